@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what building and testing Tessaly needs on Debian 12, skipping what is there.
+set -euo pipefail
+
+packages=(build-essential cmake ninja-build pkg-config ccache gettext
+          qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev libsodium-dev
+          libgl-dev fonts-dejavu-core)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
