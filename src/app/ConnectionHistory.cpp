@@ -1,0 +1,83 @@
+#include "app/ConnectionHistory.h"
+
+#include <QRegularExpression>
+
+namespace ConnectionHistory {
+
+namespace {
+
+const QChar entryEnd = QLatin1Char('|');
+const QChar fieldEnd = QLatin1Char('*');
+
+QString foldAsciiLetters(QString text)
+{
+    for (QChar& c : text) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return text;
+}
+
+} // namespace
+
+QStringList parse(const QString& value)
+{
+    if (value.isEmpty())
+        return {};
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n|\\|"));
+    QStringList entries = value.split(lineBreak);
+    // The text after the last break is an entry only when it is not empty.
+    if (entries.last().isEmpty())
+        entries.removeLast();
+    return entries;
+}
+
+QString format(const QStringList& entries)
+{
+    QString value;
+    for (const QString& entry : entries)
+        value += entry + entryEnd;
+    return value;
+}
+
+std::optional<QString> entryName(const QString& entry)
+{
+    const qsizetype end = entry.indexOf(fieldEnd);
+    if (end <= 0)
+        return std::nullopt;
+    return entry.left(end);
+}
+
+QString formatEntry(const TSQLConnectionProperties& properties)
+{
+    const int versionCode = properties.CompactVersion == TCompactVersion::cv30 ? 30 : 35;
+    return properties.DatabaseFile + fieldEnd + QString::number(properties.CommandTimeout) + fieldEnd +
+           QString::number(properties.MaxDatabaseSize) + fieldEnd + QString::number(properties.LockEscalation) +
+           fieldEnd + QString::number(versionCode) + fieldEnd;
+}
+
+bool canRecord(const QString& fileName)
+{
+    static const QRegularExpression separators(QStringLiteral("[|*\\r\\n]"));
+    return !fileName.isEmpty() && !fileName.contains(separators);
+}
+
+bool sameFile(const QString& first, const QString& second)
+{
+    return foldAsciiLetters(first) == foldAsciiLetters(second);
+}
+
+QStringList withConnection(QStringList entries, const TSQLConnectionProperties& properties)
+{
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const std::optional<QString> name = entryName(entries[i]);
+        if (name && sameFile(*name, properties.DatabaseFile)) {
+            entries.removeAt(i);
+            break;
+        }
+    }
+    entries.prepend(formatEntry(properties));
+    return entries;
+}
+
+} // namespace ConnectionHistory

@@ -1,0 +1,62 @@
+#include "app/SharedRoutines.h"
+
+#include "app/Translation.h"
+#include "platform/DesktopOpen.h"
+#include "platform/PathEllipsis.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+bool HasCommandLineSwitch(const QString& name)
+{
+    return HasCommandLineSwitch(name, QCoreApplication::arguments());
+}
+
+bool HasCommandLineSwitch(const QString& name, const QStringList& arguments)
+{
+    const QString upperName = name.toUpper();
+    const QString slashForm = QLatin1Char('/') + upperName;
+    const QString dashForm = QLatin1Char('-') + upperName;
+    for (const QString& argument : arguments) {
+        const QString upperArgument = argument.toUpper();
+        if (upperArgument == slashForm || upperArgument == dashForm)
+            return true;
+    }
+    return false;
+}
+
+void OpenDocument(const QString& target)
+{
+    Platform::openWithDesktop(target);
+}
+
+QString EngineText(const TSQLConnectionProperties& properties)
+{
+    return tr_("SQL Server Compact Edition ") + properties.ServerVersion;
+}
+
+QString FormatElapsed(qint64 seconds)
+{
+    seconds = std::max<qint64>(seconds, 0);
+    const qint64 hours = seconds / 3600;
+    const qint64 minutes = seconds % 3600 / 60;
+    return QStringLiteral("%1:%2:%3")
+        .arg(hours)
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString PadOrTruncate(const QString& text, int width)
+{
+    if (width <= 0)
+        return QString();
+    if (text.size() > width && text.at(width - 1).isHighSurrogate())
+        return text.left(width - 1) + QLatin1Char(' ');
+    return text.leftJustified(width, QLatin1Char(' '), true);
+}
+
+QString ShortenPath(const QString& path, const QFontMetrics& metrics, int width)
+{
+    return Platform::elidePath(path, metrics, width, 260);
+}

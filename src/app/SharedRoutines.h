@@ -1,0 +1,30 @@
+#pragma once
+
+#include "connection/TSQLConnectionProperties.h"
+
+#include <QFontMetrics>
+#include <QString>
+#include <QStringList>
+
+// True when an argument (the program path included) is "/" or "-" followed by the name,
+// compared in upper case. The first form reads the application's arguments.
+bool HasCommandLineSwitch(const QString& name);
+bool HasCommandLineSwitch(const QString& name, const QStringList& arguments);
+
+// Hands a URL or a file name to the desktop to open; the outcome is not reported.
+void OpenDocument(const QString& target);
+
+// "SQL Server Compact Edition " and the connection's server version text.
+QString EngineText(const TSQLConnectionProperties& properties);
+
+// "h:mm:ss" for a duration in whole seconds (75 gives "0:01:15"); a negative duration
+// counts as 0.
+QString FormatElapsed(qint64 seconds);
+
+// The text cut to width characters or filled with blanks on the right up to width. A cut
+// that would split a surrogate pair ends before it and fills with a blank instead.
+QString PadOrTruncate(const QString& text, int width);
+
+// The path shortened to fit width pixels in the font (at most 260 characters), keeping
+// the file name and eliding the folder part with "...".
+QString ShortenPath(const QString& path, const QFontMetrics& metrics, int width);

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/TAppOptions.h"
+#include "app/TEngineErrorInfo.h"
+#include "app/TSettingsStore.h"
+#include "connection/TSQLConnectionProperties.h"
+#include "platform/ProgramFolder.h"
+#include "preferences/TFormLayout.h"
+
+#include <QStringList>
+
+#include <exception>
+
+// The shared data module: the settings file, the options record, the connection history
+// and the error list of the connect test. The program creates one at start-up, after the
+// main window, and keeps it to the end; instance() reaches it. Main thread only.
+class TdmCommon
+{
+public:
+    // Opens "settings.ini" in the folder and loads the options and the saved layout.
+    explicit TdmCommon(const QString& folder = Platform::programFolder());
+    ~TdmCommon();
+    TdmCommon(const TdmCommon&) = delete;
+    TdmCommon& operator=(const TdmCommon&) = delete;
+
+    // The data module alive now, or nullptr.
+    static TdmCommon* instance();
+
+    TSettingsStore& settings() { return m_settings; }
+    TAppOptions& options() { return m_options; }
+    // The layout read from the settings when the module was created.
+    TFormLayout& layout() { return m_layout; }
+
+    // Options record from the "Settings" keys; a missing or unusable value gives the
+    // key's default (see SettingsKeys).
+    void LoadOptions();
+    // Writes the seven option keys and flushes; throws TSettingsError when the file
+    // cannot be written (the options record keeps its values).
+    void SaveOptions();
+
+    // A string key of "Settings".
+    QString ReadSetting(const QString& key) const;
+    // An integer key of "Settings"; a missing value or one that is not a whole number
+    // gives the default.
+    int ReadLayoutValue(const QString& key, int defaultValue) const;
+    void WriteLayoutValue(const QString& key, int value);
+    // Throws TSettingsError when the file cannot be written.
+    void FlushSettings();
+
+    // Puts the connection at the top of the history, drops the older entry of the same
+    // file and writes the history to disk. A file name that cannot be stored (see
+    // ConnectionHistory::canRecord) leaves the history as it is. False when the settings
+    // file could not be written; the connection itself is not affected by that.
+    bool AddToConnectionHistory(const TSQLConnectionProperties& properties);
+    const QStringList& connectionHistory() const { return m_connectionHistory; }
+
+    // The error list is refilled from each failure: one line of the message for a plain
+    // exception; for an engine error, the error with its severity and state and then one
+    // line for each of its individual errors.
+    void fillErrorList(const std::exception& error);
+    void fillErrorList(const TEngineErrorInfo& error);
+    const QStringList& errorList() const { return m_errorList; }
+    // The error list's lines, each followed by a line break.
+    QString ErrorListText() const;
+
+private:
+    void loadLayout();
+
+    TSettingsStore m_settings;
+    TAppOptions m_options;
+    TFormLayout m_layout;
+    QStringList m_connectionHistory;
+    QStringList m_errorList;
+};

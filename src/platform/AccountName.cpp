@@ -1,0 +1,26 @@
+#include "platform/AccountName.h"
+
+#include <QSysInfo>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+QString loginName()
+{
+    if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name)
+        return QString::fromLocal8Bit(entry->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+} // namespace
+
+QString accountText()
+{
+    return QSysInfo::machineHostName() + QLatin1Char('\\') + loginName();
+}
+
+} // namespace Platform

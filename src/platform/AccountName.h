@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace Platform {
+
+// The user's account as "host\user": the machine's host name, a backslash and the login name.
+QString accountText();
+
+} // namespace Platform

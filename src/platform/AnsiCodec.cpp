@@ -1,0 +1,99 @@
+#include "platform/AnsiCodec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <iconv.h>
+#include <langinfo.h>
+
+namespace Platform {
+
+namespace {
+
+// Owns one iconv conversion descriptor.
+class IconvHandle
+{
+public:
+    IconvHandle(const char* to, const char* from) : m_handle(iconv_open(to, from)) {}
+    ~IconvHandle()
+    {
+        if (isValid())
+            iconv_close(m_handle);
+    }
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
+
+    bool isValid() const { return m_handle != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return m_handle; }
+
+private:
+    iconv_t m_handle;
+};
+
+int utf8SequenceLength(unsigned char lead)
+{
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+// Converts all of input; an input sequence that cannot be converted is skipped
+// (skipLength tells how many bytes) and the replacement is written in its place.
+// Nothing when iconv does not know one of the character sets.
+std::optional<QByteArray> convert(const char* to, const char* from, const QByteArray& input,
+                   const QByteArray& replacement, int (*skipLength)(unsigned char))
+{
+    IconvHandle handle(to, from);
+    if (!handle.isValid())
+        return std::nullopt;
+
+    QByteArray output;
+    char buffer[4096];
+    char* in = const_cast<char*>(input.constData());
+    size_t inLeft = static_cast<size_t>(input.size());
+    while (inLeft > 0) {
+        char* out = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t result = iconv(handle.get(), &in, &inLeft, &out, &outLeft);
+        output.append(buffer, static_cast<qsizetype>(out - buffer));
+        if (result != static_cast<size_t>(-1) || errno == E2BIG)
+            continue;
+        const size_t skip = std::min(inLeft, static_cast<size_t>(skipLength(static_cast<unsigned char>(*in))));
+        in += skip;
+        inLeft -= skip;
+        output.append(replacement);
+    }
+    char* out = buffer;
+    size_t outLeft = sizeof buffer;
+    iconv(handle.get(), nullptr, nullptr, &out, &outLeft);
+    output.append(buffer, static_cast<qsizetype>(out - buffer));
+    return output;
+}
+
+} // namespace
+
+QByteArray ansiCharset()
+{
+    return QByteArray(nl_langinfo(CODESET));
+}
+
+QByteArray toAnsi(const QString& text)
+{
+    const QByteArray charset = ansiCharset();
+    const QByteArray utf8 = text.toUtf8();
+    return convert(charset.constData(), "UTF-8", utf8, QByteArrayLiteral("?"), utf8SequenceLength).value_or(utf8);
+}
+
+QString fromAnsi(const QByteArray& bytes)
+{
+    const QByteArray charset = ansiCharset();
+    const auto utf8 = convert("UTF-8", charset.constData(), bytes, QByteArrayLiteral("\xEF\xBF\xBD"),
+                              [](unsigned char) { return 1; });
+    return QString::fromUtf8(utf8.value_or(bytes));
+}
+
+} // namespace Platform

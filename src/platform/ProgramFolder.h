@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace Platform {
+
+// The folder that holds the settings file and the trace file:
+// $XDG_CONFIG_HOME/Orvane/Tessaly/ (~/.config/Orvane/Tessaly/ when the variable is unset
+// or not an absolute path). Formed and created, with missing parents, on the first call;
+// the same path, ending in "/", is returned for the rest of the run.
+QString programFolder();
+
+// Forms the folder from the current environment and creates it, without remembering it.
+QString locateProgramFolder();
+
+} // namespace Platform
