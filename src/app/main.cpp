@@ -1,7 +1,16 @@
+#include "app/TdmCommon.h"
+#include "app/TfrmMain.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Tessaly"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tessaly"));
+
+    TfrmMain mainWindow;
+    TdmCommon common;
+    mainWindow.ShowWithPlacement();
+    return QApplication::exec();
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Opens the program's HTML help pages with the desktop's browser. Each window names its
+// topic by a context number, kept in the widget property "helpContext"; the pages are
+// "<context>.html" in the help folder, the contents page "index.html".
+class THelpRouter
+{
+public:
+    static constexpr const char* ContextProperty = "helpContext";
+
+    // The help folder: "help" beside the program when installed, else the source tree's.
+    static QString helpFolder();
+    static QString pageFor(int context);
+    // The context of a widget: its own, or the nearest parent's; 0 when none has one.
+    static int contextOf(const QWidget* widget);
+
+    static void showContents();
+    static void showTopic(int context);
+};

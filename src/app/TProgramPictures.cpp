@@ -1,0 +1,87 @@
+#include "TProgramPictures.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QPixmap transparentPixmap(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+// A database cylinder filling the given rectangle.
+void drawDatabase(QPainter& painter, const QRectF& box, const QColor& body)
+{
+    const qreal ellipseHeight = box.height() / 4;
+    QPainterPath side;
+    side.moveTo(box.left(), box.top() + ellipseHeight / 2);
+    side.lineTo(box.left(), box.bottom() - ellipseHeight / 2);
+    side.arcTo(QRectF(box.left(), box.bottom() - ellipseHeight, box.width(), ellipseHeight), 180, 180);
+    side.lineTo(box.right(), box.top() + ellipseHeight / 2);
+    side.closeSubpath();
+    painter.setPen(QPen(body.darker(160), 1.5));
+    painter.setBrush(body);
+    painter.drawPath(side);
+    painter.setBrush(body.lighter(130));
+    painter.drawEllipse(QRectF(box.left(), box.top(), box.width(), ellipseHeight));
+}
+
+} // namespace
+
+QPixmap TProgramPictures::connectPicture()
+{
+    QPixmap pixmap = transparentPixmap(48);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawDatabase(painter, QRectF(6, 4, 28, 38), QColor(70, 130, 200));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(40, 160, 60));
+    painter.drawEllipse(QRectF(26, 26, 20, 20));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(34, 30, 4, 12));
+    painter.drawRect(QRectF(30, 34, 12, 4));
+    return pixmap;
+}
+
+QPixmap TProgramPictures::closePicture()
+{
+    QPixmap pixmap = transparentPixmap(48);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(150, 20, 20), 1.5));
+    painter.setBrush(QColor(210, 50, 50));
+    painter.drawEllipse(QRectF(5, 5, 38, 38));
+    painter.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(17, 17), QPointF(31, 31));
+    painter.drawLine(QPointF(31, 17), QPointF(17, 31));
+    return pixmap;
+}
+
+QIcon TProgramPictures::idleTabImage()
+{
+    QPixmap pixmap = transparentPixmap(16);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawDatabase(painter, QRectF(2, 1, 12, 14), QColor(70, 130, 200));
+    return QIcon(pixmap);
+}
+
+QIcon TProgramPictures::runningTabImage()
+{
+    QPixmap pixmap = transparentPixmap(16);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawDatabase(painter, QRectF(1, 1, 10, 13), QColor(70, 130, 200));
+    QPainterPath play;
+    play.moveTo(8, 6);
+    play.lineTo(15, 10.5);
+    play.lineTo(8, 15);
+    play.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(40, 160, 60));
+    painter.drawPath(play);
+    return QIcon(pixmap);
+}
