@@ -22,7 +22,7 @@ HeaderBand::HeaderBand(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    clearBitmap();
+    fitBitmapToControl();
 }
 
 QColor HeaderBand::rowColour(int y, int height)
@@ -35,6 +35,7 @@ QColor HeaderBand::rowColour(int y, int height)
 
 void HeaderBand::drawBand()
 {
+    fitBitmapToControl();
     const int width = m_bitmap.width();
     const int height = m_bitmap.height();
     for (int y = 2; y <= height - 1; ++y) {
@@ -54,6 +55,7 @@ void HeaderBand::drawBand()
 
 void HeaderBand::drawText(const QString& text, const QFont& font)
 {
+    fitBitmapToControl();
     QPainter painter(&m_bitmap);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font);
@@ -72,12 +74,16 @@ void HeaderBand::paintEvent(QPaintEvent* event)
 void HeaderBand::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_bitmap.size() != size())
-        clearBitmap();
+    fitBitmapToControl();
 }
 
-void HeaderBand::clearBitmap()
+// A hidden control learns its new size before its resize event arrives, so drawing
+// checks the size too. A new bitmap starts opaque white.
+void HeaderBand::fitBitmapToControl()
 {
-    m_bitmap = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    const QSize bitmapSize = size().expandedTo(QSize(1, 1));
+    if (m_bitmap.size() == bitmapSize)
+        return;
+    m_bitmap = QImage(bitmapSize, QImage::Format_RGB32);
     m_bitmap.fill(Qt::white);
 }

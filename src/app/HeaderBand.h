@@ -29,7 +29,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void clearBitmap();
+    void fitBitmapToControl();
 
     QImage m_bitmap;
 };
