@@ -95,7 +95,8 @@ QLabel* TfrmSplash::createLink(const QString& objectName, const QString& text,
     return link;
 }
 
-// Keys reach the focused control first, so the form watches every control.
+// Keys reach the focused control first, so the form watches every control: every key
+// press is the form's, whether it closes the about box or the splash ignores it.
 void TfrmSplash::watchChildren()
 {
     installEventFilter(this);
@@ -149,8 +150,7 @@ void TfrmSplash::paintEvent(QPaintEvent* event)
 
 bool TfrmSplash::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool isAboutBox = !btnClose->isHidden();
-    if (event->type() == QEvent::KeyPress && isAboutBox) {
+    if (event->type() == QEvent::KeyPress) {
         closeOnUserAction();
         return true;
     }
