@@ -8,7 +8,6 @@ class DialogImages
 {
 public:
     enum class Header { Error = 0, Warning, Information, Question, SaveScript, Database, Update };
-    static constexpr int kHeaderImageCount = 7;
     static constexpr int kHeaderImageSize = 32;
 
     static QPixmap headerImage(Header image);

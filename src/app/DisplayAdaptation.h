@@ -4,7 +4,8 @@
 
 class QWidget;
 
-// Adapts a window designed with 8-point "Tahoma" to the desktop's interface font.
+// Adapts a window designed with 8-point "Tahoma" to the desktop's interface font;
+// called once, when the window has been built with its designed font.
 // The window takes the chosen font; children that inherit their font follow. Then,
 // depth-first: labels with a font of their own take the chosen family and grow by
 // the adaptation's delta, tree and table views get a header 18 + delta pixels high,

@@ -40,7 +40,8 @@ QList<TextLinks::Link> TextLinks::find(const QString& text)
         const QRegularExpressionMatch match = matches.next();
         const qsizetype length = withoutTrailingPunctuation(match.captured());
         const QUrl url = linkTarget(match.captured().left(length));
-        const bool hasTarget = !url.host().isEmpty() || (url.scheme() == QStringLiteral("mailto") && !url.path().isEmpty());
+        const bool isMail = url.scheme() == QStringLiteral("mailto");
+        const bool hasTarget = isMail ? !url.path().isEmpty() : !url.host().isEmpty();
         if (url.isValid() && hasTarget)
             links.append({match.capturedStart(), length, url});
     }

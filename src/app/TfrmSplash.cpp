@@ -44,12 +44,15 @@ TfrmSplash::TfrmSplash(QWidget* parent)
     lblVersion->setFont(bold);
     lblVersion->setGeometry(100, 194, 300, 16);
 
-    TntLabel1 = new QLabel(QStringLiteral("A query tool for SQL Server Compact database files"), this);
+    TntLabel1 = new QLabel(QStringLiteral("A query tool for SQL Server Compact database files"),
+                           this);
     TntLabel1->setObjectName(QStringLiteral("TntLabel1"));
     TntLabel1->setGeometry(100, 212, 400, 16);
 
-    lblHome = createLink(QStringLiteral("lblHome"), QStringLiteral("Tessaly home page"), kHomeAddress, 236);
-    lblMakerHome = createLink(QStringLiteral("lblMakerHome"), QStringLiteral("Orvane home page"), kMakerAddress, 254);
+    lblHome = createLink(QStringLiteral("lblHome"), QStringLiteral("Tessaly home page"),
+                         kHomeAddress, 236);
+    lblMakerHome = createLink(QStringLiteral("lblMakerHome"), QStringLiteral("Orvane home page"),
+                              kMakerAddress, 254);
 
     bvlMain = new QFrame(this);
     bvlMain->setObjectName(QStringLiteral("bvlMain"));

@@ -24,8 +24,14 @@ class TestMessageBox : public QObject
 {
     Q_OBJECT
 private:
-    static QTextBrowser* textView(TfrmMessageBox& box) { return box.findChild<QTextBrowser*>("mmText"); }
-    static QPushButton* button(TfrmMessageBox& box, const char* name) { return box.findChild<QPushButton*>(name); }
+    static QTextBrowser* textView(TfrmMessageBox& box)
+    {
+        return box.findChild<QTextBrowser*>("mmText");
+    }
+    static QPushButton* button(TfrmMessageBox& box, const char* name)
+    {
+        return box.findChild<QPushButton*>(name);
+    }
     static QString longHeading() { return QString(120, u'W'); }
 
 private Q_SLOTS:

@@ -68,8 +68,9 @@ private Q_SLOTS:
         TfrmSplash about;
         about.open();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        QCOMPARE(about.findChild<QLabel*>("lblVersion")->text(), QString("Version " TESSALY_VERSION));
-        QVERIFY(about.findChild<QLabel*>("lblVersion")->text().contains(QRegularExpression(R"(\d+\.\d+\.\d+\.\d+$)")));
+        const QString version = about.findChild<QLabel*>("lblVersion")->text();
+        QCOMPARE(version, QString("Version " TESSALY_VERSION));
+        QVERIFY(QRegularExpression(R"(^Version \d+\.\d+\.\d+\.\d+$)").match(version).hasMatch());
         QVERIFY(about.findChild<QFrame*>("bvlMain")->isVisible());
         QCOMPARE(about.findChild<QLabel*>("imgSplash")->geometry(), QRect(1, 1, 558, 213));
         QCOMPARE(about.size(), QSize(561, 346));

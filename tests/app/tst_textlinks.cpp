@@ -12,11 +12,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("linked");
         QTest::addColumn<QStringList>("targets");
         QTest::newRow("none") << "No address here." << QStringList() << QStringList();
-        QTest::newRow("sentence end") << "See https://example.org/a." << QStringList{"https://example.org/a"}
+        QTest::newRow("sentence end") << "See https://example.org/a."
+                                      << QStringList{"https://example.org/a"}
                                       << QStringList{"https://example.org/a"};
         QTest::newRow("www") << "Visit www.example.org, then" << QStringList{"www.example.org"}
                              << QStringList{"http://www.example.org"};
-        QTest::newRow("brackets") << "(see http://example.org/x_(y))" << QStringList{"http://example.org/x_(y)"}
+        QTest::newRow("brackets") << "(see http://example.org/x_(y))"
+                                  << QStringList{"http://example.org/x_(y)"}
                                   << QStringList{"http://example.org/x_(y)"};
         QTest::newRow("mail") << "Write to mailto:help@example.org" << QStringList{"mailto:help@example.org"}
                               << QStringList{"mailto:help@example.org"};
@@ -25,7 +27,8 @@ private Q_SLOTS:
                              << QStringList{"http://a.example", "https://b.example/p?q=1"};
         QTest::newRow("files are no links") << "Cannot open file:///home/u/run.sh or C:\\db.sdf"
                                             << QStringList() << QStringList();
-        QTest::newRow("scheme alone") << "the prefix http:// and mailto: alone" << QStringList() << QStringList();
+        QTest::newRow("scheme alone") << "the prefix http:// and mailto: alone"
+                                      << QStringList() << QStringList();
     }
 
     void find()
