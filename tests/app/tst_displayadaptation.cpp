@@ -170,9 +170,6 @@ private Q_SLOTS:
 
     void treeHeaderHeightHoldsWhenShown()
     {
-        QTreeView tree;
-        tree.setFont(QFont(QStringLiteral("Tahoma"), 8));
-        new QWidget(&tree);
         QWidget form;
         form.setFont(QFont(QStringLiteral("Tahoma"), 8));
         auto* grid = new QTreeView(&form);
