@@ -1,0 +1,200 @@
+#include "execution/TExecuteSQL.h"
+
+#include "app/ExecutionFinishedEvent.h"
+#include "app/Trace.h"
+#include "app/Translation.h"
+#include "dal/DalError.h"
+#include "dal/EngineError.h"
+#include "dal/TMSQuery.h"
+
+#include <QCoreApplication>
+
+#include <cassert>
+
+namespace {
+
+// The access layer's complaint about a statement that returned no result set: not a
+// failure of the user's script.
+const QString NoResultSetMessage = QStringLiteral("Query must return exactly one result set - use Execute");
+
+QStringList engineErrorLines(const dal::EngineError& error)
+{
+    QStringList lines;
+    lines.append(QString::asprintf(qUtf8Printable(tr_("Level %d, State %d, Line %d")), int(error.severity()),
+                                   int(error.state()), int(error.line())));
+    for (const dal::EngineErrorItem& item : error.errors())
+        lines.append(QString::asprintf(qUtf8Printable(tr_("SQL error %d: %s")), item.number,
+                                       qUtf8Printable(item.message)));
+    return lines;
+}
+
+} // namespace
+
+TExecuteSQL::TExecuteSQL(QObject* receiver, dal::TMSQuery& query, int windowId,
+                         std::shared_ptr<TResultSetDataLinkArray> stores)
+    : m_receiver(receiver), m_query(query), m_windowId(windowId), m_stores(std::move(stores))
+{
+    assert(m_stores);
+    m_thread = std::thread(&TExecuteSQL::threadLoop, this);
+}
+
+TExecuteSQL::~TExecuteSQL()
+{
+    Terminate();
+    Resume();
+    if (!waitFor(OwnerWait))
+        m_query.breakExec();
+    m_thread.join();
+}
+
+void TExecuteSQL::setSQL(const QString& sql)
+{
+    const std::lock_guard lock(m_mutex);
+    m_sql = sql;
+}
+
+void TExecuteSQL::Resume()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_cycleRunning || m_threadEnded)
+            return;
+        m_resumePending = true;
+        m_cycleRunning = !m_terminateRequested;
+    }
+    m_wake.notify_one();
+}
+
+void TExecuteSQL::Terminate()
+{
+    const std::lock_guard lock(m_mutex);
+    m_terminateRequested = true;
+}
+
+bool TExecuteSQL::waitFor(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_ended.wait_for(lock, timeout, [this] { return m_threadEnded; });
+}
+
+QStringList TExecuteSQL::Messages() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_messages;
+}
+
+bool TExecuteSQL::isIdle() const
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_cycleRunning;
+}
+
+QStringList TExecuteSQL::failureMessageLines(const std::exception& error)
+{
+    if (const auto* engineError = dynamic_cast<const dal::EngineError*>(&error))
+        return engineErrorLines(*engineError);
+    if (const auto* dalError = dynamic_cast<const dal::DalError*>(&error)) {
+        if (dalError->message() == NoResultSetMessage)
+            return {};
+        return {dalError->message()};
+    }
+    return {QString::fromUtf8(error.what())};
+}
+
+void TExecuteSQL::threadLoop()
+{
+    std::unique_lock lock(m_mutex);
+    bool running = waitForResume(lock);
+    while (running) {
+        const QString sql = m_sql;
+        lock.unlock();
+        QStringList messages = runCycle(sql);
+        lock.lock();
+        m_messages = std::move(messages);
+        m_cycleRunning = false;
+        lock.unlock();
+        postCompletion();
+        lock.lock();
+        running = !m_terminateRequested && waitForResume(lock);
+    }
+    m_threadEnded = true;
+    m_cycleRunning = false;
+    m_ended.notify_all();
+}
+
+// Suspends until the next Resume(); false when that resume asks the thread to end.
+bool TExecuteSQL::waitForResume(std::unique_lock<std::mutex>& lock)
+{
+    m_wake.wait(lock, [this] { return m_resumePending; });
+    m_resumePending = false;
+    return !m_terminateRequested;
+}
+
+QStringList TExecuteSQL::runCycle(const QString& sql)
+{
+    QStringList messages;
+    try {
+        m_query.setSql(sql);
+        m_query.execute();
+        processResultSets();
+    } catch (const std::exception& error) {
+        messages = failureMessageLines(error);
+    } catch (...) {
+        messages.append(tr_("The script failed with an unknown error."));
+    }
+    closeQuery();
+    return messages;
+}
+
+void TExecuteSQL::processResultSets()
+{
+    if (m_query.fieldCount() == 0)
+        return;
+    int index = 0;
+    storeResultSet(index);
+    while (m_query.nextResultSet())
+        storeResultSet(++index);
+    m_query.close();
+    finishStoreDefinitions();
+}
+
+void TExecuteSQL::storeResultSet(int index)
+{
+    if (index < StoredResultSets) {
+        std::unique_ptr<TResultSetDataLink>& slot = (*m_stores)[std::size_t(index)];
+        if (!slot)
+            slot = std::make_unique<TResultSetDataLink>();
+        slot->store(m_query);
+    } else if (TraceEnabled()) {
+        WriteTrace(QStringLiteral("TExecuteSQL.ProcessResultSets.ResultSetIndex: ") + QString::number(index));
+    }
+}
+
+// A store whose rows table is open took a result set in this cycle: the window clears
+// every store before resuming.
+void TExecuteSQL::finishStoreDefinitions()
+{
+    for (const std::unique_ptr<TResultSetDataLink>& store : *m_stores) {
+        if (!store)
+            break;
+        if (store->hasRows())
+            store->finishDefinitions();
+    }
+}
+
+// A failed command can leave its statement open, which would keep the database file
+// locked for the other connections until the next run.
+void TExecuteSQL::closeQuery() noexcept
+{
+    try {
+        m_query.close();
+    } catch (...) {
+        // Closing releases what it can; nothing of the cycle's outcome depends on it.
+    }
+}
+
+void TExecuteSQL::postCompletion()
+{
+    if (m_receiver)
+        QCoreApplication::postEvent(m_receiver, new ExecutionFinishedEvent(m_windowId));
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "resultsets/TResultSetDataLink.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class QObject;
+
+namespace dal {
+class TMSQuery;
+}
+
+// The script execution thread of one SQL window: runs the window's script on its main
+// query away from the user interface, one cycle per Resume().
+//
+// Hand-over between the window (user-interface thread) and the worker
+// -------------------------------------------------------------------
+// This is the one place where the two threads meet. Ownership of the query, its
+// connection and the stores passes back and forth with the cycle:
+//
+//   window                                   worker
+//   clears every store, setSQL(text)
+//   Resume()  ─── mutex + condition ──────►  runs the cycle: execute, store result sets,
+//                                            turn failures into message lines
+//             (window touches neither the    records the outcome under the mutex,
+//              query nor the stores; only    becomes idle, then posts
+//              breakExec() may be called)    ExecutionFinishedEvent(id) to the receiver
+//   receives the event (through the main
+//   window), reads Messages() and the stores ◄── the mutex taken by Messages()/isIdle()
+//                                                orders the worker's writes before the reads
+//
+// - A cycle writes the stores and the message lines; the window reads them only after
+//   the completion event, and only after Messages() or isIdle() (which take the mutex).
+// - The completion event is posted after every cycle, success, failure or cancel alike;
+//   it never blocks the worker. The receiver must outlive this object.
+// - Resume() while a cycle runs is ignored, as resuming a running thread is.
+// - Terminate() then Resume() ends the thread without another cycle; waitFor() waits for
+//   that end. The destructor does both and, should a cycle still be running after the
+//   owner's 15000 ms, breaks the query and joins: the thread never outlives the query and
+//   stores it was given, so the owner destroys this object before them.
+// - No exception leaves a cycle.
+class TExecuteSQL
+{
+public:
+    // Result sets stored per cycle; the array's last slot always stays empty.
+    static constexpr int StoredResultSets = 15;
+    static constexpr std::chrono::milliseconds OwnerWait{15000};
+
+    // Created suspended: nothing runs before the first Resume().
+    TExecuteSQL(QObject* receiver, dal::TMSQuery& query, int windowId,
+                std::shared_ptr<TResultSetDataLinkArray> stores);
+    ~TExecuteSQL();
+    TExecuteSQL(const TExecuteSQL&) = delete;
+    TExecuteSQL& operator=(const TExecuteSQL&) = delete;
+
+    // The script of the next cycle; set before each Resume().
+    void setSQL(const QString& sql);
+    // Runs one cycle, or ends the thread after Terminate().
+    void Resume();
+    void Terminate();
+    // Waits for the thread to end after Terminate() and Resume(); false on time-out.
+    bool waitFor(std::chrono::milliseconds timeout);
+
+    // The message lines of the last cycle; empty after a cycle without failure.
+    QStringList Messages() const;
+    // True while no cycle runs (before the first, between cycles, after the end).
+    bool isIdle() const;
+
+    // The message lines a failure of a cycle turns into.
+    static QStringList failureMessageLines(const std::exception& error);
+
+private:
+    void threadLoop();
+    bool waitForResume(std::unique_lock<std::mutex>& lock);
+    QStringList runCycle(const QString& sql);
+    void processResultSets();
+    void storeResultSet(int index);
+    void finishStoreDefinitions();
+    void closeQuery() noexcept;
+    void postCompletion();
+
+    QObject* const m_receiver;
+    dal::TMSQuery& m_query;
+    const int m_windowId;
+    const std::shared_ptr<TResultSetDataLinkArray> m_stores;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_ended;
+    QString m_sql;
+    QStringList m_messages;
+    bool m_resumePending = false;
+    bool m_terminateRequested = false;
+    bool m_cycleRunning = false;
+    bool m_threadEnded = false;
+    std::thread m_thread;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QFrame>
+
+#include <array>
+
+class QLabel;
+
+// The panels of a SQL window's status bar, left to right.
+enum class StatusPanel : int {
+    State,    // "Ready", "Executing..." or "Error"; fixed width
+    FileName, // the script's file, shortened to fit; takes the rest of the width
+    Engine,   // the engine and server version
+    Account,  // host\user
+    Encoding, // "Unicode" or "Ascii"; a click opens the encoding menu
+    Elapsed,  // duration of the current or last run
+    Rows,     // "Rows: %d" of the active result page
+    Caret,    // "Ln %d, Col %d"
+};
+
+// The status bar of a SQL window: eight text panels. Panel 0 keeps its width, panels 2
+// to 7 fit their texts and panel 1 takes what is left.
+class TSQLStatusBar : public QFrame
+{
+    Q_OBJECT
+public:
+    static constexpr int PanelCount = 8;
+    static constexpr int StatePanelWidth = 150;
+    // Room each panel's border takes besides its width.
+    static constexpr int PanelBorder = 4;
+    using Widths = std::array<int, PanelCount>;
+
+    explicit TSQLStatusBar(QWidget* parent = nullptr);
+
+    void setPanelText(StatusPanel panel, const QString& text);
+    QString panelText(StatusPanel panel) const;
+    int panelWidth(StatusPanel panel) const;
+
+    // The script's full file name (empty: none); panel 1 shows it shortened to its width.
+    void setFileName(const QString& fileName);
+    void refreshFileName();
+    // Fits panels 2 to 7 to their texts and gives panel 1 the rest.
+    void updateWidths();
+
+    // Panel widths for the texts' widths: each fitted panel gets its text and a margin,
+    // the last 8 pixels more; panel 1 gets the bar's width less the others and the borders.
+    static Widths fittedWidths(const Widths& textWidths, int margin, int barWidth, int statePanelWidth);
+    // The panel at x, adding up the widths from the left; the last panel past them all.
+    static int panelAt(const Widths& widths, int x);
+
+Q_SIGNALS:
+    // The encoding panel was clicked (or activated by key) at that screen position.
+    void encodingPanelClicked(const QPoint& globalPosition);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* label(StatusPanel panel) const { return m_panels[std::size_t(panel)]; }
+    Widths currentWidths() const;
+
+    std::array<QLabel*, PanelCount> m_panels{};
+    QString m_fileName;
+};
