@@ -77,9 +77,7 @@ std::vector<IdentityColumns::Identity> IdentityColumns::identitiesOf(const QStri
     while (columns.step()) {
         const QString column = columns.text(0);
         if (!aliasColumn.isEmpty() && column.compare(aliasColumn, Qt::CaseInsensitive) == 0) {
-            SqliteStatement maximum(m_db, "SELECT max(rowid) FROM main." + SqliteStatement::quoteName(table));
-            maximum.step();
-            result.push_back({column, 1, 1, maximum.isNull(0) ? 1 : maximum.integer(0) + 1});
+            result.push_back({column, 1, 1, nextRowid(table)});
             continue;
         }
         const auto found = declared.constFind(column.toLower());
@@ -103,6 +101,22 @@ QHash<QString, IdentityColumns::Identity> IdentityColumns::declaredIdentities(co
     while (declared.step())
         result.insert(declared.text(0).toLower(), {declared.text(0), declared.integer(1), declared.integer(2), declared.integer(3)});
     return result;
+}
+
+qint64 IdentityColumns::nextRowid(const QString& table)
+{
+    SqliteStatement maximum(m_db, "SELECT max(rowid) FROM main." + SqliteStatement::quoteName(table));
+    maximum.step();
+    qint64 last = maximum.isNull(0) ? 0 : maximum.integer(0);
+    SqliteStatement sequenceTable(m_db, "SELECT 1 FROM main.sqlite_schema WHERE name = 'sqlite_sequence'");
+    if (sequenceTable.step()) {
+        // AUTOINCREMENT never reuses a value, not even that of a deleted last row.
+        SqliteStatement sequence(m_db, "SELECT seq FROM main.sqlite_sequence WHERE name = ?1");
+        sequence.bind(1, table);
+        if (sequence.step())
+            last = std::max(last, sequence.integer(0));
+    }
+    return last + 1;
 }
 
 bool IdentityColumns::isIdentity(const QString& table, const QString& column)

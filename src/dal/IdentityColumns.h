@@ -87,6 +87,8 @@ private:
 
     qint64 drawNext(const QString& table, const QString& column);
     const TableShape& shapeOf(const QString& table);
+    // The value SQLite gives the next row of a table with a rowid alias.
+    qint64 nextRowid(const QString& table);
     // IDENTITY columns of the table by lower-case name, with their current next value.
     QHash<QString, Identity> declaredIdentities(const QString& table);
     bool identityTableExists();
