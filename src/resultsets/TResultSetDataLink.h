@@ -106,8 +106,8 @@ public:
     // Shows the store in the frame: column definitions, rows grid, and the text
     // when the frame shows text. Called after every run that filled the store.
     void attach(TfmeQueryDetailsData& frame);
-    TfmeQueryDetailsData* frame() const { return m_frame; }
-    QTableView* rowsGrid() const { return m_rowsGrid; }
+    TfmeQueryDetailsData* frame() const;
+    QTableView* rowsGrid() const;
     // Copies the text view's selection when text is shown, otherwise the
     // focused cell's text; nothing when no cell is focused.
     void copy();
@@ -137,7 +137,6 @@ public:
 
 private:
     void storeFieldDefinitions(dal::TMSQuery& query);
-    void storeRows(dal::TMSQuery& query);
     void markUtf16Memos(dal::TMSQuery& query);
     void createDefinitionFields();
     void detach();
@@ -158,6 +157,7 @@ private:
     TMemoHighlightedPositions m_highlightPositions;
     int m_sortColumn = 0;
     bool m_sortDescending = false;
+    int m_sortedColumn = -1; // the column the rows grid shows sorted since its columns were set
     bool m_busy = false;
 
     QPointer<TfmeQueryDetailsData> m_frame;
