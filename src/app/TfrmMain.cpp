@@ -250,6 +250,13 @@ void TfrmMain::CloseTab(int index)
     UpdateConnectionState();
 }
 
+void TfrmMain::SetTabImage(QWidget* sqlWindow, int imageIndex)
+{
+    const int index = m_pgcMain->indexOf(sqlWindow);
+    if (index >= 0)
+        m_pgcMain->setTabIcon(index, imageIndex == 1 ? TProgramPictures::runningTabImage() : TProgramPictures::idleTabImage());
+}
+
 void TfrmMain::executionFinished(int windowId)
 {
     for (int index = 0; index < m_pgcMain->count(); ++index) {

@@ -38,6 +38,8 @@ public:
     bool OpenSQLWindow(const TSQLConnectionProperties& properties);
     void CloseTab(int index);
     void UpdateConnectionState();
+    // Image 1 while the SQL window on a tab runs a script, 0 otherwise.
+    void SetTabImage(QWidget* sqlWindow, int imageIndex);
 
 protected:
     void customEvent(QEvent* event) override;

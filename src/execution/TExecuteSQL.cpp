@@ -57,10 +57,10 @@ void TExecuteSQL::Resume()
 {
     {
         const std::lock_guard lock(m_mutex);
-        if (m_cycleRunning || m_threadEnded)
+        if (m_threadEnded)
             return;
         m_resumePending = true;
-        m_cycleRunning = !m_terminateRequested;
+        m_cycleRunning = m_cycleRunning || !m_terminateRequested;
     }
     m_wake.notify_one();
 }
@@ -111,10 +111,10 @@ void TExecuteSQL::threadLoop()
         QStringList messages = runCycle(sql);
         lock.lock();
         m_messages = std::move(messages);
-        m_cycleRunning = false;
         lock.unlock();
         postCompletion();
         lock.lock();
+        m_cycleRunning = m_resumePending && !m_terminateRequested;
         running = !m_terminateRequested && waitForResume(lock);
     }
     m_threadEnded = true;

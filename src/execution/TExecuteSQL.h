@@ -30,9 +30,9 @@ class TMSQuery;
 //   clears every store, setSQL(text)
 //   Resume()  ─── mutex + condition ──────►  runs the cycle: execute, store result sets,
 //                                            turn failures into message lines
-//             (window touches neither the    records the outcome under the mutex,
-//              query nor the stores; only    becomes idle, then posts
-//              breakExec() may be called)    ExecutionFinishedEvent(id) to the receiver
+//             (window touches neither the    records the message lines under the mutex,
+//              query nor the stores; only    posts ExecutionFinishedEvent(id) to the
+//              breakExec() may be called)    receiver, then becomes idle and suspends
 //   receives the event (through the main
 //   window), reads Messages() and the stores ◄── the mutex taken by Messages()/isIdle()
 //                                                orders the worker's writes before the reads
@@ -40,8 +40,10 @@ class TMSQuery;
 // - A cycle writes the stores and the message lines; the window reads them only after
 //   the completion event, and only after Messages() or isIdle() (which take the mutex).
 // - The completion event is posted after every cycle, success, failure or cancel alike;
-//   it never blocks the worker. The receiver must outlive this object.
-// - Resume() while a cycle runs is ignored, as resuming a running thread is.
+//   it never blocks the worker. The receiver must outlive this object. isIdle() turns
+//   true only after the event has been posted.
+// - A Resume() that arrives before the worker has suspended again (the window may start
+//   the next run from the completion event at once) runs the next cycle: none is lost.
 // - Terminate() then Resume() ends the thread without another cycle; waitFor() waits for
 //   that end. The destructor does both and, should a cycle still be running after the
 //   owner's 15000 ms, breaks the query and joins: the thread never outlives the query and

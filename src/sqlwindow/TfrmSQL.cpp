@@ -1,32 +1,425 @@
-#include "TfrmSQL.h"
+#include "sqlwindow/TfrmSQL.h"
+
+#include "app/DisplayAdaptation.h"
+#include "app/SharedRoutines.h"
+#include "app/TdmCommon.h"
+#include "app/TfrmMain.h"
+#include "app/TfrmMessageBox.h"
+#include "app/Translation.h"
+#include "controls/TqorSplitterEx.h"
+#include "dal/DalError.h"
+#include "dal/TMSCompactConnection.h"
+#include "dal/TMSQuery.h"
+#include "platform/AccountName.h"
+#include "platform/ClipboardText.h"
+#include "platform/QsciHeaders.h"
+#include "resultsets/TfmeQueryDetails.h"
+#include "sqlwindow/ScriptBlock.h"
+#include "sqlwindow/TExecutionControl.h"
+#include "sqlwindow/TResultPages.h"
+#include "sqlwindow/TSQLStatusBar.h"
+#include "sqlwindow/TResultsMenus.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
 
-TfrmSQL::TfrmSQL(QWidget* parent) : QWidget(parent)
+namespace {
+
+dal::CompactVersion compactVersionOf(TCompactVersion version)
+{
+    return version == TCompactVersion::cv30 ? dal::CompactVersion::cv30 : dal::CompactVersion::cv35;
+}
+
+QString messageOf(const std::exception& error)
+{
+    if (const auto* dalError = dynamic_cast<const dal::DalError*>(&error))
+        return dalError->message();
+    return QString::fromUtf8(error.what());
+}
+
+// Yes or No in the save-script box: the shared box when it is free, else one of its own.
+bool askSaveScript(QWidget* parent, const QString& question)
+{
+    const QString heading = tr_("Changes have been made to the script.");
+    TfrmMessageBox* shared = TfrmMessageBox::shared();
+    if (shared && !shared->isVisible()) {
+        shared->Setup(TMessageKind::SaveScript, heading, TMessageButtons::YesNo, question);
+        return shared->exec() == QDialog::Accepted;
+    }
+    TfrmMessageBox box(parent);
+    box.Setup(TMessageKind::SaveScript, heading, TMessageButtons::YesNo, question);
+    return box.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+TfrmSQL::TfrmSQL(QWidget* parent)
+    : QWidget(parent), m_resultSets(std::make_shared<TResultSetDataLinkArray>())
 {
     setObjectName(QStringLiteral("frmSQL"));
-    m_actExecute = new QAction(QStringLiteral("Execute script"), this);
-    m_actExecute->setObjectName(QStringLiteral("actExecute"));
+    m_connMainCompact = std::make_unique<dal::TMSCompactConnection>();
+    m_connWorker1Compact = std::make_unique<dal::TMSCompactConnection>();
+    m_connWorker2Compact = std::make_unique<dal::TMSCompactConnection>();
+    m_qryMain = std::make_unique<dal::TMSQuery>(*m_connMainCompact);
+    m_qryWorker = std::make_unique<dal::TMSQuery>(*m_connWorker1Compact);
+    m_qryWorker2 = std::make_unique<dal::TMSQuery>(*m_connWorker2Compact);
+
+    ui.setupUi(this);
+    m_menus = new TResultsMenus(this);
+    m_execution = std::make_unique<TExecutionControl>(*ui.actExecute, *ui.actCancel, *ui.timerQuery, *m_qryMain,
+                                                      *m_qryWorker);
+    m_resultPages = std::make_unique<TResultPages>(*ui.pgcResultSets, *ui.frameQueryDetails,
+                                                   [this](TfmeQueryDetails& frame) { prepareResultFrame(frame); });
+    wireControls();
+    prepareResultFrame(*ui.frameQueryDetails);
+    m_errorsPanelHeight = TFormLayout().ErrorsPanelHeight;
+
+    AdaptFonts(this);
+    ui.sbMain->setPanelText(StatusPanel::Encoding, QStringLiteral("Unicode"));
+    ui.mmSQLEx->clear();
+    ui.actSaveFile->setEnabled(false);
 }
 
 TfrmSQL::~TfrmSQL() = default;
+
+void TfrmSQL::wireControls()
+{
+    connect(ui.actNewFile, &QAction::triggered, this, &TfrmSQL::actNewFileExecute);
+    connect(ui.actLoadFile, &QAction::triggered, this, &TfrmSQL::actLoadFileExecute);
+    connect(ui.actSaveFile, &QAction::triggered, this, &TfrmSQL::actSaveFileExecute);
+    connect(ui.actSaveFileAs, &QAction::triggered, this, &TfrmSQL::actSaveFileAsExecute);
+    connect(ui.actFind, &QAction::triggered, this, &TfrmSQL::actFindExecute);
+    connect(ui.actExecute, &QAction::triggered, this, &TfrmSQL::actExecuteExecute);
+    connect(ui.actCancel, &QAction::triggered, this, &TfrmSQL::actCancelExecute);
+    connect(ui.actSelectAll, &QAction::triggered, this, &TfrmSQL::actSelectAllExecute);
+
+    connect(m_menus, &TResultsMenus::findRequested, ui.actFind, &QAction::trigger);
+    connect(m_menus, &TResultsMenus::repeatFindRequested, this, &TfrmSQL::repeatLastFind);
+    connect(m_menus, &TResultsMenus::copyRequested, this, &TfrmSQL::copySelection);
+    connect(m_menus, &TResultsMenus::selectAllRequested, ui.actSelectAll, &QAction::trigger);
+    connect(m_menus, &TResultsMenus::exportRequested, this, &TfrmSQL::exportFieldDefinitions);
+
+    // The editor's own Ctrl+C would copy the Unicode text only.
+    ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_CLEARCMDKEY, 'C' + (QsciScintillaBase::SCMOD_CTRL << 16));
+    m_menus->attachResults(ui.mmSQLEx, true);
+    ui.mmSQLEx->installEventFilter(this);
+    connect(ui.mmSQLEx, &QsciScintilla::textChanged, ui.actSaveFile, [this] { ui.actSaveFile->setEnabled(true); });
+    connect(ui.mmSQLEx, &QsciScintilla::cursorPositionChanged, this, &TfrmSQL::refreshCaretPanel);
+    connect(ui.splitErrors, &QSplitter::splitterMoved, this, [this] { m_errorsPanelHeight = ui.pnlErrors->height(); });
+    connect(ui.pgcSQL, &QTabWidget::currentChanged, this, &TfrmSQL::pgcSQLChange);
+    connect(ui.pgcResultSets, &QTabWidget::currentChanged, this, [this] {
+        refreshRowsPanel();
+        ui.sbMain->updateWidths();
+    });
+    connect(ui.sbMain, &TSQLStatusBar::encodingPanelClicked, this, &TfrmSQL::sbMainEncodingClick);
+
+    connect(m_execution.get(), &TExecutionControl::runningChanged, this, &TfrmSQL::setRunningImage);
+    connect(m_execution.get(), &TExecutionControl::clockTicked, this,
+            [this](int seconds) { ui.sbMain->setPanelText(StatusPanel::Elapsed, FormatElapsed(seconds)); });
+}
+
+void TfrmSQL::prepareResultFrame(TfmeQueryDetails& frame)
+{
+    m_menus->attachFieldDefinitions(frame.columnGrid());
+    m_menus->attachResults(frame.rowsGrid(), false);
+    m_menus->attachResults(frame.textView(), true);
+    frame.rowsGrid()->installEventFilter(this);
+    frame.textView()->installEventFilter(this);
+}
 
 bool TfrmSQL::Connect(const TSQLConnectionProperties& properties, QObject* mainWindow, int windowId)
 {
     m_properties = properties;
     m_mainWindow = mainWindow;
     m_windowId = windowId;
+    try {
+        openConnections();
+    } catch (const std::exception& error) {
+        ShowError(tr_("Connection Error"), messageOf(error));
+        return false;
+    }
+    for (dal::TMSQuery* query : {m_qryMain.get(), m_qryWorker.get(), m_qryWorker2.get()})
+        query->setCommandTimeout(m_properties.CommandTimeout);
+    m_execution->createThread(m_mainWindow, m_windowId, m_resultSets);
+    (*m_resultSets)[0] = std::make_unique<TResultSetDataLink>();
+    ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
+    refreshStatusBar();
+    ui.frameQueryDetails->initialise(m_windowId);
     return true;
 }
 
-void TfrmSQL::ExecutionFinished()
+// Opens the script connection, then the two worker connections; the first failure ends it.
+void TfrmSQL::openConnections()
 {
+    for (dal::TMSCompactConnection* connection :
+         {m_connMainCompact.get(), m_connWorker1Compact.get(), m_connWorker2Compact.get()}) {
+        connection->setDatabase(m_properties.DatabaseFile);
+        connection->setPassword(m_properties.Password);
+        connection->setMaxDatabaseSize(m_properties.MaxDatabaseSize);
+        connection->setLockEscalation(m_properties.LockEscalation);
+        connection->setCompactVersion(compactVersionOf(m_properties.CompactVersion));
+    }
+    m_connMainCompact->open();
+    m_connWorker1Compact->open();
+    m_connWorker2Compact->open();
+}
+
+bool TfrmSQL::isRunning() const
+{
+    return m_execution->isRunning();
+}
+
+TResultSetDataLink* TfrmSQL::activeResultStore() const
+{
+    const int index = m_resultPages->activeIndex();
+    if (isRunning() || index < 0 || index >= int(m_resultSets->size()))
+        return nullptr;
+    return (*m_resultSets)[std::size_t(index)].get();
 }
 
 void TfrmSQL::ApplyEditorOptions()
 {
+    const TEditorOptions& options = TdmCommon::instance()->options().EditorOptions;
+    QFont font(options.fontName, options.fontSize);
+    ui.mmSQLEx->setFont(font);
+    ui.mmSQLEx->setMarginsFont(font);
+    ui.mmSQLEx->setTabWidth(options.tabSize);
+    ui.mmSQLEx->setCaretLineVisible(options.highlightRow);
+    ui.mmSQLEx->setCaretLineBackgroundColor(colorFromBgr(options.rowColor));
 }
 
 void TfrmSQL::ApplyLayout()
 {
+    const TFormLayout& layout = TdmCommon::instance()->layout();
+    m_errorsPanelHeight = layout.ErrorsPanelHeight;
+    if (ui.pnlErrors->isVisible())
+        ui.splitErrors->setSizes({ui.splitErrors->height() - m_errorsPanelHeight, m_errorsPanelHeight});
+    if (TfmeQueryDetails* frame = m_resultPages->activeFrame())
+        frame->setColumnsWidth(layout.ColumnsPanelWidth);
+}
+
+TFormLayout TfrmSQL::GetLayout() const
+{
+    TFormLayout layout = TdmCommon::instance()->layout();
+    layout.ErrorsPanelHeight = ui.pnlErrors->isVisible() ? ui.pnlErrors->height() : m_errorsPanelHeight;
+    if (const TfmeQueryDetails* frame = m_resultPages->activeFrame())
+        layout.ColumnsPanelWidth = frame->columnsWidth();
+    return layout;
+}
+
+QString TfrmSQL::textToRun() const
+{
+    int line = 0;
+    int index = 0;
+    ui.mmSQLEx->getCursorPosition(&line, &index);
+    return ScriptBlock::textToRun(ScriptBlock::splitLines(ui.mmSQLEx->text()), line, ui.mmSQLEx->selectedText());
+}
+
+void TfrmSQL::actExecuteExecute()
+{
+    if (m_closed || isRunning())
+        return;
+    const QString text = textToRun();
+    if (text.isEmpty())
+        return;
+    ui.mmErrors->clear();
+    for (const std::unique_ptr<TResultSetDataLink>& store : *m_resultSets) {
+        if (store)
+            store->clear();
+    }
+    m_resultPages->clearFrames();
+    m_resultSetCount = 0;
+    ui.sbMain->setPanelText(StatusPanel::State, tr_("Executing..."));
+    m_execution->start(text);
+}
+
+void TfrmSQL::actCancelExecute()
+{
+    m_execution->cancel();
+}
+
+void TfrmSQL::ExecutionFinished()
+{
+    QStringList messages;
+    const TExecutionControl::Outcome outcome = m_execution->finish(messages);
+    if (outcome == TExecutionControl::Outcome::Closed)
+        return;
+    if (outcome == TExecutionControl::Outcome::Failed)
+        showErrors(messages);
+    else
+        showResults();
+    refreshStatusBar();
+    m_execution->leaveRunningState();
+}
+
+void TfrmSQL::showErrors(const QStringList& messages)
+{
+    ui.sbMain->setPanelText(StatusPanel::State, tr_("Error"));
+    ui.mmErrors->setPlainText(messages.join(u'\n'));
+    ui.pgcSQL->setCurrentWidget(ui.tabSQLEditor);
+    if (!ui.pnlErrors->isVisible()) {
+        ui.pnlErrors->show();
+        ui.splitErrors->setSizes({std::max(1, ui.splitErrors->height() - m_errorsPanelHeight), m_errorsPanelHeight});
+    }
+}
+
+void TfrmSQL::hideErrors()
+{
+    if (ui.pnlErrors->isVisible())
+        m_errorsPanelHeight = ui.pnlErrors->height();
+    ui.pnlErrors->hide();
+}
+
+void TfrmSQL::showResults()
+{
+    ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
+    const TAppOptions& options = TdmCommon::instance()->options();
+    m_resultSetCount = m_resultPages->build(*m_resultSets, {options.displayMaxText, options.displayMaxBinary},
+                                            m_windowId, TdmCommon::instance()->layout().ColumnsPanelWidth);
+    hideErrors();
+    if (m_resultSetCount > 0)
+        ui.pgcSQL->setCurrentWidget(ui.tabResults);
+}
+
+void TfrmSQL::setRunningImage(bool running)
+{
+    if (auto* mainWindow = qobject_cast<TfrmMain*>(m_mainWindow))
+        mainWindow->SetTabImage(this, running ? 1 : 0);
+}
+
+void TfrmSQL::refreshStatusBar()
+{
+    ui.sbMain->setPanelText(StatusPanel::Engine, EngineText(m_properties));
+    ui.sbMain->setPanelText(StatusPanel::Account, Platform::accountText());
+    ui.sbMain->setPanelText(StatusPanel::Elapsed, FormatElapsed(m_execution->elapsedSeconds()));
+    refreshRowsPanel();
+    refreshCaretPanel();
+    ui.sbMain->setFileName(m_scriptFileName);
+    ui.sbMain->updateWidths();
+}
+
+void TfrmSQL::refreshRowsPanel()
+{
+    const TfmeQueryDetails* frame = m_resultPages->activeFrame();
+    ui.sbMain->setPanelText(StatusPanel::Rows,
+                           QString::asprintf(qUtf8Printable(tr_("Rows: %d")), frame ? frame->rowCount() : 0));
+}
+
+void TfrmSQL::refreshCaretPanel()
+{
+    int line = 0;
+    int index = 0;
+    ui.mmSQLEx->getCursorPosition(&line, &index);
+    const int column = int(QString::fromUtf8(ui.mmSQLEx->text(line).toUtf8().left(index)).size());
+    ui.sbMain->setPanelText(StatusPanel::Caret, QString::asprintf(qUtf8Printable(tr_("Ln %d, Col %d")), line + 1, column + 1));
+}
+
+void TfrmSQL::actFindExecute()
+{
+    if (ui.pgcSQL->currentWidget() == ui.tabSQLEditor)
+        editorFind();
+    else if (TResultSetDataLink* store = activeResultStore())
+        store->find();
+}
+
+void TfrmSQL::repeatLastFind()
+{
+    if (ui.pgcSQL->currentWidget() == ui.tabSQLEditor)
+        editorRepeatFind();
+    else if (TResultSetDataLink* store = activeResultStore())
+        store->repeatFind();
+}
+
+void TfrmSQL::copySelection()
+{
+    if (ui.pgcSQL->currentWidget() == ui.tabSQLEditor)
+        Platform::copyTextWithAnsi(ui.mmSQLEx->selectedText());
+    else if (TResultSetDataLink* store = activeResultStore())
+        store->copy();
+}
+
+void TfrmSQL::actSelectAllExecute()
+{
+    if (ui.pgcSQL->currentWidget() == ui.tabSQLEditor)
+        ui.mmSQLEx->selectAll();
+    else if (ui.pgcSQL->currentWidget() == ui.tabResults && m_resultPages->activeFrame())
+        m_resultPages->activeFrame()->selectAll();
+}
+
+void TfrmSQL::exportFieldDefinitions(bool tabDelimited)
+{
+    if (TResultSetDataLink* store = activeResultStore())
+        store->exportColumnDefinitions(tabDelimited);
+}
+
+void TfrmSQL::pgcSQLChange()
+{
+    refreshCaretPanel();
+}
+
+void TfrmSQL::sbMainEncodingClick(const QPoint& globalPosition)
+{
+    if (auto* popupEncoding = findChild<QMenu*>(QStringLiteral("popupEncoding")))
+        popupEncoding->popup(globalPosition);
+}
+
+bool TfrmSQL::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        ui.actFind->setEnabled(true);
+    else if (event->type() == QEvent::FocusOut)
+        ui.actFind->setEnabled(false);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmSQL::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    ApplyEditorOptions();
+    refreshStatusBar();
+    ui.mmSQLEx->setFocus();
+}
+
+void TfrmSQL::closeEvent(QCloseEvent* event)
+{
+    runCloseSequence();
+    event->accept();
+}
+
+void TfrmSQL::runCloseSequence()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    savePrompt();
+    m_execution->stopForClose();
+    m_qryMain->close();
+    m_qryWorker->close();
+    m_connMainCompact->close();
+    m_connWorker1Compact->close();
+    for (std::unique_ptr<TResultSetDataLink>& store : *m_resultSets)
+        store.reset();
+}
+
+void TfrmSQL::savePrompt()
+{
+    if (!ui.actSaveFile->isEnabled())
+        return;
+    ui.pgcSQL->setCurrentWidget(ui.tabSQLEditor);
+    QCoreApplication::processEvents();
+    const QString question = m_scriptFileName.isEmpty()
+        ? tr_("Do you want to save the script to disk?")
+        : tr_("The SQL script has been changed since it was last saved to disk.  Do you want to save the changes?");
+    if (askSaveScript(this, question))
+        ui.actSaveFile->trigger();
+    else
+        ui.actSaveFile->setEnabled(false);
 }

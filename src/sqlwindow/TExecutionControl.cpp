@@ -1,0 +1,122 @@
+#include "sqlwindow/TExecutionControl.h"
+
+#include "dal/TMSQuery.h"
+#include "execution/TExecuteSQL.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+// Wakes the close sequence's event loop now and then while it waits for the thread.
+constexpr int CloseWaitTick = 50;
+
+} // namespace
+
+TExecutionControl::TExecutionControl(QAction& actExecute, QAction& actCancel, QTimer& timerQuery,
+                                     dal::TMSQuery& qryMain, dal::TMSQuery& qryWorker)
+    : m_actExecute(actExecute), m_actCancel(actCancel), m_timerQuery(timerQuery), m_qryMain(qryMain),
+      m_qryWorker(qryWorker)
+{
+    connect(&m_timerQuery, &QTimer::timeout, this, &TExecutionControl::timerQueryTimer);
+}
+
+TExecutionControl::~TExecutionControl()
+{
+    if (m_running)
+        cancel();
+    m_thread.reset();
+}
+
+void TExecutionControl::createThread(QObject* receiver, int windowId, std::shared_ptr<TResultSetDataLinkArray> stores)
+{
+    m_thread = std::make_unique<TExecuteSQL>(receiver, m_qryMain, windowId, std::move(stores));
+}
+
+void TExecutionControl::start(const QString& text)
+{
+    setRunning(true);
+    m_thread->setSQL(text);
+    m_elapsedSeconds = 0;
+    m_timerQuery.start();
+    m_thread->Resume();
+}
+
+void TExecutionControl::cancel()
+{
+    if (m_qryMain.isExecuting())
+        m_qryMain.breakExec();
+    if (m_qryWorker.isExecuting())
+        m_qryWorker.breakExec();
+}
+
+TExecutionControl::Outcome TExecutionControl::finish(QStringList& messages)
+{
+    m_timerQuery.stop();
+    m_actCancel.setEnabled(false);
+    if (m_closing || !m_thread) {
+        m_closing = false;
+        m_running = false;
+        return Outcome::Closed;
+    }
+    messages = m_thread->Messages();
+    return messages.isEmpty() ? Outcome::Succeeded : Outcome::Failed;
+}
+
+void TExecutionControl::leaveRunningState()
+{
+    setRunning(false);
+}
+
+void TExecutionControl::stopForClose()
+{
+    if (!m_thread)
+        return;
+    m_closing = true;
+    if (m_running) {
+        cancel();
+        waitForCompletion();
+    }
+    m_closing = false;
+    endThread();
+}
+
+void TExecutionControl::setRunning(bool running)
+{
+    m_running = running;
+    m_actExecute.setEnabled(!running);
+    m_actCancel.setEnabled(running);
+    Q_EMIT runningChanged(running);
+}
+
+void TExecutionControl::timerQueryTimer()
+{
+    ++m_elapsedSeconds;
+    Q_EMIT clockTicked(m_elapsedSeconds);
+}
+
+// Processes events until the completion of the cancelled run has come back through the
+// main window. Should it not come back (no window relays it), the wait ends once the
+// thread has posted it and the posted events have been processed.
+void TExecutionControl::waitForCompletion()
+{
+    QTimer wakeUp;
+    wakeUp.start(CloseWaitTick);
+    while (m_closing && !m_thread->isIdle())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (m_closing)
+        QCoreApplication::processEvents();
+    if (m_closing) {
+        QStringList unused;
+        finish(unused);
+    }
+}
+
+void TExecutionControl::endThread()
+{
+    m_thread->Terminate();
+    m_thread->Resume();
+    m_thread->waitFor(TExecuteSQL::OwnerWait);
+    m_thread.reset();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "resultsets/TResultSetDataLink.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QTimer;
+class TExecuteSQL;
+
+namespace dal {
+class TMSQuery;
+}
+
+// The run control of a SQL window: hands a script to the window's execution thread,
+// keeps the running state (actExecute off, actCancel on) and the run clock, cancels, and
+// stops the thread when the window closes.
+//
+// A run is in progress from start() until finish() has run; meanwhile the thread alone
+// uses the script query and the stores, and the only call into them is cancel().
+class TExecutionControl : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome { Closed, Failed, Succeeded };
+
+    // The actions and the clock timer belong to the window; the queries too.
+    TExecutionControl(QAction& actExecute, QAction& actCancel, QTimer& timerQuery, dal::TMSQuery& qryMain,
+                      dal::TMSQuery& qryWorker);
+    // Cancels a run still in progress and ends the thread.
+    ~TExecutionControl() override;
+
+    // Creates the execution thread, suspended; its completion goes to receiver.
+    void createThread(QObject* receiver, int windowId, std::shared_ptr<TResultSetDataLinkArray> stores);
+
+    bool isRunning() const { return m_running; }
+    bool isClosing() const { return m_closing; }
+    // Whole seconds counted by the clock of the current or last run.
+    int elapsedSeconds() const { return m_elapsedSeconds; }
+
+    // Enters the running state, starts the clock and resumes the thread on the text.
+    void start(const QString& text);
+    // Breaks the command of the script query, then the one of the worker query.
+    void cancel();
+    // The completion of a run: stops the clock and disables cancel. While the window
+    // closes, that is all (Closed); otherwise messages gets the thread's lines.
+    Outcome finish(QStringList& messages);
+    void leaveRunningState();
+
+    // The window's close: cancels a run in progress and processes events until its
+    // completion has been handled, then ends and frees the thread.
+    void stopForClose();
+
+Q_SIGNALS:
+    void runningChanged(bool running);
+    void clockTicked(int seconds);
+
+private:
+    void setRunning(bool running);
+    void timerQueryTimer();
+    void waitForCompletion();
+    void endThread();
+
+    QAction& m_actExecute;
+    QAction& m_actCancel;
+    QTimer& m_timerQuery;
+    dal::TMSQuery& m_qryMain;
+    dal::TMSQuery& m_qryWorker;
+    std::unique_ptr<TExecuteSQL> m_thread;
+    int m_elapsedSeconds = 0;
+    bool m_running = false;
+    bool m_closing = false;
+};

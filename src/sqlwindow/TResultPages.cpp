@@ -1,0 +1,84 @@
+#include "sqlwindow/TResultPages.h"
+
+#include "app/DisplayAdaptation.h"
+#include "app/Translation.h"
+#include "resultsets/TfmeQueryDetails.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TResultPages::TResultPages(QTabWidget& pages, TfmeQueryDetails& firstFrame, PrepareFrame prepareFrame)
+    : m_pages(pages), m_prepareFrame(std::move(prepareFrame)), m_frames{&firstFrame}
+{
+}
+
+TfmeQueryDetails* TResultPages::frame(int index) const
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    return m_frames[std::size_t(index)];
+}
+
+int TResultPages::activeIndex() const
+{
+    return m_pages.currentIndex();
+}
+
+void TResultPages::clearFrames()
+{
+    for (TfmeQueryDetails* frame : m_frames)
+        frame->clear();
+}
+
+int TResultPages::build(const TResultSetDataLinkArray& stores, resultsets::DisplayLimits limits, int windowId,
+                        int columnsWidth)
+{
+    const int resultSetCount = countStoresWithRows(stores);
+    for (int index = 0; index < resultSetCount; ++index) {
+        TfmeQueryDetails& frame = frameForPage(index, windowId, columnsWidth);
+        m_pages.setTabText(index, QString::asprintf(qUtf8Printable(tr_("Result %d")), index + 1));
+        if (TResultSetDataLink* store = stores[std::size_t(index)].get()) {
+            store->setDisplayLimits(limits);
+            store->attach(*frame.dataFrame());
+        }
+    }
+    for (int index = resultSetCount; index < count(); ++index)
+        m_frames[std::size_t(index)]->clear();
+    return resultSetCount;
+}
+
+int TResultPages::countStoresWithRows(const TResultSetDataLinkArray& stores)
+{
+    int withRows = 0;
+    for (const std::unique_ptr<TResultSetDataLink>& store : stores) {
+        if (!store)
+            break;
+        if (store->hasRows())
+            ++withRows;
+    }
+    return withRows;
+}
+
+TfmeQueryDetails& TResultPages::frameForPage(int index, int windowId, int columnsWidth)
+{
+    if (index < count())
+        return *m_frames[std::size_t(index)];
+    return addPage(windowId, columnsWidth);
+}
+
+TfmeQueryDetails& TResultPages::addPage(int windowId, int columnsWidth)
+{
+    auto* page = new QWidget(&m_pages);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new TfmeQueryDetails(page);
+    layout->addWidget(frame);
+    AdaptFrameFonts(frame);
+    frame->setObjectName(QStringLiteral("fmeResultSet%1").arg(count() + 1));
+    m_prepareFrame(*frame);
+    frame->initialise(windowId);
+    frame->setColumnsWidth(columnsWidth);
+    m_pages.addTab(page, QString());
+    m_frames.push_back(frame);
+    return *frame;
+}

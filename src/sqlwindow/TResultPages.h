@@ -1,0 +1,47 @@
+#pragma once
+
+#include "resultsets/TResultSetDataLink.h"
+
+#include <functional>
+#include <vector>
+
+class QTabWidget;
+class QWidget;
+class TfmeQueryDetails;
+
+// The result pages of a SQL window: page i presents the store in slot i of the window's
+// stores. Page 0 is the window's own page with its own frame; further pages are made the
+// first time a run needs them and stay until the window goes. Building never removes a
+// page and never changes which page is active.
+class TResultPages
+{
+public:
+    // Gives a new frame the window's menus and focus hooks.
+    using PrepareFrame = std::function<void(TfmeQueryDetails&)>;
+
+    TResultPages(QTabWidget& pages, TfmeQueryDetails& firstFrame, PrepareFrame prepareFrame);
+
+    int count() const { return int(m_frames.size()); }
+    TfmeQueryDetails* frame(int index) const;
+    int activeIndex() const;
+    TfmeQueryDetails* activeFrame() const { return frame(activeIndex()); }
+
+    // Empties the frame of every page.
+    void clearFrames();
+    // Shows a successful run: one page per store that has rows, walking the slots up to
+    // the first empty one, captioned "Result %d" from 1; the frames of the pages past
+    // them are emptied. Returns the number of result pages in use.
+    int build(const TResultSetDataLinkArray& stores, resultsets::DisplayLimits limits, int windowId,
+              int columnsWidth);
+
+    // The stores holding a result set of the last run, counted up to the first empty slot.
+    static int countStoresWithRows(const TResultSetDataLinkArray& stores);
+
+private:
+    TfmeQueryDetails& frameForPage(int index, int windowId, int columnsWidth);
+    TfmeQueryDetails& addPage(int windowId, int columnsWidth);
+
+    QTabWidget& m_pages;
+    PrepareFrame m_prepareFrame;
+    std::vector<TfmeQueryDetails*> m_frames;
+};
