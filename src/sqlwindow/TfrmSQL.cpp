@@ -198,7 +198,7 @@ void TfrmSQL::ApplyLayout()
 {
     const TFormLayout& layout = TdmCommon::instance()->layout();
     m_errorsPanelHeight = layout.ErrorsPanelHeight;
-    if (ui.pnlErrors->isVisible())
+    if (!ui.pnlErrors->isHidden())
         ui.splitErrors->setSizes({ui.splitErrors->height() - m_errorsPanelHeight, m_errorsPanelHeight});
     if (TfmeQueryDetails* frame = m_resultPages->activeFrame())
         frame->setColumnsWidth(layout.ColumnsPanelWidth);
@@ -207,7 +207,7 @@ void TfrmSQL::ApplyLayout()
 TFormLayout TfrmSQL::GetLayout() const
 {
     TFormLayout layout = TdmCommon::instance()->layout();
-    layout.ErrorsPanelHeight = ui.pnlErrors->isVisible() ? ui.pnlErrors->height() : m_errorsPanelHeight;
+    layout.ErrorsPanelHeight = !ui.pnlErrors->isHidden() ? ui.pnlErrors->height() : m_errorsPanelHeight;
     if (const TfmeQueryDetails* frame = m_resultPages->activeFrame())
         layout.ColumnsPanelWidth = frame->columnsWidth();
     return layout;
@@ -263,7 +263,7 @@ void TfrmSQL::showErrors(const QStringList& messages)
     ui.sbMain->setPanelText(StatusPanel::State, tr_("Error"));
     ui.mmErrors->setPlainText(messages.join(u'\n'));
     ui.pgcSQL->setCurrentWidget(ui.tabSQLEditor);
-    if (!ui.pnlErrors->isVisible()) {
+    if (ui.pnlErrors->isHidden()) {
         ui.pnlErrors->show();
         ui.splitErrors->setSizes({std::max(1, ui.splitErrors->height() - m_errorsPanelHeight), m_errorsPanelHeight});
     }
@@ -271,7 +271,7 @@ void TfrmSQL::showErrors(const QStringList& messages)
 
 void TfrmSQL::hideErrors()
 {
-    if (ui.pnlErrors->isVisible())
+    if (!ui.pnlErrors->isHidden())
         m_errorsPanelHeight = ui.pnlErrors->height();
     ui.pnlErrors->hide();
 }
