@@ -1,0 +1,498 @@
+#include "ModalCloser.h"
+#include "TestEnvironment.h"
+
+#include "app/ExecutionFinishedEvent.h"
+#include "app/SharedRoutines.h"
+#include "app/TProgramPictures.h"
+#include "app/TdmCommon.h"
+#include "app/TfrmMain.h"
+#include "dal/TMSCompactConnection.h"
+#include "dal/TMSQuery.h"
+#include "platform/AccountName.h"
+#include "platform/QsciHeaders.h"
+#include "resultsets/TfmeQueryDetails.h"
+#include "sqlwindow/TSQLStatusBar.h"
+#include "sqlwindow/TfrmSQL.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+const QString endlessQuery =
+    QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n");
+constexpr int RunTimeout = 20000;
+
+QString selects(int count)
+{
+    QStringList statements;
+    for (int index = 1; index <= count; ++index)
+        statements.append(QStringLiteral("SELECT %1 AS n").arg(index));
+    return statements.join(QStringLiteral(";\n"));
+}
+
+QImage imageOf(const QIcon& icon)
+{
+    return icon.pixmap(16, 16).toImage();
+}
+
+} // namespace
+
+class TestSQLWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestEnvironment m_files;
+    QString m_database;
+    std::unique_ptr<TdmCommon> m_common;
+    std::unique_ptr<TfrmMain> m_main;
+
+    TSQLConnectionProperties propertiesFor(const QString& file) const
+    {
+        TSQLConnectionProperties properties;
+        properties.DatabaseFile = file;
+        properties.ServerVersion = QStringLiteral("3.5 (SQLite)");
+        return properties;
+    }
+
+    TfrmSQL* openWindow(const QString& file)
+    {
+        if (!m_main->OpenSQLWindow(propertiesFor(file)))
+            return nullptr;
+        return m_main->ActiveSQLWindow();
+    }
+
+    static QsciScintilla* editor(TfrmSQL* window) { return window->findChild<QsciScintilla*>(QStringLiteral("mmSQLEx")); }
+    static QAction* action(TfrmSQL* window, const char* name)
+    {
+        return window->findChild<QAction*>(QString::fromLatin1(name));
+    }
+    static QTabWidget* resultPages(TfrmSQL* window)
+    {
+        return window->findChild<QTabWidget*>(QStringLiteral("pgcResultSets"));
+    }
+    static QString status(TfrmSQL* window, StatusPanel panel)
+    {
+        return window->findChild<TSQLStatusBar*>(QStringLiteral("sbMain"))->panelText(panel);
+    }
+    static QString errorsText(TfrmSQL* window)
+    {
+        return window->findChild<QPlainTextEdit*>(QStringLiteral("mmErrors"))->toPlainText();
+    }
+    static bool errorsShown(TfrmSQL* window) { return !window->findChild<QWidget*>(QStringLiteral("pnlErrors"))->isHidden(); }
+    static QWidget* currentPage(TfrmSQL* window)
+    {
+        return window->findChild<QTabWidget*>(QStringLiteral("pgcSQL"))->currentWidget();
+    }
+    QIcon tabIcon(TfrmSQL* window) const
+    {
+        auto* tabs = m_main->findChild<QTabWidget*>(QStringLiteral("pgcMain"));
+        return tabs->tabIcon(tabs->indexOf(window));
+    }
+
+    // Puts the script in the editor with the caret on the first line and presses F5.
+    static void pressF5On(TfrmSQL* window, const QString& script)
+    {
+        editor(window)->setText(script);
+        editor(window)->setCursorPosition(0, 0);
+        QTest::keyClick(editor(window), Qt::Key_F5);
+    }
+
+    static bool waitForRunEnd(TfrmSQL* window)
+    {
+        return QTest::qWaitFor([window] { return !window->isRunning(); }, RunTimeout);
+    }
+
+    static void run(TfrmSQL* window, const QString& script)
+    {
+        pressF5On(window, script);
+        QVERIFY(waitForRunEnd(window));
+    }
+
+    void closeAllTabs()
+    {
+        auto* tabs = m_main->findChild<QTabWidget*>(QStringLiteral("pgcMain"));
+        for (int index = tabs->count() - 1; index >= 0; --index) {
+            if (TfrmSQL* window = m_main->SQLWindowOfTab(index))
+                action(window, "actSaveFile")->setEnabled(false);
+            m_main->CloseTab(index);
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_common = std::make_unique<TdmCommon>();
+        m_database = m_files.scratchPath(QStringLiteral("window.sdf"));
+        dal::TMSCompactConnection::createDatabase(m_database, {});
+        dal::TMSCompactConnection connection;
+        connection.setDatabase(m_database);
+        connection.open();
+        dal::TMSQuery query(connection);
+        query.setSql(QStringLiteral("CREATE TABLE items (id int PRIMARY KEY, name nvarchar(20));"
+                                    "INSERT INTO items VALUES (1, 'one');"
+                                    "INSERT INTO items VALUES (2, 'two')"));
+        query.execute();
+    }
+
+    void init()
+    {
+        m_main = std::make_unique<TfrmMain>();
+        m_main->resize(900, 600);
+        m_main->show();
+        m_main->findChild<QTimer*>(QStringLiteral("timerMain"))->stop();
+    }
+
+    void cleanup()
+    {
+        closeAllTabs();
+        m_main.reset();
+    }
+
+    void cleanupTestCase() { m_common.reset(); }
+
+    void windowStartsReadyWithItsDesignedControls()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        for (const char* name : {"toolbarSQL", "pgcSQL", "tabSQLEditor", "tabResults", "tabObjectBrowser", "mmSQLEx",
+                                 "pnlErrors", "mmErrors", "pgcResultSets", "tsResultSet1", "frameQueryDetails", "sbMain",
+                                 "timerQuery", "popupResults", "popupFieldDefinitions", "Find1", "Repeatlastfind1",
+                                 "Copy1", "miResultSetSelectAll"})
+            QVERIFY2(window->findChild<QObject*>(QString::fromLatin1(name)), name);
+
+        auto* pages = window->findChild<QTabWidget*>(QStringLiteral("pgcSQL"));
+        QCOMPARE(pages->tabText(0), QStringLiteral("SQL editor"));
+        QCOMPARE(pages->tabText(1), QStringLiteral("Results"));
+        QCOMPARE(pages->tabText(2), QStringLiteral("Object browser"));
+        QCOMPARE(currentPage(window)->objectName(), QStringLiteral("tabSQLEditor"));
+        QVERIFY(!errorsShown(window));
+        QCOMPARE(resultPages(window)->count(), 1);
+        QVERIFY(resultPages(window)->tabBar()->isHidden());
+
+        QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Ready"));
+        QCOMPARE(status(window, StatusPanel::FileName), QStringLiteral("(unnamed)"));
+        QCOMPARE(status(window, StatusPanel::Engine), QStringLiteral("SQL Server Compact Edition 3.5 (SQLite)"));
+        QCOMPARE(status(window, StatusPanel::Account), Platform::accountText());
+        QCOMPARE(status(window, StatusPanel::Encoding), QStringLiteral("Unicode"));
+        QCOMPARE(status(window, StatusPanel::Elapsed), QStringLiteral("0:00:00"));
+        QCOMPARE(status(window, StatusPanel::Rows), QStringLiteral("Rows: 0"));
+        QCOMPARE(status(window, StatusPanel::Caret), QStringLiteral("Ln 1, Col 1"));
+        QCOMPARE(window->findChild<TSQLStatusBar*>()->panelWidth(StatusPanel::State), 150);
+
+        editor(window)->setText(QStringLiteral("SELECT 1\nFROM items"));
+        editor(window)->setCursorPosition(1, 3);
+        QTRY_COMPARE(status(window, StatusPanel::Caret), QStringLiteral("Ln 2, Col 4"));
+    }
+
+    void actionsHaveTheirCaptionsHintsShortcutsAndStates_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("new") << "actNewFile" << "New script" << "New script" << QKeySequence() << true;
+        QTest::newRow("open") << "actLoadFile" << "Open script file..." << "Open script file..." << QKeySequence() << true;
+        QTest::newRow("save") << "actSaveFile" << "Save script..." << "Save script..." << QKeySequence(QStringLiteral("Ctrl+S")) << false;
+        QTest::newRow("save as") << "actSaveFileAs" << "Save script as..." << "Save script as..." << QKeySequence() << true;
+        QTest::newRow("find") << "actFind" << "" << "Search... (Ctrl+F)" << QKeySequence() << true;
+        QTest::newRow("execute") << "actExecute" << "Execute script" << "Execute script (F5)" << QKeySequence() << true;
+        QTest::newRow("cancel") << "actCancel" << "Cancel" << "Cancel" << QKeySequence() << false;
+        QTest::newRow("select all") << "actSelectAll" << "" << "Select all" << QKeySequence() << true;
+    }
+
+    void actionsHaveTheirCaptionsHintsShortcutsAndStates()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        QFETCH(QKeySequence, shortcut);
+        QFETCH(bool, enabled);
+        TfrmSQL window;
+        auto* subject = window.findChild<QAction*>(name);
+        QVERIFY(subject);
+        QCOMPARE(subject->text(), caption);
+        QCOMPARE(subject->toolTip(), hint);
+        QCOMPARE(subject->shortcut(), shortcut);
+        QCOMPARE(subject->isEnabled(), enabled);
+    }
+
+    void f5RunsTheBlockAtTheCaretAndShowsItsResultSets()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        pressF5On(window, QStringLiteral("SELECT * FROM items;\nSELECT 'x' AS b, 2 AS c\n\nSELECT 99"));
+        QVERIFY(window->isRunning());
+        QVERIFY(!action(window, "actExecute")->isEnabled());
+        QVERIFY(action(window, "actCancel")->isEnabled());
+        QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Executing..."));
+        QCOMPARE(imageOf(tabIcon(window)), imageOf(TProgramPictures::runningTabImage()));
+
+        QVERIFY(waitForRunEnd(window));
+        QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Ready"));
+        QVERIFY(action(window, "actExecute")->isEnabled());
+        QVERIFY(!action(window, "actCancel")->isEnabled());
+        QCOMPARE(imageOf(tabIcon(window)), imageOf(TProgramPictures::idleTabImage()));
+        QCOMPARE(window->ResultSetCount(), 2);
+        QCOMPARE(resultPages(window)->count(), 2);
+        QCOMPARE(resultPages(window)->tabText(0), QStringLiteral("Result 1"));
+        QCOMPARE(resultPages(window)->tabText(1), QStringLiteral("Result 2"));
+        QVERIFY(window->findChild<TfmeQueryDetails*>(QStringLiteral("fmeResultSet2")));
+        QCOMPARE(currentPage(window)->objectName(), QStringLiteral("tabResults"));
+        QCOMPARE(window->findChild<TfmeQueryDetails*>(QStringLiteral("frameQueryDetails"))->rowCount(), 2);
+        QCOMPARE(status(window, StatusPanel::Rows), QStringLiteral("Rows: 2"));
+        QVERIFY(!errorsShown(window));
+        QCOMPARE(window->activeResultStore(), window->ResultSets()[0].get());
+    }
+
+    void aFailingStatementShowsItsErrorLinesBelowTheEditor()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        run(window, QStringLiteral("SELECT 1;\nSELECT * FROM nowhere"));
+        QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Error"));
+        const QStringList lines = errorsText(window).split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("Level 16, State 1, Line 2"));
+        QVERIFY(lines[1].startsWith(QStringLiteral("SQL error ")));
+        QVERIFY(errorsShown(window));
+        QCOMPARE(window->GetLayout().ErrorsPanelHeight, 84);
+        QCOMPARE(currentPage(window)->objectName(), QStringLiteral("tabSQLEditor"));
+        QCOMPARE(window->ResultSetCount(), 0);
+        QCOMPARE(window->findChild<QPlainTextEdit*>(QStringLiteral("mmErrors"))->palette().color(QPalette::Text),
+                 QColor(Qt::red));
+
+        run(window, QStringLiteral("INSERT INTO items VALUES (3, 'three')"));
+        QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Ready"));
+        QVERIFY(!errorsShown(window));
+        QCOMPARE(currentPage(window)->objectName(), QStringLiteral("tabSQLEditor"));
+        run(window, QStringLiteral("DELETE FROM items WHERE id = 3"));
+    }
+
+    void twentyResultSetsFillFifteenPages()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        run(window, selects(20));
+        QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Ready"));
+        QCOMPARE(window->ResultSetCount(), 15);
+        QCOMPARE(resultPages(window)->count(), 15);
+        QCOMPARE(resultPages(window)->tabText(14), QStringLiteral("Result 15"));
+        QVERIFY(!window->ResultSets()[15]);
+    }
+
+    void aShorterRunKeepsTheSurplusPagesEmptied()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        run(window, selects(5));
+        resultPages(window)->setCurrentIndex(1);
+        run(window, selects(3));
+        QCOMPARE(window->ResultSetCount(), 3);
+        QCOMPARE(resultPages(window)->count(), 5);
+        QCOMPARE(resultPages(window)->currentIndex(), 1);
+        QCOMPARE(resultPages(window)->tabText(3), QStringLiteral("Result 4"));
+        QCOMPARE(resultPages(window)->tabText(4), QStringLiteral("Result 5"));
+        QCOMPARE(window->findChild<TfmeQueryDetails*>(QStringLiteral("fmeResultSet3"))->rowCount(), 1);
+        QCOMPARE(window->findChild<TfmeQueryDetails*>(QStringLiteral("fmeResultSet4"))->rowCount(), 0);
+        QCOMPARE(window->findChild<TfmeQueryDetails*>(QStringLiteral("fmeResultSet5"))->rowCount(), 0);
+        resultPages(window)->setCurrentIndex(4);
+        QVERIFY(window->activeResultStore());
+        QVERIFY(!window->activeResultStore()->hasRows());
+    }
+
+    void emptyRunTextDoesNothing()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        pressF5On(window, QStringLiteral("\n\n"));
+        QVERIFY(!window->isRunning());
+        QVERIFY(action(window, "actExecute")->isEnabled());
+        QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Ready"));
+    }
+
+    void cancelEndsALongQueryThroughTheCompletion()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        pressF5On(window, endlessQuery);
+        QTRY_COMPARE(status(window, StatusPanel::Elapsed), QStringLiteral("0:00:01"));
+        QTest::keyClick(editor(window), Qt::Key_F5);
+        QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Executing..."));
+        action(window, "actCancel")->trigger();
+        QVERIFY(waitForRunEnd(window));
+        QVERIFY(action(window, "actExecute")->isEnabled());
+        QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Error"));
+        QVERIFY(errorsText(window).contains(QStringLiteral("The command was cancelled.")));
+        QVERIFY(status(window, StatusPanel::Elapsed) != QStringLiteral("0:00:00"));
+    }
+
+    void closingDuringARunCancelsItAndFreesTheWindow()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        QPointer<TfrmSQL> guard(window);
+        pressF5On(window, endlessQuery);
+        QTRY_COMPARE(status(window, StatusPanel::Elapsed), QStringLiteral("0:00:01"));
+        action(window, "actSaveFile")->setEnabled(false);
+        m_main->CloseTab(0);
+        QVERIFY(guard.isNull());
+        QCOMPARE(m_main->findChild<QTabWidget*>(QStringLiteral("pgcMain"))->count(), 0);
+
+        TfrmSQL* again = openWindow(m_database);
+        QVERIFY(again);
+        run(again, QStringLiteral("SELECT COUNT(*) FROM items"));
+        QCOMPARE(status(again, StatusPanel::State), QStringLiteral("Ready"));
+    }
+
+    void aCompletionForAClosedTabIsIgnored()
+    {
+        TfrmSQL* first = openWindow(m_database);
+        QVERIFY(first);
+        const int closedId = first->WindowId();
+        TfrmSQL* second = openWindow(m_database);
+        QVERIFY(second);
+        action(first, "actSaveFile")->setEnabled(false);
+        m_main->CloseTab(0);
+        QCoreApplication::postEvent(m_main.get(), new ExecutionFinishedEvent(closedId));
+        QCoreApplication::processEvents();
+        QCOMPARE(status(second, StatusPanel::State), QStringLiteral("Ready"));
+        QVERIFY(!second->isRunning());
+    }
+
+    void twoWindowsOnTheSameFileRunIndependently()
+    {
+        TfrmSQL* first = openWindow(m_database);
+        TfrmSQL* second = openWindow(m_database);
+        QVERIFY(first && second);
+        QVERIFY(first->WindowId() != second->WindowId());
+        auto* tabs = m_main->findChild<QTabWidget*>(QStringLiteral("pgcMain"));
+        tabs->setCurrentWidget(first);
+        pressF5On(first, endlessQuery);
+        QVERIFY(first->isRunning());
+        tabs->setCurrentWidget(second);
+        run(second, QStringLiteral("SELECT name FROM items ORDER BY id"));
+        QCOMPARE(second->ResultSetCount(), 1);
+        QVERIFY(first->isRunning());
+        QCOMPARE(imageOf(tabIcon(first)), imageOf(TProgramPictures::runningTabImage()));
+        QCOMPARE(imageOf(tabIcon(second)), imageOf(TProgramPictures::idleTabImage()));
+        action(first, "actCancel")->trigger();
+        QVERIFY(waitForRunEnd(first));
+        QCOMPARE(status(first, StatusPanel::State), QStringLiteral("Error"));
+        QCOMPARE(status(second, StatusPanel::State), QStringLiteral("Ready"));
+    }
+
+    void aDatabaseLockedByAnotherProgramGivesAnEngineError()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        dal::TMSCompactConnection other;
+        other.setDatabase(m_database);
+        other.open();
+        dal::TMSQuery locker(other);
+        locker.setSql(QStringLiteral("BEGIN EXCLUSIVE"));
+        locker.execute();
+        run(window, QStringLiteral("SELECT * FROM items"));
+        QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Error"));
+        QVERIFY(errorsText(window).startsWith(QStringLiteral("Level ")));
+        QVERIFY(errorsText(window).contains(QStringLiteral("SQL error ")));
+        locker.setSql(QStringLiteral("ROLLBACK"));
+        locker.execute();
+        run(window, QStringLiteral("SELECT * FROM items"));
+        QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Ready"));
+    }
+
+    void aDeletedDatabaseFileNeverCrashesTheWindow()
+    {
+        const QString file = m_files.scratchPath(QStringLiteral("doomed.sdf"));
+        dal::TMSCompactConnection::createDatabase(file, {});
+        TfrmSQL* window = openWindow(file);
+        QVERIFY(window);
+        QVERIFY(QFile::remove(file));
+        run(window, QStringLiteral("CREATE TABLE t (id int)"));
+        run(window, QStringLiteral("SELECT * FROM t"));
+        const QString state = status(window, StatusPanel::State);
+        QVERIFY2(state == QStringLiteral("Ready") || state == QStringLiteral("Error"), qPrintable(state));
+    }
+
+    void aFailedConnectShowsConnectionErrorAndLeavesNoTab()
+    {
+        const int idBefore = m_main->NextWindowId();
+        QString heading;
+        ModalCloser closer([&heading](QDialog* box) {
+            heading = box->findChild<QLabel*>(QStringLiteral("lblCaption"))->text();
+        });
+        QVERIFY(!m_main->OpenSQLWindow(propertiesFor(m_files.scratchPath(QStringLiteral("missing.sdf")))));
+        QVERIFY(closer.sawDialog());
+        QCOMPARE(heading, QStringLiteral("Connection Error"));
+        QCOMPARE(m_main->findChild<QTabWidget*>(QStringLiteral("pgcMain"))->count(), 0);
+        QCOMPARE(m_main->NextWindowId(), idBefore + 1);
+        QVERIFY(!m_main->findChild<TfrmSQL*>());
+    }
+
+    void closingAChangedScriptAsksOnceToSaveIt()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        editor(window)->setText(QStringLiteral("SELECT 1"));
+        QVERIFY(action(window, "actSaveFile")->isEnabled());
+        int prompts = 0;
+        QString heading;
+        ModalCloser closer([&](QDialog* box) {
+            ++prompts;
+            heading = box->findChild<QLabel*>(QStringLiteral("lblCaption"))->text();
+        });
+        m_main->CloseTab(0);
+        QVERIFY(closer.sawDialog());
+        QCOMPARE(closer.seenTitle(), QStringLiteral("Save SQL Script"));
+        QCOMPARE(heading, QStringLiteral("Changes have been made to the script."));
+        QCOMPARE(prompts, 1);
+        QCOMPARE(m_main->findChild<QTabWidget*>(QStringLiteral("pgcMain"))->count(), 0);
+    }
+
+    void anUnchangedScriptClosesWithoutAPrompt()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        ModalCloser closer;
+        m_main->CloseTab(0);
+        QTest::qWait(50);
+        QVERIFY(!closer.sawDialog());
+    }
+
+    void selectAllIsOfferedOnTheEditorAndTextViewsOnly()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("popupResults"));
+        auto* selectAll = window->findChild<QAction*>(QStringLiteral("miResultSetSelectAll"));
+        auto* frame = window->findChild<TfmeQueryDetails*>(QStringLiteral("frameQueryDetails"));
+        Q_EMIT frame->rowsGrid()->customContextMenuRequested(QPoint(2, 2));
+        QVERIFY(menu->isVisible());
+        QVERIFY(!selectAll->isVisible());
+        menu->hide();
+        Q_EMIT editor(window)->customContextMenuRequested(QPoint(2, 2));
+        QVERIFY(menu->isVisible());
+        QVERIFY(selectAll->isVisible());
+        menu->hide();
+        Q_EMIT frame->textView()->customContextMenuRequested(QPoint(2, 2));
+        QVERIFY(selectAll->isVisible());
+        menu->hide();
+        Q_EMIT frame->columnGrid()->customContextMenuRequested(QPoint(2, 2));
+        QVERIFY(window->findChild<QMenu*>(QStringLiteral("popupFieldDefinitions"))->isVisible());
+        window->findChild<QMenu*>(QStringLiteral("popupFieldDefinitions"))->hide();
+    }
+};
+
+TESSALY_TEST_MAIN(TestSQLWindow)
+#include "tst_sqlwindow.moc"
