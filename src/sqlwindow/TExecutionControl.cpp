@@ -98,15 +98,17 @@ void TExecutionControl::timerQueryTimer()
 
 // Processes events until the completion of the cancelled run has come back through the
 // main window. Should it not come back (no window relays it), the wait ends once the
-// thread has posted it and the posted events have been processed.
+// thread has posted it and the posted events have been processed. User input waits: a
+// second close of this window must not free it in the middle of its close.
 void TExecutionControl::waitForCompletion()
 {
+    constexpr auto events = QEventLoop::ExcludeUserInputEvents;
     QTimer wakeUp;
     wakeUp.start(CloseWaitTick);
     while (m_closing && !m_thread->isIdle())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(events | QEventLoop::WaitForMoreEvents);
     if (m_closing)
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(events);
     if (m_closing) {
         QStringList unused;
         finish(unused);

@@ -13,6 +13,7 @@
 #include "platform/AccountName.h"
 #include "platform/ClipboardText.h"
 #include "platform/QsciHeaders.h"
+#include <Qsci/qscicommandset.h>
 #include "resultsets/TfmeQueryDetails.h"
 #include "sqlwindow/ScriptBlock.h"
 #include "sqlwindow/TExecutionControl.h"
@@ -106,7 +107,7 @@ void TfrmSQL::wireControls()
     connect(m_menus, &TResultsMenus::exportRequested, this, &TfrmSQL::exportFieldDefinitions);
 
     // The editor's own Ctrl+C would copy the Unicode text only.
-    ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_CLEARCMDKEY, 'C' + (QsciScintillaBase::SCMOD_CTRL << 16));
+    ui.mmSQLEx->standardCommands()->find(QsciCommand::SelectionCopy)->setKey(0);
     m_menus->attachResults(ui.mmSQLEx, true);
     ui.mmSQLEx->installEventFilter(this);
     connect(ui.mmSQLEx, &QsciScintilla::textChanged, ui.actSaveFile, [this] { ui.actSaveFile->setEnabled(true); });
@@ -371,9 +372,10 @@ void TfrmSQL::sbMainEncodingClick(const QPoint& globalPosition)
 
 bool TfrmSQL::eventFilter(QObject* watched, QEvent* event)
 {
+    // The context menu takes the focus only while it is open, and its Find item needs actFind.
     if (event->type() == QEvent::FocusIn)
         ui.actFind->setEnabled(true);
-    else if (event->type() == QEvent::FocusOut)
+    else if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         ui.actFind->setEnabled(false);
     return QWidget::eventFilter(watched, event);
 }
@@ -414,7 +416,7 @@ void TfrmSQL::savePrompt()
     if (!ui.actSaveFile->isEnabled())
         return;
     ui.pgcSQL->setCurrentWidget(ui.tabSQLEditor);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const QString question = m_scriptFileName.isEmpty()
         ? tr_("Do you want to save the script to disk?")
         : tr_("The SQL script has been changed since it was last saved to disk.  Do you want to save the changes?");

@@ -9,12 +9,15 @@
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
 #include "platform/AccountName.h"
+#include "platform/AnsiCodec.h"
 #include "platform/QsciHeaders.h"
 #include "resultsets/TfmeQueryDetails.h"
 #include "sqlwindow/TSQLStatusBar.h"
 #include "sqlwindow/TfrmSQL.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QMimeData>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -468,6 +471,39 @@ private Q_SLOTS:
         m_main->CloseTab(0);
         QTest::qWait(50);
         QVERIFY(!closer.sawDialog());
+    }
+
+    void ctrlCInTheEditorCopiesUnicodeAndLocaleText()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        QApplication::setActiveWindow(m_main.get());
+        const QString script = QStringLiteral("SELECT 'Ünïcödé'");
+        editor(window)->setText(script);
+        editor(window)->selectAll();
+        editor(window)->setFocus();
+        QTRY_VERIFY(editor(window)->hasFocus());
+        QTest::keyClick(editor(window), Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(copied);
+        QCOMPARE(copied->text(), script);
+        QCOMPARE(copied->data(QStringLiteral("text/plain;charset=") + QString::fromLatin1(Platform::ansiCharset())),
+                 Platform::toAnsi(script));
+    }
+
+    void findIsEnabledWhileTheEditorOrAResultViewHasTheFocus()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        QApplication::setActiveWindow(m_main.get());
+        QAction* find = action(window, "actFind");
+        editor(window)->setFocus();
+        QTRY_VERIFY(editor(window)->hasFocus());
+        QVERIFY(find->isEnabled());
+        window->findChild<QPlainTextEdit*>(QStringLiteral("mmErrors"))->setFocus();
+        QTRY_VERIFY(!find->isEnabled());
+        window->findChild<TfmeQueryDetails*>(QStringLiteral("frameQueryDetails"))->rowsGrid()->setFocus();
+        QTRY_VERIFY(find->isEnabled());
     }
 
     void selectAllIsOfferedOnTheEditorAndTextViewsOnly()
