@@ -105,13 +105,14 @@ void TSQLCompact30HighlighterU::styleText(int start, int end)
 
 void TSQLCompact30HighlighterU::styleRange(QsciScintilla& editor, int start, int end)
 {
+    end = std::min(end, int(editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH)));
     const long line = editor.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, start);
     const int lineStart = int(editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
     if (lineStart >= end)
         return;
-    const QByteArray text = editor.bytes(lineStart, end);
-    const QByteArray styles = m_scanner.scan(QByteArrayView(text.constData(), end - lineStart),
-                                             carriedStyle(editor, lineStart));
+    // The editor hands the range over with a terminating zero byte.
+    const QByteArray text = editor.bytes(lineStart, end).left(end - lineStart);
+    const QByteArray styles = m_scanner.scan(text, carriedStyle(editor, lineStart));
     editor.SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, lineStart);
     editor.SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, uintptr_t(styles.size()), styles.constData());
 }
