@@ -1,6 +1,6 @@
 #include "sqlwindow/ScriptFile.h"
 
-#include "sqlwindow/LocaleTextCodec.h"
+#include "platform/AnsiCodec.h"
 #include "sqlwindow/ScriptFileError.h"
 
 #include <QFile>
@@ -128,13 +128,13 @@ ScriptFileContents ScriptFile::decode(QByteArrayView bytes)
         return {decodeWith(QStringConverter::Utf16BE, bytes.sliced(utf16BeMark.size())), ScriptEncoding::Ascii};
     if (bytes.startsWith(utf8Mark))
         return {decodeWith(QStringConverter::Utf8, bytes.sliced(utf8Mark.size())), ScriptEncoding::Ascii};
-    return {LocaleTextCodec::toUnicode(bytes), ScriptEncoding::Ascii};
+    return {Platform::fromAnsi(bytes.toByteArray()), ScriptEncoding::Ascii};
 }
 
 QByteArray ScriptFile::encode(const QString& text, ScriptEncoding encoding)
 {
     if (encoding == ScriptEncoding::Ascii)
-        return LocaleTextCodec::fromUnicode(text);
+        return Platform::toAnsi(text);
     QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
     return utf16LeMark.toByteArray() + QByteArray(encoder.encode(text));
 }

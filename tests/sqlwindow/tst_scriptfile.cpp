@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "sqlwindow/LocaleTextCodec.h"
+#include "platform/AnsiCodec.h"
 #include "sqlwindow/ScriptFile.h"
 #include "sqlwindow/ScriptFileError.h"
 
@@ -224,8 +224,8 @@ private Q_SLOTS:
     void asciiInALocaleWithoutTheCharacters()
     {
         const CharacterSetOverride ascii("C");
-        QCOMPARE(LocaleTextCodec::toUnicode("caf\xE9!"), QString::fromUtf8("caf\uFFFD!"));
-        const QByteArray written = LocaleTextCodec::fromUnicode(QString::fromUtf8("café!"));
+        QCOMPARE(Platform::fromAnsi("caf\xE9!"), QString::fromUtf8("caf\uFFFD!"));
+        const QByteArray written = Platform::toAnsi(QString::fromUtf8("café!"));
         QVERIFY2(written == "caf?!" || written == "cafe!", written.constData());
     }
 };
