@@ -23,9 +23,32 @@ Control* named(Control* control, const char* name)
 
 } // namespace
 
+namespace {
+
+TfrmFind*& sharedDialog()
+{
+    static TfrmFind* dialog = nullptr;
+    return dialog;
+}
+
+} // namespace
+
+TfrmFind* TfrmFind::shared()
+{
+    return sharedDialog();
+}
+
+TfrmFind::~TfrmFind()
+{
+    if (sharedDialog() == this)
+        sharedDialog() = nullptr;
+}
+
 TfrmFind::TfrmFind(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmFind"));
+    if (!sharedDialog())
+        sharedDialog() = this;
     setWindowTitle(QStringLiteral("Find"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     createControls();

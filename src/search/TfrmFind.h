@@ -19,6 +19,10 @@ public:
     enum class Mode { Grid, Text, Editor };
 
     explicit TfrmFind(QWidget* owner = nullptr);
+    ~TfrmFind() override;
+
+    // The program's shared find dialog: the first one created, while it lives.
+    static TfrmFind* shared();
 
     // `recentTexts` is the caller's list: Find updates it in place, so it must outlive the
     // dialog's showing.
