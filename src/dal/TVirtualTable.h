@@ -124,6 +124,9 @@ public:
     int memoLength(int row, int field) const;
     // The default text form (ValueText); empty for null.
     QString displayText(int row, int field) const;
+    // Appends the default text form to target without building a temporary
+    // text for text fields (for renderers that write millions of cells).
+    void appendDisplayText(int row, int field, QString& target) const;
 
     // Bytes held by the rows (arrays, arenas, bitmaps), for memory checks.
     std::size_t memoryUsage() const;
