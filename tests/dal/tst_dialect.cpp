@@ -207,6 +207,16 @@ private Q_SLOTS:
         QCOMPARE(select(QStringLiteral("SELECT ") + expression), QStringList{result});
     }
 
+    void expressionColumnsKeepTheUsersSpelling()
+    {
+        TMSQuery query(m_connection);
+        query.setSql(QStringLiteral("SELECT @@IDENTITY, DATEADD(day, 1, '2008-01-01'), CONVERT(int, '5')"));
+        query.open();
+        QCOMPARE(query.columnDescription(0).columnName, QStringLiteral("@@IDENTITY"));
+        QCOMPARE(query.columnDescription(1).columnName, QStringLiteral("DATEADD(day, 1, '2008-01-01')"));
+        QCOMPARE(query.fieldDef(2).name, QStringLiteral("CONVERT(int, '5')"));
+    }
+
     void functionErrorsAreEngineErrors()
     {
         QVERIFY_THROWS_EXCEPTION(EngineError, select(QStringLiteral("SELECT DATEADD(fortnight, 1, '2008-01-01')")));
