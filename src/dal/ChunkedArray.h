@@ -25,12 +25,12 @@ public:
             m_chunks.emplace_back(chunkSize * sizeof(T));
             m_capacity += chunkSize;
         }
-        slot(m_size) = value;
+        *slot(m_size) = value;
         ++m_size;
     }
 
-    T operator[](std::size_t index) const { return const_cast<ChunkedArray*>(this)->slot(index); }
-    T& operator[](std::size_t index) { return slot(index); }
+    T operator[](std::size_t index) const { return *slot(index); }
+    T& operator[](std::size_t index) { return *slot(index); }
 
     void clear()
     {
@@ -54,12 +54,12 @@ private:
     static constexpr std::size_t firstChunk = 1024;
 
     // Chunk k holds the values from firstChunk * (2^k - 1) on.
-    T& slot(std::size_t index)
+    T* slot(std::size_t index) const
     {
         const std::size_t scaled = index / firstChunk + 1;
         const int chunk = std::bit_width(scaled) - 1;
         const std::size_t offset = index - firstChunk * ((std::size_t(1) << chunk) - 1);
-        return reinterpret_cast<T*>(m_chunks[std::size_t(chunk)].data())[offset];
+        return reinterpret_cast<T*>(m_chunks[std::size_t(chunk)].data()) + offset;
     }
 
     std::vector<MemoryBlock> m_chunks;

@@ -164,6 +164,8 @@ private Q_SLOTS:
         run(QStringLiteral("DROP TABLE Numbers; CREATE TABLE Numbers (n int IDENTITY(1, 1), label nvarchar(5));"
                            "INSERT INTO Numbers (label) VALUES ('c')"));
         QCOMPARE(select(QStringLiteral("SELECT n FROM Numbers")), QStringList{"1"});
+        run(QStringLiteral("DROP TABLE Numbers; CREATE TABLE Numbers (n int, label nvarchar(5))"));
+        QCOMPARE(select(forTable(identitySql, QStringLiteral("Numbers"))), QStringList());
         QCOMPARE(select(QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME LIKE '%identity%'")),
                  QStringList());
     }
