@@ -35,9 +35,13 @@ struct SortKey
 //
 // A memo field's tag is free for the owner (the result store sets 1 to mark
 // UTF-16 text); the table keeps memo values as text whatever the tag, and
-// memoText()/memoLength() read them. setValue() of a QByteArray on a memo field
-// whose tag is 1 takes the bytes as UTF-16 text (a single zero code unit is the
-// empty text).
+// memoText()/memoLength() read them. copyFrom() already holds every memo value
+// completely, Unicode or not, so no second pass over the query is needed (nor
+// possible: queries read forward only). setValue() of a QByteArray on a memo
+// field whose tag is 1 takes the bytes as UTF-16 text (a single zero code unit
+// is the empty text).
+//
+// Access outside the rows or fields raises DalError.
 //
 // Not thread-safe: one thread at a time.
 class TVirtualTable
@@ -93,7 +97,8 @@ public:
     // lost. Engine errors while reading (cancel) propagate; the table is then empty.
     void copyFrom(TMSQuery& query);
 
-    // Sorts the rows by the keys, stable; nulls sort first ascending.
+    // Sorts the rows by the keys, stable; nulls sort first ascending. Text
+    // compares by code points, or ignoring case when the key says so.
     void sort(const std::vector<SortKey>& keys);
     // Sorts by field names separated by ";" (the design's index field names),
     // each ascending.
@@ -108,8 +113,8 @@ public:
     // Float, Currency, integers, FmtBcd as double; 0 for null.
     double asFloat(int row, int field) const;
     bool asBoolean(int row, int field) const;
-    // Text of string, GUID (without braces, as stored), memo and FmtBcd fields;
-    // the default text form for other kinds.
+    // The value as text: the text of string and memo fields, the default text
+    // form (ValueText) for every other kind; empty for null.
     QString asString(int row, int field) const;
     // DateTime fields; an invalid QDateTime for null.
     QDateTime asDateTime(int row, int field) const;
@@ -123,12 +128,21 @@ public:
     int memoLength(int row, int field) const;
     // The default text form (ValueText); empty for null.
     QString displayText(int row, int field) const;
+    // Appends the default text form to target without building a temporary
+    // text for text fields (for renderers that write millions of cells).
+    void appendDisplayText(int row, int field, QString& target) const;
 
     // Bytes held by the rows (arrays, arenas, bitmaps), for memory checks.
     std::size_t memoryUsage() const;
 
 private:
     void requireNoRows() const;
+    void requireCell(int row, int field) const;
+    void setTextValue(int row, int field, const QVariant& value);
+    // Turns a field into a WideString field holding the default text of its values.
+    void widenToText(int field);
+
+    friend class ResultSetCopier;
 
     std::vector<FieldDef> m_fields;
     std::vector<std::unique_ptr<TableColumn>> m_columns;
