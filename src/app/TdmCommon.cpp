@@ -1,7 +1,9 @@
 #include "app/TdmCommon.h"
 
 #include "app/ConnectionHistory.h"
+#include "app/EngineErrorText.h"
 #include "app/Translation.h"
+#include "dal/EngineError.h"
 
 #include <QDir>
 
@@ -109,17 +111,33 @@ bool TdmCommon::AddToConnectionHistory(const TSQLConnectionProperties& propertie
 
 void TdmCommon::fillErrorList(const std::exception& error)
 {
-    m_errorList = {QString::fromUtf8(error.what())};
+    if (const auto* engineError = dynamic_cast<const dal::EngineError*>(&error))
+        m_errorList = engineErrorList(*engineError);
+    else if (const auto* oleDbError = dynamic_cast<const dal::OleDbError*>(&error))
+        m_errorList = oleDbErrorList(*oleDbError);
+    else
+        m_errorList = {QString::fromUtf8(error.what())};
 }
 
-void TdmCommon::fillErrorList(const TEngineErrorInfo& error)
+QStringList TdmCommon::engineErrorList(const dal::EngineError& error)
 {
     const QByteArray heading = tr_("SQL error %d: %s (Severity %d, State %d)").toUtf8();
-    const QByteArray item = tr_("SQL error %d: %s").toUtf8();
-    m_errorList = {QString::asprintf(heading.constData(), error.number, error.message.toUtf8().constData(),
-                                     error.severity, error.state)};
-    for (const TEngineErrorItem& each : error.errors)
-        m_errorList.append(QString::asprintf(item.constData(), each.number, each.message.toUtf8().constData()));
+    return QStringList{QString::asprintf(heading.constData(), error.number(), error.message().toUtf8().constData(),
+                                         int(error.severity()), int(error.state()))}
+        + EngineErrorText::errorLines(error);
+}
+
+QStringList TdmCommon::oleDbErrorList(const dal::OleDbError& error)
+{
+    constexpr std::uint32_t UnspecifiedFailure = 0x80004005u;
+    const QByteArray format = tr_("OLEDB error %s: %s").toUtf8();
+    const QString code = QStringLiteral("%1").arg(error.resultCode(), error.resultCode() & 0x80000000u ? 8 : 2, 16,
+                                                  QLatin1Char('0')).toUpper();
+    QStringList lines{QString::asprintf(format.constData(), code.toUtf8().constData(), error.message().toUtf8().constData())};
+    if (error.resultCode() == UnspecifiedFailure)
+        lines << QString() << tr_("If the server is active, try changing the connection provider to MDAC if you are "
+                                  "connecting to a SQL Server 2000 instance.");
+    return lines;
 }
 
 QString TdmCommon::ErrorListText() const

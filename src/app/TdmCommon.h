@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/TAppOptions.h"
-#include "app/TEngineErrorInfo.h"
 #include "app/TSettingsStore.h"
 #include "connection/TSQLConnectionProperties.h"
 #include "platform/ProgramFolder.h"
@@ -14,6 +13,11 @@
 // The shared data module: the settings file, the options record, the connection history
 // and the error list of the connect test. The program creates one at start-up, after the
 // main window, and keeps it to the end; instance() reaches it. Main thread only.
+namespace dal {
+class EngineError;
+class OleDbError;
+}
+
 class TdmCommon
 {
 public:
@@ -55,16 +59,18 @@ public:
     const QStringList& connectionHistory() const { return m_connectionHistory; }
 
     // The error list is refilled from each failure: one line of the message for a plain
-    // exception; for an engine error, the error with its severity and state and then one
+    // exception; for an OLE DB error, its result code and message; for an engine error,
+    // the error with its severity and state and then one
     // line for each of its individual errors.
     void fillErrorList(const std::exception& error);
-    void fillErrorList(const TEngineErrorInfo& error);
     const QStringList& errorList() const { return m_errorList; }
     // The error list's lines, each followed by a line break.
     QString ErrorListText() const;
 
 private:
     void loadLayout();
+    static QStringList engineErrorList(const dal::EngineError& error);
+    static QStringList oleDbErrorList(const dal::OleDbError& error);
 
     TSettingsStore m_settings;
     TAppOptions m_options;

@@ -3,6 +3,7 @@
 #include "DialogImages.h"
 #include "DisplayAdaptation.h"
 #include "HeaderBand.h"
+#include "app/Translation.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,16 +12,6 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include <libintl.h>
-
-namespace {
-
-QString translated(const char* text)
-{
-    return QString::fromUtf8(gettext(text));
-}
-
-} // namespace
 
 TfrmBaseDialog::TfrmBaseDialog(QWidget* parent)
     : QDialog(parent)
@@ -38,7 +29,7 @@ void TfrmBaseDialog::createHeader()
 {
     pnlHeader = new HeaderBand(this);
     pnlHeader->setObjectName(QStringLiteral("pnlHeader"));
-    pnlHeader->setAccessibleName(translated("Dialog header"));
+    pnlHeader->setAccessibleName(tr_("Dialog header"));
 
     imgHeader = new QLabel(pnlHeader);
     imgHeader->setObjectName(QStringLiteral("imgHeader"));
@@ -75,8 +66,8 @@ void TfrmBaseDialog::createBottomRow()
     btnCopyToClipboard->setGeometry(16, 20, 26, 25);
     btnCopyToClipboard->setAutoRaise(true);
     btnCopyToClipboard->setIcon(DialogImages::copyGlyph());
-    btnCopyToClipboard->setToolTip(translated("Copy to clipboard"));
-    btnCopyToClipboard->setAccessibleName(translated("Copy to clipboard"));
+    btnCopyToClipboard->setToolTip(tr_("Copy to clipboard"));
+    btnCopyToClipboard->setAccessibleName(tr_("Copy to clipboard"));
     btnCopyToClipboard->setFocusPolicy(Qt::StrongFocus);
     connect(btnCopyToClipboard, &QToolButton::clicked, this,
             &TfrmBaseDialog::btnCopyToClipboardClick);

@@ -1,7 +1,12 @@
 #include "TfrmMain.h"
 
 #include "app/ExecutionFinishedEvent.h"
+#include "app/DisplayAdaptation.h"
 #include "app/SharedRoutines.h"
+#include "app/TVistaAltFix.h"
+#include "app/TfrmMessageBox.h"
+#include "app/TfrmSplash.h"
+#include "app/Translation.h"
 #include "app/TWindowPlacement.h"
 #include "app/TdmCommon.h"
 #include "app/THelpRouter.h"
@@ -22,6 +27,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+
+#include <optional>
 
 namespace {
 
@@ -48,7 +55,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     setProperty(THelpRouter::ContextProperty, MainHelpContext);
     resize(865, 551);
     setTraceEnabled(HasCommandLineSwitch(QStringLiteral("DEBUG")));
+    m_vistaAltFix = new TVistaAltFix(this);
     m_restorePlacement = QFileInfo::exists(Platform::programFolder() + QStringLiteral("settings.ini"));
+    AdaptFonts(this);
 
     m_pgcMain = new QTabWidget(this);
     m_pgcMain->setObjectName(QStringLiteral("pgcMain"));
@@ -368,10 +377,23 @@ void TfrmMain::actOptionsExecute()
 {
 }
 
+// Updating replaces the program's files, so no database may be open meanwhile.
 void TfrmMain::actCheckForUpdatesExecute()
 {
+    if (m_pgcMain->count() == 0)
+        return;
+    std::optional<TfrmMessageBox> ownBox;
+    TfrmMessageBox* box = TfrmMessageBox::shared();
+    if (!box)
+        box = &ownBox.emplace(this);
+    box->Setup(TMessageKind::Warning, tr_("Cannot check for updates."), TMessageButtons::OK,
+               tr_("Please disconnect all connections to SQL Server Compact Edition databases before checking for "
+                   "updates."));
+    box->exec();
 }
 
 void TfrmMain::actAboutExecute()
 {
+    if (m_aboutBox)
+        m_aboutBox->exec();
 }

@@ -10,6 +10,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TfrmSQL;
+class TfrmSplash;
 class TWelcomeLink;
 class TVistaAltFix;
 struct TSQLConnectionProperties;
@@ -27,6 +28,8 @@ public:
     bool WelcomeEnabled() const { return m_welcomeEnabled; }
     // A database file named on the command line, offered by the first connect dialog.
     void setInitialDatabaseFile(const QString& fileName) { m_initialDatabaseFile = fileName; }
+    // The about box that "About" shows; it lives as long as the program.
+    void setAboutBox(TfrmSplash* aboutBox) { m_aboutBox = aboutBox; }
 
     // Shows the window where it was left when the settings file existed at start,
     // otherwise maximized.
@@ -74,6 +77,7 @@ private:
     TWelcomeLink* m_lblClose = nullptr;
     QTimer* m_timerMain = nullptr;
     TVistaAltFix* m_vistaAltFix = nullptr;
+    TfrmSplash* m_aboutBox = nullptr;
 
     QAction* m_actConnect = nullptr;
     QAction* m_actDisconnect = nullptr;

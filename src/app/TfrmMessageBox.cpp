@@ -2,23 +2,20 @@
 
 #include "DialogImages.h"
 #include "TextLinks.h"
+#include "app/EngineErrorText.h"
+#include "app/SharedRoutines.h"
+#include "app/Translation.h"
+#include "dal/EngineError.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextCursor>
 
-#include <libintl.h>
 
 namespace {
-
-QString translated(const char* text)
-{
-    return QString::fromUtf8(gettext(text));
-}
 
 struct KindLook
 {
@@ -46,21 +43,6 @@ QPointer<TfrmMessageBox>& sharedBox()
     return box;
 }
 
-QString engineErrorHeading(const EngineErrorInfo& error)
-{
-    return QString::asprintf(gettext("Level %d, State %d, Line %d"), error.severityClass,
-                             error.state, error.line);
-}
-
-QString engineErrorLines(const EngineErrorInfo& error)
-{
-    QStringList lines;
-    for (const EngineErrorItem& item : error.errors)
-        lines.append(QString::asprintf(gettext("SQL error %d: %s"), item.number,
-                                       item.message.toUtf8().constData()));
-    return lines.join(u'\n');
-}
-
 constexpr int kCollapsedTextSpace = 24;
 constexpr int kTextLeft = 16;
 constexpr int kTextWidth = 470;
@@ -76,7 +58,7 @@ TfrmMessageBox::TfrmMessageBox(QWidget* parent)
     mmText->setReadOnly(true);
     mmText->setOpenLinks(false);
     mmText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mmText->setAccessibleName(translated("Message text"));
+    mmText->setAccessibleName(tr_("Message text"));
     connect(mmText, &QTextBrowser::anchorClicked, this, &TfrmMessageBox::mmTextAnchorClicked);
     if (!sharedBox())
         sharedBox() = this;
@@ -104,8 +86,8 @@ void TfrmMessageBox::showKind(TMessageKind kind)
 {
     const KindLook look = lookOf(kind);
     DrawHeader();
-    setWindowTitle(translated(look.caption));
-    SetHeaderText(translated(look.headerText));
+    setWindowTitle(tr_(look.caption));
+    SetHeaderText(tr_(look.headerText));
     imgHeader->setPixmap(DialogImages::headerImage(look.image));
 }
 
@@ -155,13 +137,13 @@ void TfrmMessageBox::placeText(const QString& heading)
 void TfrmMessageBox::showButtons(TMessageButtons buttons)
 {
     if (buttons == TMessageButtons::YesNo) {
-        btnCancel->setText(translated("No"));
+        btnCancel->setText(tr_("No"));
         btnCancel->show();
-        btnOK->setText(translated("Yes"));
+        btnOK->setText(tr_("Yes"));
         btnOK->move(321, btnOK->y());
     } else {
         btnCancel->hide();
-        btnOK->setText(translated("OK"));
+        btnOK->setText(tr_("OK"));
         btnOK->move(412, btnOK->y());
     }
 }
@@ -172,9 +154,9 @@ void TfrmMessageBox::ShowError(const QString& heading, const QString& text)
     exec();
 }
 
-void TfrmMessageBox::ShowEngineError(const EngineErrorInfo& error)
+void TfrmMessageBox::ShowEngineError(const dal::EngineError& error)
 {
-    ShowError(engineErrorHeading(error), engineErrorLines(error));
+    ShowError(EngineErrorText::heading(error), EngineErrorText::errorLines(error).join(u'\n'));
 }
 
 QString TfrmMessageBox::bodyText() const
@@ -184,7 +166,7 @@ QString TfrmMessageBox::bodyText() const
 
 void TfrmMessageBox::mmTextAnchorClicked(const QUrl& link)
 {
-    QDesktopServices::openUrl(link);
+    OpenDocument(link.toString());
 }
 
 namespace {
@@ -210,7 +192,7 @@ void ShowError(const QString& heading, const QString& text)
     showInFreeBox([&](TfrmMessageBox& box) { box.ShowError(heading, text); });
 }
 
-void ShowEngineError(const EngineErrorInfo& error)
+void ShowEngineError(const dal::EngineError& error)
 {
     showInFreeBox([&](TfrmMessageBox& box) { box.ShowEngineError(error); });
 }

@@ -1,7 +1,10 @@
 #pragma once
 
-#include "EngineErrorInfo.h"
 #include "TfrmBaseDialog.h"
+
+namespace dal {
+class EngineError;
+}
 
 class QTextBrowser;
 class QUrl;
@@ -24,7 +27,7 @@ public:
     void Setup(TMessageKind kind, const QString& heading, TMessageButtons buttons,
                const QString& text);
     void ShowError(const QString& heading, const QString& text);
-    void ShowEngineError(const EngineErrorInfo& error);
+    void ShowEngineError(const dal::EngineError& error);
 
     // The program's shared box, or none while no box exists.
     static TfrmMessageBox* shared();
@@ -51,4 +54,4 @@ void ShowError(const QString& heading, const QString& text);
 
 // Shows an engine error: its severity class, state and line as the heading, one
 // "SQL error" line per error of its collection as the text.
-void ShowEngineError(const EngineErrorInfo& error);
+void ShowEngineError(const dal::EngineError& error);

@@ -1,9 +1,10 @@
 #include "TfrmSplash.h"
 
+#include "app/SharedRoutines.h"
+#include "platform/ProgramVersion.h"
 #include "DialogImages.h"
 #include "DisplayAdaptation.h"
 
-#include <QDesktopServices>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -131,7 +132,7 @@ void TfrmSplash::applySplashRule()
 
 void TfrmSplash::showEvent(QShowEvent* event)
 {
-    setVersionText(QStringLiteral(TESSALY_VERSION));
+    setVersionText(Platform::programVersionText());
     applySplashRule();
     centreOnScreen();
     QDialog::showEvent(event);
@@ -161,7 +162,7 @@ bool TfrmSplash::eventFilter(QObject* watched, QEvent* event)
         return false;
     const QVariant address = watched->property(kAddressProperty);
     if (address.isValid()) {
-        QDesktopServices::openUrl(QUrl(address.toString()));
+        OpenDocument(address.toString());
         return true;
     }
     if (watched == imgSplash || watched == lblVersion || watched == TntLabel1)

@@ -1,16 +1,36 @@
 #include "app/TdmCommon.h"
 #include "app/TfrmMain.h"
+#include "app/TfrmMessageBox.h"
+#include "app/TfrmSplash.h"
+#include "search/TfrmFind.h"
 
 #include <QApplication>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tessaly"));
 
-    TfrmMain mainWindow;
+    auto splash = std::make_unique<TfrmSplash>();
+    splash->HideCloseButton();
+    splash->show();
+    QApplication::processEvents();
+
+    auto mainWindow = std::make_unique<TfrmMain>();
     TdmCommon common;
-    mainWindow.ShowWithPlacement();
-    return QApplication::exec();
+    auto* findDialog = new TfrmFind(mainWindow.get());
+    auto* messageBox = new TfrmMessageBox(mainWindow.get());
+    auto* aboutBox = new TfrmSplash(mainWindow.get());
+    mainWindow->setAboutBox(aboutBox);
+    Q_UNUSED(findDialog);
+    Q_UNUSED(messageBox);
+
+    splash.reset();
+    mainWindow->ShowWithPlacement();
+    const int status = QApplication::exec();
+    // The windows go before the shared data module they use.
+    mainWindow.reset();
+    return status;
 }

@@ -1,10 +1,11 @@
 #include "TqorSplitterHandle.h"
 
+#include "app/Translation.h"
+
 #include "TqorSplitterEx.h"
 
 #include <QPainter>
 
-#include <libintl.h>
 
 namespace {
 
@@ -16,7 +17,7 @@ TqorSplitterHandle::TqorSplitterHandle(Qt::Orientation orientation, TqorSplitter
     : QSplitterHandle(orientation, parent)
     , m_splitter(parent)
 {
-    setAccessibleName(QString::fromUtf8(gettext("Splitter")));
+    setAccessibleName(tr_("Splitter"));
 }
 
 QList<int> TqorSplitterHandle::gripSquareStarts(int length)

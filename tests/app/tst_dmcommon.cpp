@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "app/TdmCommon.h"
+#include "dal/EngineError.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -195,12 +196,10 @@ private Q_SLOTS:
     void engineErrorGivesOneLinePerError()
     {
         TdmCommon common(m_folder->path());
-        TEngineErrorInfo error;
-        error.number = 25046;
-        error.message = QStringLiteral("The database file cannot be found. [ File name = /d/x.sdf ]");
-        error.severity = 16;
-        error.state = 1;
-        error.errors = {{25046, QStringLiteral("first")}, {25047, QStringLiteral("second")}, {80, QStringLiteral("100%s")}};
+        const dal::EngineError error(25046, QStringLiteral("The database file cannot be found. [ File name = /d/x.sdf ]"),
+                                     16, 1, 0,
+                                     {{25046, QStringLiteral("first")}, {25047, QStringLiteral("second")},
+                                      {80, QStringLiteral("100%s")}});
         common.fillErrorList(error);
         QCOMPARE(common.errorList(),
                  (QStringList{"SQL error 25046: The database file cannot be found. [ File name = /d/x.sdf ] "
@@ -210,10 +209,21 @@ private Q_SLOTS:
         QVERIFY(common.ErrorListText().endsWith(QLatin1String("100%s\n")));
     }
 
+    void oleDbErrorGivesItsResultCode()
+    {
+        TdmCommon common(m_folder->path());
+        common.fillErrorList(dal::OleDbError(0x80004005u, QStringLiteral("Unspecified failure")));
+        QCOMPARE(common.errorList().size(), 3);
+        QCOMPARE(common.errorList().first(), QStringLiteral("OLEDB error 80004005: Unspecified failure"));
+        QVERIFY(common.errorList().at(1).isEmpty());
+        common.fillErrorList(dal::OleDbError(0x3u, QStringLiteral("Small")));
+        QCOMPARE(common.errorList(), QStringList{QStringLiteral("OLEDB error 03: Small")});
+    }
+
     void otherExceptionGivesItsMessage()
     {
         TdmCommon common(m_folder->path());
-        common.fillErrorList(TEngineErrorInfo{1, QStringLiteral("old"), 0, 0, 0, {}});
+        common.fillErrorList(dal::EngineError(1, QStringLiteral("old"), 0, 0, 0));
         common.fillErrorList(std::runtime_error("Datei fehlt: Größe"));
         QCOMPARE(common.errorList(), QStringList{QStringLiteral("Datei fehlt: Größe")});
         QCOMPARE(common.ErrorListText(), QStringLiteral("Datei fehlt: Größe\n"));

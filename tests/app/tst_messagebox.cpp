@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "app/TfrmMessageBox.h"
+#include "dal/EngineError.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -150,11 +151,9 @@ private Q_SLOTS:
     {
         TfrmMessageBox box;
         QCOMPARE(TfrmMessageBox::shared(), &box);
-        EngineErrorInfo error;
-        error.severityClass = 16;
-        error.state = 1;
-        error.line = 3;
-        error.errors = {{25501, "There was an error parsing the query."}, {25502, "Token in error = FORM"}};
+        const dal::EngineError error(25501, "There was an error parsing the query.", 16, 1, 3,
+                                     {{25501, "There was an error parsing the query."},
+                                      {25502, "Token in error = FORM"}});
         QString heading;
         QString text;
         QTimer::singleShot(0, &box, [&] {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+namespace dal {
+class EngineError;
+}
+
+// The texts an engine error is shown with, wherever the program shows one.
+class EngineErrorText
+{
+public:
+    // "Level %d, State %d, Line %d" with the severity class, state and line.
+    static QString heading(const dal::EngineError& error);
+    // One "SQL error %d: %s" line per individual error, in the engine's order.
+    static QStringList errorLines(const dal::EngineError& error);
+};

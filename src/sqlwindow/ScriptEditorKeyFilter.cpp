@@ -1,0 +1,57 @@
+#include "sqlwindow/ScriptEditorKeyFilter.h"
+
+#include "platform/QsciHeaders.h"
+#include "sqlwindow/ScriptEditorCommands.h"
+
+#include <QKeyEvent>
+
+ScriptEditorKeyFilter::ScriptEditorKeyFilter(QsciScintilla& editor) : QObject(&editor), m_editor(editor)
+{
+    editor.installEventFilter(this);
+}
+
+ScriptEditorKey ScriptEditorKeyFilter::keyFor(int key, Qt::KeyboardModifiers modifiers)
+{
+    modifiers &= ~Qt::KeypadModifier;
+    const bool backwards = key == Qt::Key_Backtab || modifiers.testFlag(Qt::ShiftModifier);
+    const Qt::KeyboardModifiers others = modifiers & ~Qt::ShiftModifier;
+    if (key == Qt::Key_S && modifiers == Qt::ControlModifier)
+        return ScriptEditorKey::Save;
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
+        return ScriptEditorKey::None;
+    if (others == Qt::ControlModifier)
+        return backwards ? ScriptEditorKey::PreviousPage : ScriptEditorKey::NextPage;
+    if (others == Qt::NoModifier)
+        return backwards ? ScriptEditorKey::Outdent : ScriptEditorKey::Indent;
+    return ScriptEditorKey::None;
+}
+
+// Tab reaches QWidget::event as a focus move before any key press handler, so the keys are
+// taken here; the shortcut override keeps window shortcuts from claiming them first.
+bool ScriptEditorKeyFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != &m_editor)
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (keyFor(key.key(), key.modifiers()) != ScriptEditorKey::None)
+            event->accept();
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress)
+        return handleKey(static_cast<const QKeyEvent&>(*event));
+    return false;
+}
+
+bool ScriptEditorKeyFilter::handleKey(const QKeyEvent& event)
+{
+    switch (keyFor(event.key(), event.modifiers())) {
+    case ScriptEditorKey::None: return false;
+    case ScriptEditorKey::Save: Q_EMIT savePressed(); return true;
+    case ScriptEditorKey::PreviousPage: Q_EMIT previousPagePressed(); return true;
+    case ScriptEditorKey::NextPage: Q_EMIT nextPagePressed(); return true;
+    case ScriptEditorKey::Indent: ScriptEditorCommands::indent(m_editor); return true;
+    case ScriptEditorKey::Outdent: ScriptEditorCommands::outdent(m_editor); return true;
+    }
+    return false;
+}

@@ -1,0 +1,130 @@
+#include "sqlwindow/SqlWordTable.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+
+namespace {
+
+// The word lists in table order, upper case.
+constexpr const char* keywords[] = {
+    "ADD", "ALTER", "AS", "ASC", "AUTHORIZATION", "BACKUP", "BEGIN", "BREAK", "BROWSE", "BULK",
+    "BY", "CASCADE", "CASE", "CATCH", "CHECK", "CHECKPOINT", "CHECKSUM", "CLOSE", "CLUSTERED",
+    "COALESCE", "COLLATE", "COLUMN", "COMMIT", "COMPUTE", "CONSTRAINT", "CONTAINS", "CONTAINSTABLE",
+    "CONTINUE", "CONVERT", "CREATE", "CURRENT", "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP",
+    "CURRENT_USER", "CURSOR", "DATABASE", "DBCC", "DEALLOCATE", "DECLARE", "DEFAULT", "DELETE",
+    "DENY", "DESC", "DISK", "DISTINCT", "DISTRIBUTED", "DOUBLE", "DROP", "DUMMY", "DUMP", "ELSE",
+    "END", "ERRLVL", "ESCAPE", "EXCEPT", "EXEC", "EXECUTE", "EXIT", "FETCH", "FILE", "FILLFACTOR",
+    "FOR", "FOREIGN", "FORMSOF", "FREETEXT", "FREETEXTTABLE", "FROM", "FULL", "FUNCTION", "GOTO",
+    "GRANT", "GROUP", "HAVING", "HOLDLOCK", "IDENTITY", "IDENTITYCOL", "IDENTITY_INSERT", "IF",
+    "INFLECTIONAL", "INDEX", "INSERT", "INTERSECT", "INTO", "ISABOUT", "KEY", "KILL", "LINENO",
+    "LOAD", "NATIONAL", "NOCHECK", "NONCLUSTERED", "NULLIF", "OF", "OFF", "OFFSETS", "ON", "OPEN",
+    "OPENDATASOURCE", "OPENQUERY", "OPENROWSET", "OPENXML", "OPTION", "ORDER", "OVER", "PERCENT",
+    "PLAN", "PRECISION", "PRIMARY", "PRINT", "PROC", "PROCEDURE", "PUBLIC", "RAISERROR", "READ",
+    "READTEXT", "RECONFIGURE", "REFERENCES", "REPLICATION", "RESTORE", "RESTRICT", "RETURN",
+    "REVOKE", "ROLLBACK", "ROWCOUNT", "ROWCOUNT_BIG", "ROWGUIDCOL", "RULE", "SAVE", "SCHEMA",
+    "SELECT", "SESSION_USER", "SET", "SETUSER", "SHUTDOWN", "SOME", "STATISTICS", "SYSTEM_USER",
+    "TABLE", "TEXTSIZE", "THEN", "TO", "TOP", "TRAN", "TRANSACTION", "TRIGGER", "TRUNCATE", "TRY",
+    "TSEQUAL", "UNION", "UNIQUE", "UPDATE", "UPDATETEXT", "USE", "USER", "VALUES", "VARYING",
+    "VIEW", "WAITFOR", "WHEN", "WHERE", "WHILE", "WITH", "WRITETEXT",
+};
+constexpr const char* functions[] = {
+    "@@IDENTITY", "@@SHOWPLAN", "@@DBTS", "AVG", "COALESCE", "CHARINDEX", "CONVERT", "COUNT",
+    "DATEADD", "DATEDIFF", "DATENAME", "DATEPART", "DATALENGTH", "LEN", "LOWER", "PATINDEX",
+    "REPLACE", "REPLICATE", "RTRIM", "STR", "STUFF", "SUBSTRING", "UNICODE", "ABS", "ACOS", "ASIN",
+    "ATAN", "ATN2", "CEILING", "COS", "COT", "DEGREES", "EXP", "FLOOR", "LOG", "LOG10", "PI",
+    "POWER", "RADIANS", "RAND", "ROUND", "SIGN", "SIN", "SQRT", "TAN", "MAX", "MIN", "SUM",
+    "GETDATE",
+};
+constexpr const char* predicates[] = {
+    "ALL", "AND", "ANY", "BETWEEN", "CROSS", "EXISTS", "IN", "IS", "JOIN", "LIKE", "NOT", "NULL",
+    "OR",
+};
+constexpr const char* dataTypes[] = {
+    "BIGINT", "BINARY", "BIT", "DATETIME", "DEC", "DECIMAL", "FLOAT", "IMAGE", "INT", "INTEGER",
+    "MONEY", "NCHAR", "NTEXT", "NUMERIC", "NVARCHAR", "REAL", "ROWVERSION", "SMALLINT", "TEXT",
+    "TINYINT", "UNIQUEIDENTIFIER", "VARBINARY", "VARCHAR",
+};
+constexpr const char* operatorCharacters[] = {
+    "(", ")", "[", "]", "/", "-", "^", "+", "=",
+};
+
+struct GroupLook
+{
+    SqlWordMatch match;
+    QColor foreground;
+    int contextNumber;
+    SqlStyle style;
+};
+
+GroupLook lookOf(SqlWordGroup group)
+{
+    switch (group) {
+    case SqlWordGroup::Keyword:
+        return {SqlWordMatch::WholeWord, QColor(0x00, 0x00, 0xFF), 1, SqlStyle::Keyword};
+    case SqlWordGroup::Function:
+        return {SqlWordMatch::WholeWord, QColor(0xFF, 0x00, 0xFF), 6, SqlStyle::Function};
+    case SqlWordGroup::Predicate:
+        return {SqlWordMatch::WholeWord, QColor(0x80, 0x80, 0x80), 7, SqlStyle::Predicate};
+    case SqlWordGroup::DataType:
+        return {SqlWordMatch::WholeWord, QColor(0x00, 0x00, 0xFF), 9, SqlStyle::DataType};
+    case SqlWordGroup::OperatorCharacter:
+        return {SqlWordMatch::Anywhere, QColor(0x80, 0x80, 0x80), 4, SqlStyle::OperatorCharacter};
+    }
+    return {SqlWordMatch::WholeWord, QColor(), 0, SqlStyle::Default};
+}
+
+char asciiUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+SqlWordTable::SqlWordTable()
+{
+    addGroup(SqlWordGroup::Keyword, keywords, std::size(keywords));
+    addGroup(SqlWordGroup::Function, functions, std::size(functions));
+    addGroup(SqlWordGroup::Predicate, predicates, std::size(predicates));
+    addGroup(SqlWordGroup::DataType, dataTypes, std::size(dataTypes));
+    addGroup(SqlWordGroup::OperatorCharacter, operatorCharacters, std::size(operatorCharacters));
+}
+
+void SqlWordTable::addGroup(SqlWordGroup group, const char* const* words, size_t count)
+{
+    const GroupLook look = lookOf(group);
+    for (size_t i = 0; i < count; ++i) {
+        m_entries.push_back({QString::fromLatin1(words[i]), group, look.match, look.foreground,
+                             look.contextNumber, look.style});
+        indexEntry(m_entries.size() - 1);
+    }
+}
+
+void SqlWordTable::indexEntry(size_t index)
+{
+    const SqlWordEntry& entry = m_entries[index];
+    const std::string word = entry.word.toStdString();
+    if (entry.match == SqlWordMatch::Anywhere) {
+        assert(word.size() == 1);
+        m_operatorCharacters.try_emplace(word.front(), index);
+        return;
+    }
+    m_wholeWords.try_emplace(word, index);
+    m_longestWholeWord = std::max(m_longestWholeWord, word.size());
+}
+
+const SqlWordEntry* SqlWordTable::findWholeWord(std::string_view word) const
+{
+    std::array<char, 64> upper{};
+    if (word.empty() || word.size() > m_longestWholeWord || word.size() > upper.size())
+        return nullptr;
+    std::transform(word.begin(), word.end(), upper.begin(), asciiUpper);
+    const auto found = m_wholeWords.find(std::string_view(upper.data(), word.size()));
+    return found == m_wholeWords.end() ? nullptr : &m_entries[found->second];
+}
+
+const SqlWordEntry* SqlWordTable::findOperatorCharacter(char character) const
+{
+    const auto found = m_operatorCharacters.find(character);
+    return found == m_operatorCharacters.end() ? nullptr : &m_entries[found->second];
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "sqlwindow/SqlStyle.h"
+
+#include <QColor>
+#include <QString>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+enum class SqlWordGroup { Keyword, Function, Predicate, DataType, OperatorCharacter };
+
+enum class SqlWordMatch {
+    WholeWord, // the word must stand alone between non-word characters
+    Anywhere,  // coloured wherever it occurs, touching other characters or not
+};
+
+struct SqlWordEntry
+{
+    QString word; // upper case
+    SqlWordGroup group;
+    SqlWordMatch match;
+    QColor foreground;
+    int contextNumber;
+    SqlStyle style;
+};
+
+// The highlighter's word table: five groups in a fixed order, built once and never changed.
+// Lookups ignore ASCII letter case; where a word stands in two groups the earlier entry wins.
+class SqlWordTable
+{
+public:
+    SqlWordTable();
+
+    const std::vector<SqlWordEntry>& entries() const { return m_entries; }
+
+    // The first whole-word entry spelled like `word` (UTF-8), or nullptr.
+    const SqlWordEntry* findWholeWord(std::string_view word) const;
+    // The entry for an operator character matched anywhere in the text, or nullptr.
+    const SqlWordEntry* findOperatorCharacter(char character) const;
+
+private:
+    struct TransparentHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
+    void addGroup(SqlWordGroup group, const char* const* words, size_t count);
+    void indexEntry(size_t index);
+
+    std::vector<SqlWordEntry> m_entries;
+    std::unordered_map<std::string, size_t, TransparentHash, std::equal_to<>> m_wholeWords;
+    std::unordered_map<char, size_t> m_operatorCharacters;
+    size_t m_longestWholeWord = 0;
+};

@@ -1,0 +1,174 @@
+#include "ModalCloser.h"
+#include "TestEnvironment.h"
+
+#include "app/ExecutionFinishedEvent.h"
+#include "app/TdmCommon.h"
+#include "app/TfrmMain.h"
+#include "app/WelcomeLayout.h"
+#include "platform/ProgramFolder.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <memory>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    static QWidget* control(QWidget& window, const char* name) { return window.findChild<QWidget*>(name); }
+    static QAction* action(QWidget& window, const char* name) { return window.findChild<QAction*>(name); }
+
+    static void triggerConnectAndCancel(TfrmMain& window)
+    {
+        ModalCloser closer;
+        action(window, "actConnect")->trigger();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QFile::remove(Platform::programFolder() + QStringLiteral("settings.ini"));
+    }
+
+    void menusHoldEveryItemWithItsCaption()
+    {
+        TfrmMain window;
+        QStringList captions;
+        for (QAction* menu : window.menuBar()->actions()) {
+            QStringList items;
+            for (QAction* item : menu->menu()->actions())
+                items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+            captions << menu->text() + QLatin1Char(':') + items.join(QLatin1Char('|'));
+        }
+        QCOMPARE(captions, (QStringList{
+                               "&Database:Connect...|Disconnect|Disconnect all|-|Exit",
+                               "&Tools:Save current layout|-|Options",
+                               "&Help:Help|-|Check for updates...|-|About",
+                           }));
+        QCOMPARE(action(window, "actSaveLayout")->toolTip(), QStringLiteral("Save current layout"));
+    }
+
+    void welcomeLinksWaitForTheFirstConnectDialog()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        window.show();
+        QVERIFY(!control(window, "lblConnect")->isVisible());
+        QVERIFY(!control(window, "imgClose")->isVisible());
+        QVERIFY(!window.WelcomeEnabled());
+
+        triggerConnectAndCancel(window);
+
+        QVERIFY(window.WelcomeEnabled());
+        for (const char* name : {"imgConnect", "lblConnect", "imgClose", "lblClose"})
+            QVERIFY2(control(window, name)->isVisible(), name);
+        QVERIFY(!control(window, "pgcMain")->isVisible());
+        QVERIFY(!action(window, "actDisconnect")->isEnabled());
+        QVERIFY(!action(window, "actDisconnectAll")->isEnabled());
+    }
+
+    void timerOpensTheConnectDialogOnceAfterShowing()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        int connects = 0;
+        connect(action(window, "actConnect"), &QAction::triggered, this, [&] { ++connects; });
+        ModalCloser closer;
+        window.show();
+        QTRY_COMPARE(connects, 1);
+        QTest::qWait(250);
+        QCOMPARE(connects, 1);
+    }
+
+    void welcomeLinkActivatesFromTheKeyboard()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        window.show();
+        triggerConnectAndCancel(window);
+        int connects = 0;
+        connect(action(window, "actConnect"), &QAction::triggered, this, [&] { ++connects; });
+        QWidget* link = control(window, "lblConnect");
+        QCOMPARE(link->accessibleName(), QStringLiteral("Connect to SQL Server Compact database..."));
+        ModalCloser closer;
+        QTest::keyClick(link, Qt::Key_Return);
+        QCOMPARE(connects, 1);
+    }
+
+    void completionForAnUnknownWindowIsIgnored()
+    {
+        TfrmMain window;
+        QCoreApplication::postEvent(&window, new ExecutionFinishedEvent(42));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.NextWindowId(), 1);
+    }
+
+    void f5WithoutATabDoesNothing()
+    {
+        TfrmMain window;
+        window.show();
+        QTest::keyClick(&window, Qt::Key_F5);
+        QCOMPARE(window.ActiveSQLWindow(), nullptr);
+    }
+
+    void checkForUpdatesWithoutTabsShowsNoWarning()
+    {
+        TfrmMain window;
+        ModalCloser closer;
+        action(window, "actCheckForUpdates")->trigger();
+        QTest::qWait(50);
+        QVERIFY(!closer.sawDialog());
+    }
+
+    void placementIsRestoredOnceTheSettingsFileExists()
+    {
+        const QRect saved(40, 50, 700, 500);
+        {
+            TdmCommon common;
+            TfrmMain window;
+            ModalCloser closer;
+            window.ShowWithPlacement();
+            QVERIFY(window.isMaximized());
+            window.showNormal();
+            window.setGeometry(saved);
+            window.close();
+        }
+        TdmCommon common;
+        TfrmMain window;
+        ModalCloser closer;
+        window.ShowWithPlacement();
+        QVERIFY(!window.isMaximized());
+        QCOMPARE(window.geometry().size(), saved.size());
+    }
+
+    void welcomeLayout_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("textWidth");
+        QTest::addColumn<QPoint>("connectPicture");
+        QTest::addColumn<QPoint>("closeLink");
+        QTest::newRow("design size") << QSize(865, 551) << 400 << QPoint(196, 179) << QPoint(268, 287);
+        QTest::newRow("odd sizes truncate") << QSize(1001, 601) << 300 << QPoint(314, 204) << QPoint(386, 312);
+        QTest::newRow("too small goes negative") << QSize(200, 100) << 400 << QPoint(-136, -46) << QPoint(-64, 62);
+    }
+
+    void welcomeLayout()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, textWidth);
+        QFETCH(QPoint, connectPicture);
+        QFETCH(QPoint, closeLink);
+        const WelcomeLayout layout = WelcomeLayout::compute(window, QSize(48, 48), textWidth);
+        QCOMPARE(layout.connectPicture, connectPicture);
+        QCOMPARE(layout.connectLink, connectPicture + QPoint(72, 12));
+        QCOMPARE(layout.closePicture, connectPicture + QPoint(0, 96));
+        QCOMPARE(layout.closeLink, closeLink);
+    }
+};
+
+TESSALY_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

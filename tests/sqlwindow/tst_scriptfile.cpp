@@ -1,0 +1,234 @@
+#include "TestEnvironment.h"
+
+#include "platform/AnsiCodec.h"
+#include "sqlwindow/ScriptFile.h"
+#include "sqlwindow/ScriptFileError.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QString sampleScript = QString::fromUtf8("SELECT 'Grüße ✓ 𝄞' AS x\r\nFROM t\n-- end");
+
+QByteArray fileBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeBytes(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray utf16Le(const QString& text)
+{
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// Sets the locale's character set for the lifetime of the object.
+class CharacterSetOverride
+{
+public:
+    explicit CharacterSetOverride(const char* locale) : m_previous(std::setlocale(LC_CTYPE, nullptr))
+    {
+        std::setlocale(LC_CTYPE, locale);
+    }
+    ~CharacterSetOverride() { std::setlocale(LC_CTYPE, m_previous.c_str()); }
+
+private:
+    std::string m_previous;
+};
+
+// Limits the size of files this process writes for the lifetime of the object.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_previous.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestScriptFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestEnvironment m_files;
+
+private Q_SLOTS:
+    void saveAndLoadRoundTrip_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QByteArray>("expectedBytes");
+        QTest::newRow("unicode") << int(ScriptEncoding::Unicode) << QByteArray("\xFF\xFE") + utf16Le(sampleScript);
+        QTest::newRow("ascii in a UTF-8 locale") << int(ScriptEncoding::Ascii) << sampleScript.toUtf8();
+    }
+
+    void saveAndLoadRoundTrip()
+    {
+        QFETCH(int, encoding);
+        QFETCH(QByteArray, expectedBytes);
+        const QString name = m_files.scratchPath(QStringLiteral("round trip.sql"));
+        ScriptFile::save(name, sampleScript, ScriptEncoding(encoding));
+        QCOMPARE(fileBytes(name), expectedBytes);
+
+        const ScriptFileContents loaded = ScriptFile::load(name);
+        QCOMPARE(loaded.text, sampleScript);
+        QCOMPARE(int(loaded.encoding), encoding);
+    }
+
+    void encodingComesFromTheFirstBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("encoding");
+        QTest::newRow("FF FE") << QByteArray("\xFF\xFE") + utf16Le("é x") << QString::fromUtf8("é x")
+                               << int(ScriptEncoding::Unicode);
+        QTest::newRow("UTF-8 mark dropped") << QByteArray("\xEF\xBB\xBFSELECT '\xC3\xA9'")
+                                            << QString::fromUtf8("SELECT 'é'") << int(ScriptEncoding::Ascii);
+        QTest::newRow("FE FF read as big-endian") << QByteArray("\xFE\xFF\x00\x41\x00\xE9", 6)
+                                                  << QString::fromUtf8("Aé") << int(ScriptEncoding::Ascii);
+        QTest::newRow("no mark") << QByteArray("SELECT 1") << QStringLiteral("SELECT 1") << int(ScriptEncoding::Ascii);
+        QTest::newRow("empty file") << QByteArray() << QString() << int(ScriptEncoding::Ascii);
+        QTest::newRow("one byte") << QByteArray("a") << QStringLiteral("a") << int(ScriptEncoding::Ascii);
+        QTest::newRow("two bytes of a UTF-8 mark") << QByteArray("\xEF\xBB") << QString::fromUtf8("\xEF\xBB")
+                                                   << int(ScriptEncoding::Ascii);
+    }
+
+    void encodingComesFromTheFirstBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(int, encoding);
+        const QString name = m_files.scratchPath(QStringLiteral("marked.sql"));
+        writeBytes(name, bytes);
+        const ScriptFileContents loaded = ScriptFile::load(name);
+        QCOMPARE(loaded.text, text);
+        QCOMPARE(int(loaded.encoding), encoding);
+    }
+
+    void utf8MarkedFileIsSavedAgainWithoutMark()
+    {
+        const QString name = m_files.scratchPath(QStringLiteral("utf8.sql"));
+        writeBytes(name, "\xEF\xBB\xBFSELECT 1");
+        const ScriptFileContents loaded = ScriptFile::load(name);
+        ScriptFile::save(name, loaded.text, loaded.encoding);
+        QCOMPARE(fileBytes(name), QByteArray("SELECT 1"));
+    }
+
+    void openFailures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        const QString missing = m_files.scratchPath(QStringLiteral("missing.sql"));
+        const QString folder = m_files.scratchPath(QString());
+        QTest::newRow("empty name") << QString() << QStringLiteral("File name cannot be empty.");
+        QTest::newRow("blanks and controls") << QStringLiteral(" \t\r\n ") << QStringLiteral("File name cannot be empty.");
+        QTest::newRow("missing file") << missing << "The file '" + missing + "' does not exist.";
+        QTest::newRow("folder") << folder << "The file '" + folder + "' does not exist.";
+    }
+
+    void openFailures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        try {
+            ScriptFile::load(name);
+            QFAIL("no error");
+        } catch (const ScriptFileError& error) {
+            QCOMPARE(error.heading(), QStringLiteral("Failed to open SQL script file."));
+            QCOMPARE(error.text(), text);
+        }
+    }
+
+    void saveFailures()
+    {
+        try {
+            ScriptFile::save(QStringLiteral("  "), sampleScript, ScriptEncoding::Unicode);
+            QFAIL("no error");
+        } catch (const ScriptFileError& error) {
+            QCOMPARE(error.heading(), QStringLiteral("Failed to save SQL script file."));
+            QCOMPARE(error.text(), QStringLiteral("File name cannot be empty."));
+        }
+        const QString name = m_files.scratchPath(QStringLiteral("no such folder/x.sql"));
+        try {
+            ScriptFile::save(name, sampleScript, ScriptEncoding::Unicode);
+            QFAIL("no error");
+        } catch (const ScriptFileError& error) {
+            QCOMPARE(error.heading(), QStringLiteral("Failed to save SQL script file."));
+            QVERIFY2(error.text().startsWith("File name - " + name + "\r\n\r\n"), qPrintable(error.text()));
+            QVERIFY(error.text().size() > ("File name - " + name + "\r\n\r\n").size());
+        }
+    }
+
+    // The disk fills up in the middle of writing: the old script must survive whole.
+    void failedSaveLeavesTheOldFileIntact()
+    {
+        const QString folder = m_files.scratchPath(QStringLiteral("full disk"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString name = folder + QStringLiteral("/script.sql");
+        ScriptFile::save(name, QStringLiteral("SELECT 1"), ScriptEncoding::Unicode);
+        const QByteArray before = fileBytes(name);
+
+        const QString longScript(200000, QLatin1Char('x'));
+        {
+            const FileSizeLimit limit(4096);
+            try {
+                ScriptFile::save(name, longScript, ScriptEncoding::Unicode);
+                QFAIL("no error");
+            } catch (const ScriptFileError& error) {
+                QCOMPARE(error.text(), "File name - " + name + "\r\n\r\n" + QString::fromLocal8Bit(strerror(EFBIG)));
+            }
+        }
+        QCOMPARE(fileBytes(name), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("script.sql")});
+    }
+
+    void savingKeepsTheFilePermissions()
+    {
+        const QString name = m_files.scratchPath(QStringLiteral("private.sql"));
+        ScriptFile::save(name, QStringLiteral("SELECT 1"), ScriptEncoding::Ascii);
+        QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner));
+        ScriptFile::save(name, QStringLiteral("SELECT 2"), ScriptEncoding::Ascii);
+        QCOMPARE(QFile::permissions(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QCOMPARE(fileBytes(name), QByteArray("SELECT 2"));
+    }
+
+    void asciiInALocaleWithoutTheCharacters()
+    {
+        const CharacterSetOverride ascii("C");
+        QCOMPARE(Platform::fromAnsi("caf\xE9!"), QString::fromUtf8("caf\uFFFD!"));
+        const QByteArray written = Platform::toAnsi(QString::fromUtf8("café!"));
+        QVERIFY2(written == "caf?!" || written == "cafe!", written.constData());
+    }
+};
+
+TESSALY_TEST_MAIN(TestScriptFile)
+#include "tst_scriptfile.moc"
