@@ -3,6 +3,7 @@
 #include "app/ConnectionHistory.h"
 #include "app/EngineErrorText.h"
 #include "app/Translation.h"
+#include "sqlwindow/TSQLCompact30HighlighterU.h"
 #include "dal/EngineError.h"
 
 #include <QDir>
@@ -30,6 +31,13 @@ TdmCommon::TdmCommon(const QString& folder)
 TdmCommon::~TdmCommon()
 {
     currentInstance = nullptr;
+}
+
+TSQLCompact30HighlighterU& TdmCommon::SQLHighlighter()
+{
+    if (!m_highlighter)
+        m_highlighter = std::make_unique<TSQLCompact30HighlighterU>();
+    return *m_highlighter;
 }
 
 TdmCommon* TdmCommon::instance()

@@ -9,6 +9,9 @@
 #include <QStringList>
 
 #include <exception>
+#include <memory>
+
+class TSQLCompact30HighlighterU;
 
 // The shared data module: the settings file, the options record, the connection history
 // and the error list of the connect test. The program creates one at start-up, after the
@@ -34,6 +37,9 @@ public:
     TAppOptions& options() { return m_options; }
     // The layout read from the settings when the module was created.
     TFormLayout& layout() { return m_layout; }
+    // The SQL highlighter that every script editor shares; made on first use (it needs
+    // the application object).
+    TSQLCompact30HighlighterU& SQLHighlighter();
 
     // Options record from the "Settings" keys; a missing or unusable value gives the
     // key's default (see SettingsKeys).
@@ -77,4 +83,5 @@ private:
     TFormLayout m_layout;
     QStringList m_connectionHistory;
     QStringList m_errorList;
+    std::unique_ptr<TSQLCompact30HighlighterU> m_highlighter;
 };

@@ -16,6 +16,7 @@
 #include <Qsci/qscicommandset.h>
 #include "resultsets/TfmeQueryDetails.h"
 #include "sqlwindow/ScriptBlock.h"
+#include "sqlwindow/TSQLCompact30HighlighterU.h"
 #include "sqlwindow/TExecutionControl.h"
 #include "sqlwindow/TResultPages.h"
 #include "sqlwindow/TSQLStatusBar.h"
@@ -82,7 +83,6 @@ TfrmSQL::TfrmSQL(QWidget* parent)
     m_errorsPanelHeight = TFormLayout().ErrorsPanelHeight;
 
     AdaptFonts(this);
-    ui.sbMain->setPanelText(StatusPanel::Encoding, QStringLiteral("Unicode"));
     ui.mmSQLEx->clear();
     ui.actSaveFile->setEnabled(false);
 }
@@ -152,6 +152,8 @@ bool TfrmSQL::Connect(const TSQLConnectionProperties& properties, QObject* mainW
     ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
     refreshStatusBar();
     ui.frameQueryDetails->initialise(m_windowId);
+    ui.mmSQLEx->setLexer(&TdmCommon::instance()->SQLHighlighter());
+    ui.mmSQLEx->recolor();
     return true;
 }
 
@@ -187,9 +189,13 @@ TResultSetDataLink* TfrmSQL::activeResultStore() const
 void TfrmSQL::ApplyEditorOptions()
 {
     const TEditorOptions& options = TdmCommon::instance()->options().EditorOptions;
-    QFont font(options.fontName, options.fontSize);
+    const QFont font(options.fontName, options.fontSize);
     ui.mmSQLEx->setFont(font);
     ui.mmSQLEx->setMarginsFont(font);
+    if (QsciLexer* highlighter = ui.mmSQLEx->lexer()) {
+        highlighter->setDefaultFont(font);
+        highlighter->setFont(font);
+    }
     ui.mmSQLEx->setTabWidth(options.tabSize);
     ui.mmSQLEx->setCaretLineVisible(options.highlightRow);
     ui.mmSQLEx->setCaretLineBackgroundColor(colorFromBgr(options.rowColor));
@@ -301,6 +307,7 @@ void TfrmSQL::refreshStatusBar()
     ui.sbMain->setPanelText(StatusPanel::Elapsed, FormatElapsed(m_execution->elapsedSeconds()));
     refreshRowsPanel();
     refreshCaretPanel();
+    ui.sbMain->setPanelText(StatusPanel::Encoding, scriptEncodingName(m_scriptEncoding));
     ui.sbMain->setFileName(m_scriptFileName);
     ui.sbMain->updateWidths();
 }

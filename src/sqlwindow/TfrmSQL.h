@@ -3,6 +3,7 @@
 #include "connection/TSQLConnectionProperties.h"
 #include "preferences/TFormLayout.h"
 #include "resultsets/TResultSetDataLink.h"
+#include "sqlwindow/ScriptEncoding.h"
 #include "sqlwindow/TfrmSQLUi.h"
 
 #include <QWidget>
@@ -99,6 +100,7 @@ private:
     int m_errorsPanelHeight = 0;
     bool m_closed = false;
     QString m_scriptFileName;
+    ScriptEncoding m_scriptEncoding = ScriptEncoding::Unicode;
 
     std::unique_ptr<dal::TMSCompactConnection> m_connMainCompact;
     std::unique_ptr<dal::TMSCompactConnection> m_connWorker1Compact;
