@@ -55,10 +55,10 @@ TExecutionControl::Outcome TExecutionControl::finish(QStringList& messages)
 {
     m_timerQuery.stop();
     m_actCancel.setEnabled(false);
-    if (m_closing || !m_thread) {
+    if (m_closing || !m_thread || !m_running) {
         m_closing = false;
         m_running = false;
-        return Outcome::Closed;
+        return Outcome::Dropped;
     }
     messages = m_thread->Messages();
     return messages.isEmpty() ? Outcome::Succeeded : Outcome::Failed;

@@ -25,7 +25,8 @@ class TExecutionControl : public QObject
 {
     Q_OBJECT
 public:
-    enum class Outcome { Closed, Failed, Succeeded };
+    // Dropped: the window is closing, or no run was in progress.
+    enum class Outcome { Dropped, Failed, Succeeded };
 
     // The actions and the clock timer belong to the window; the queries too.
     TExecutionControl(QAction& actExecute, QAction& actCancel, QTimer& timerQuery, dal::TMSQuery& qryMain,
@@ -46,7 +47,7 @@ public:
     // Breaks the command of the script query, then the one of the worker query.
     void cancel();
     // The completion of a run: stops the clock and disables cancel. While the window
-    // closes, that is all (Closed); otherwise messages gets the thread's lines.
+    // closes, that is all; otherwise messages gets the thread's lines.
     Outcome finish(QStringList& messages);
     void leaveRunningState();
 

@@ -255,7 +255,7 @@ void TfrmSQL::ExecutionFinished()
 {
     QStringList messages;
     const TExecutionControl::Outcome outcome = m_execution->finish(messages);
-    if (outcome == TExecutionControl::Outcome::Closed)
+    if (outcome == TExecutionControl::Outcome::Dropped)
         return;
     if (outcome == TExecutionControl::Outcome::Failed)
         showErrors(messages);

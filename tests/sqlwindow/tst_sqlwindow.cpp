@@ -358,7 +358,7 @@ private Q_SLOTS:
         QCOMPARE(status(again, StatusPanel::State), QStringLiteral("Ready"));
     }
 
-    void aCompletionForAClosedTabIsIgnored()
+    void aCompletionForAClosedTabOrAnIdleWindowChangesNothing()
     {
         TfrmSQL* first = openWindow(m_database);
         QVERIFY(first);
@@ -371,6 +371,13 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(status(second, StatusPanel::State), QStringLiteral("Ready"));
         QVERIFY(!second->isRunning());
+
+        run(second, QStringLiteral("SELECT 1;\nSELECT nothing FROM nowhere"));
+        QCOMPARE(status(second, StatusPanel::State), QStringLiteral("Error"));
+        QCoreApplication::postEvent(m_main.get(), new ExecutionFinishedEvent(second->WindowId()));
+        QCoreApplication::processEvents();
+        QCOMPARE(status(second, StatusPanel::State), QStringLiteral("Error"));
+        QVERIFY(action(second, "actExecute")->isEnabled());
     }
 
     void twoWindowsOnTheSameFileRunIndependently()
