@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,6 +56,14 @@ QHBoxLayout* withUnit(QWidget* edit, const QString& unit, QWidget* parent)
     row->addWidget(new QLabel(unit, parent));
     row->addStretch();
     return row;
+}
+
+// QFontComboBox starts editable. Made a plain list, it leaves the deletion of its line edit to
+// the event loop, and that late deletion takes the focus away from the shown dialog.
+void dropFontNameEditor(QFontComboBox* fonts)
+{
+    fonts->setEditable(false);
+    delete fonts->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 QWidget* page(const char* name, int helpContext)
@@ -106,7 +115,7 @@ QWidget* TfrmOptions::createEditorPage()
 {
     QWidget* editor = page("tsEditor", EditorHelpContext);
     edtFont = named(new QFontComboBox(editor), "edtFont");
-    edtFont->setEditable(false);
+    dropFontNameEditor(edtFont);
     edtFont->setMinimumWidth(200);
     cbFixedPitchOnly = named(new QCheckBox(QStringLiteral("&List only fixed pitch fonts"), editor), "cbFixedPitchOnly");
     edtFontSize = spinEdit(SettingsKeys::EditorFontSize, "edtFontSize", editor);
