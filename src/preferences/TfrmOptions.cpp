@@ -126,7 +126,6 @@ QWidget* TfrmOptions::createEditorPage()
     highlightGroup->addButton(rbHighlightRowTrue);
     highlightGroup->addButton(rbHighlightRowFalse);
     edtRowColor = named(new TColorComboBox(editor), "edtRowColor");
-    edtRowColor->setAccessibleName(QStringLiteral("Color"));
 
     auto* highlightRow = new QHBoxLayout;
     highlightRow->addWidget(rbHighlightRowTrue);
