@@ -11,8 +11,9 @@
 #include <exception>
 
 // The shared data module: the settings file, the options record, the saved layout, the
-// connection history and the error list of the connect test. The program creates one at start-up, after the
-// main window, and keeps it to the end; instance() reaches it. Main thread only.
+// connection history and the error list of the connect test. The program creates one at
+// start-up, after the main window, and keeps it to the end; instance() reaches it. Main
+// thread only.
 namespace dal {
 class EngineError;
 class OleDbError;
