@@ -97,7 +97,7 @@ private:
         QTest::keyClick(control<TColorComboBox>(dialog, "edtRowColor"), Qt::Key_Up);
         QTest::mouseClick(control<QCheckBox>(dialog, "cbFixedPitchOnly"), Qt::LeftButton);
         auto* fonts = control<QFontComboBox>(dialog, "edtFont");
-        fonts->setCurrentIndex(fonts->count() - 1);
+        fonts->setCurrentIndex(fonts->currentIndex() == 0 ? fonts->count() - 1 : 0);
         clickItem(control<QListWidget>(dialog, "lbOptionList"), 1);
         typeInto(control<TSpinEdit>(dialog, "edtTextWidth"), QStringLiteral("1000"));
         typeInto(control<TSpinEdit>(dialog, "edtBinaryWidth"), QStringLiteral("16"));
