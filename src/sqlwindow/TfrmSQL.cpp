@@ -1,5 +1,7 @@
 #include "TfrmSQL.h"
 
+#include "app/TdmCommon.h"
+
 #include <QAction>
 
 TfrmSQL::TfrmSQL(QWidget* parent) : QWidget(parent)
@@ -29,4 +31,9 @@ void TfrmSQL::ApplyEditorOptions()
 
 void TfrmSQL::ApplyLayout()
 {
+}
+
+TFormLayout TfrmSQL::GetLayout() const
+{
+    return TdmCommon::instance()->layout();
 }

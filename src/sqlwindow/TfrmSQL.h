@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/TSQLConnectionProperties.h"
+#include "preferences/TFormLayout.h"
 
 #include <QWidget>
 
@@ -20,6 +21,7 @@ public:
     void ExecutionFinished();
     void ApplyEditorOptions();
     void ApplyLayout();
+    TFormLayout GetLayout() const;
     QAction* actExecute() const { return m_actExecute; }
 
 private:
