@@ -20,12 +20,12 @@ QString settingsSection()
 } // namespace
 
 TdmCommon::TdmCommon(const QString& folder)
-    : m_settings(QDir(folder).filePath(QStringLiteral("settings.ini")))
+    : m_settings(QDir(folder).filePath(QStringLiteral("settings.ini"))), m_layoutManager(*this)
 {
     Q_ASSERT(!currentInstance);
     currentInstance = this;
     LoadOptions();
-    loadLayout();
+    m_layoutManager.Load();
 }
 
 TdmCommon::~TdmCommon()
@@ -57,29 +57,31 @@ void TdmCommon::LoadOptions()
     editor.rowColor = m_settings.read(SettingsKeys::EditorRowColor);
     m_options.displayMaxText = m_settings.read(SettingsKeys::DisplayMaxText);
     m_options.displayMaxBinary = m_settings.read(SettingsKeys::DisplayMaxBinary);
+    m_savedOptions = m_options;
 }
 
 void TdmCommon::SaveOptions()
 {
-    const TEditorOptions& editor = m_options.EditorOptions;
+    writeOptionKeys(m_options);
+    try {
+        FlushSettings();
+    } catch (const TSettingsError&) {
+        writeOptionKeys(m_savedOptions);
+        throw;
+    }
+    m_savedOptions = m_options;
+}
+
+void TdmCommon::writeOptionKeys(const TAppOptions& options)
+{
+    const TEditorOptions& editor = options.EditorOptions;
     m_settings.write(SettingsKeys::EditorFontName, editor.fontName);
     m_settings.write(SettingsKeys::EditorFontSize, editor.fontSize);
     m_settings.write(SettingsKeys::EditorTabSize, editor.tabSize);
     m_settings.write(SettingsKeys::EditorHighlightRow, editor.highlightRow);
     m_settings.write(SettingsKeys::EditorRowColor, editor.rowColor);
-    m_settings.write(SettingsKeys::DisplayMaxText, m_options.displayMaxText);
-    m_settings.write(SettingsKeys::DisplayMaxBinary, m_options.displayMaxBinary);
-    FlushSettings();
-}
-
-void TdmCommon::loadLayout()
-{
-    const auto readKey = [this](const TIntegerSetting& setting) {
-        return ReadLayoutValue(QString::fromLatin1(setting.key), setting.defaultValue);
-    };
-    m_layout.ErrorsPanelHeight = readKey(SettingsKeys::EditorHeight01);
-    m_layout.ColumnsPanelWidth = readKey(SettingsKeys::ResultsDataWidth01);
-    m_layout.ObjectListWidth = readKey(SettingsKeys::ObjectBrowserWidth01);
+    m_settings.write(SettingsKeys::DisplayMaxText, options.displayMaxText);
+    m_settings.write(SettingsKeys::DisplayMaxBinary, options.displayMaxBinary);
 }
 
 QString TdmCommon::ReadSetting(const QString& key) const

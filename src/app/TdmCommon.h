@@ -4,7 +4,7 @@
 #include "app/TSettingsStore.h"
 #include "connection/TSQLConnectionProperties.h"
 #include "platform/ProgramFolder.h"
-#include "preferences/TFormLayout.h"
+#include "preferences/TFormLayoutManager.h"
 
 #include <QStringList>
 
@@ -13,9 +13,10 @@
 
 class TSQLCompact30HighlighterU;
 
-// The shared data module: the settings file, the options record, the connection history
-// and the error list of the connect test. The program creates one at start-up, after the
-// main window, and keeps it to the end; instance() reaches it. Main thread only.
+// The shared data module: the settings file, the options record, the saved layout, the
+// connection history and the error list of the connect test. The program creates one at
+// start-up, after the main window, and keeps it to the end; instance() reaches it. Main
+// thread only.
 namespace dal {
 class EngineError;
 class OleDbError;
@@ -35,8 +36,9 @@ public:
 
     TSettingsStore& settings() { return m_settings; }
     TAppOptions& options() { return m_options; }
-    // The layout read from the settings when the module was created.
-    TFormLayout& layout() { return m_layout; }
+    TFormLayoutManager& layoutManager() { return m_layoutManager; }
+    // The layout new SQL windows and result pages start with.
+    const TFormLayout& layout() const { return m_layoutManager.layout(); }
     // The SQL highlighter that every script editor shares; made on first use (it needs
     // the application object).
     TSQLCompact30HighlighterU& SQLHighlighter();
@@ -45,7 +47,9 @@ public:
     // key's default (see SettingsKeys).
     void LoadOptions();
     // Writes the seven option keys and flushes; throws TSettingsError when the file
-    // cannot be written (the options record keeps its values).
+    // cannot be written. After a failure the options record keeps its values, while the
+    // settings hold the options last loaded or saved again, so that no later flush
+    // writes the options of the failed save.
     void SaveOptions();
 
     // A string key of "Settings".
@@ -74,13 +78,14 @@ public:
     QString ErrorListText() const;
 
 private:
-    void loadLayout();
+    void writeOptionKeys(const TAppOptions& options);
     static QStringList engineErrorList(const dal::EngineError& error);
     static QStringList oleDbErrorList(const dal::OleDbError& error);
 
     TSettingsStore m_settings;
     TAppOptions m_options;
-    TFormLayout m_layout;
+    TAppOptions m_savedOptions;
+    TFormLayoutManager m_layoutManager;
     QStringList m_connectionHistory;
     QStringList m_errorList;
     std::unique_ptr<TSQLCompact30HighlighterU> m_highlighter;

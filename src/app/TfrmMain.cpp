@@ -15,6 +15,9 @@
 #include "app/TProgramPictures.h"
 #include "app/TWelcomeLink.h"
 #include "app/WelcomeLayout.h"
+#include "app/TfrmMessageBox.h"
+#include "app/Translation.h"
+#include "preferences/TfrmOptions.h"
 #include "sqlwindow/TfrmSQL.h"
 
 #include <QAction>
@@ -371,10 +374,27 @@ void TfrmMain::actDisconnectAllExecute()
 
 void TfrmMain::actSaveLayoutExecute()
 {
+    TfrmSQL* window = ActiveSQLWindow();
+    if (!window)
+        return;
+    TFormLayoutManager& layouts = TdmCommon::instance()->layoutManager();
+    layouts.setLayout(window->GetLayout());
+    try {
+        layouts.Save();
+    } catch (const TSettingsError& error) {
+        ShowError(tr_("The layout could not be saved."), QString::fromStdString(error.what()));
+    }
 }
 
 void TfrmMain::actOptionsExecute()
 {
+    TfrmOptions dialog(*TdmCommon::instance(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    for (int index = 0; index < m_pgcMain->count(); ++index) {
+        if (TfrmSQL* window = SQLWindowOfTab(index))
+            window->ApplyEditorOptions();
+    }
 }
 
 // Updating replaces the program's files, so no database may be open meanwhile.

@@ -22,6 +22,8 @@
 #include "sqlwindow/TSQLStatusBar.h"
 #include "sqlwindow/TResultsMenus.h"
 
+#include "app/TdmCommon.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QCloseEvent>

@@ -1,0 +1,128 @@
+#include "TestEnvironment.h"
+
+#include "app/TdmCommon.h"
+#include "app/TfrmMain.h"
+#include "sqlwindow/TfrmSQL.h"
+
+#include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray fileBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool fileHoldsLayout(const QString& fileName, const TFormLayout& layout)
+{
+    const QByteArray bytes = fileBytes(fileName);
+    return bytes.contains("Editor_Height_01=" + QByteArray::number(layout.ErrorsPanelHeight) + "\n")
+           && bytes.contains("Results_Data_Width_01=" + QByteArray::number(layout.ColumnsPanelWidth) + "\n")
+           && bytes.contains("ObjectBrowser_Width_01=" + QByteArray::number(layout.ObjectListWidth) + "\n");
+}
+
+} // namespace
+
+class TestFormLayoutManager : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+
+    QString settingsFile() const { return m_folder->filePath(QStringLiteral("settings.ini")); }
+
+    void writeSettingsFile(const QByteArray& bytes)
+    {
+        QFile file(settingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+private Q_SLOTS:
+    void init() { m_folder = std::make_unique<QTemporaryDir>(); }
+
+    void loadGivesDefaultsForMissingOrUnreadableKeys_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("errorsPanel");
+        QTest::addColumn<int>("columnsPanel");
+        QTest::addColumn<int>("objectList");
+        QTest::newRow("no file") << QByteArray() << 84 << 409 << 260;
+        QTest::newRow("no keys") << QByteArray("[Settings]\nEditorFontSize=12\n") << 84 << 409 << 260;
+        QTest::newRow("unreadable") << QByteArray("[Settings]\nEditor_Height_01=tall\nResults_Data_Width_01=12.5\n"
+                                                  "ObjectBrowser_Width_01=\n")
+                                    << 84 << 409 << 260;
+        QTest::newRow("saved") << QByteArray("[Settings]\nEditor_Height_01=120\nResults_Data_Width_01=500\n"
+                                             "ObjectBrowser_Width_01=wide\n")
+                               << 120 << 500 << 260;
+    }
+
+    void loadGivesDefaultsForMissingOrUnreadableKeys()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, errorsPanel);
+        QFETCH(int, columnsPanel);
+        QFETCH(int, objectList);
+        if (!file.isEmpty())
+            writeSettingsFile(file);
+        TdmCommon common(m_folder->path());
+        const TFormLayout& layout = common.layoutManager().layout();
+        QCOMPARE(layout.ErrorsPanelHeight, errorsPanel);
+        QCOMPARE(layout.ColumnsPanelWidth, columnsPanel);
+        QCOMPARE(layout.ObjectListWidth, objectList);
+        QCOMPARE(&common.layout(), &layout);
+    }
+
+    void saveWritesTheThreeKeysAtOnce()
+    {
+        TdmCommon common(m_folder->path());
+        common.layoutManager().setLayout({90, 450, 300});
+        common.layoutManager().Save();
+        QVERIFY(fileHoldsLayout(settingsFile(), {90, 450, 300}));
+    }
+
+    void failedSaveKeepsTheCurrentLayout()
+    {
+        const QString notAFolder = m_folder->filePath(QStringLiteral("plain-file"));
+        QFile blocker(notAFolder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        TdmCommon common(notAFolder);
+        common.layoutManager().setLayout({90, 450, 300});
+        QVERIFY_THROWS_EXCEPTION(TSettingsError, common.layoutManager().Save());
+        QCOMPARE(common.layout().ColumnsPanelWidth, 450);
+    }
+
+    void saveCurrentLayoutWithoutSQLWindowWritesNothing()
+    {
+        TdmCommon common(m_folder->path());
+        TfrmMain mainWindow;
+        mainWindow.findChild<QAction*>("actSaveLayout")->trigger();
+        QVERIFY(!QFile::exists(settingsFile()));
+    }
+
+    void saveCurrentLayoutTakesTheActiveWindowsLayout()
+    {
+        TdmCommon common(m_folder->path());
+        TfrmMain mainWindow;
+        TSQLConnectionProperties properties;
+        properties.DatabaseFile = m_folder->filePath(QStringLiteral("empty.sdf"));
+        QFile database(properties.DatabaseFile);
+        QVERIFY(database.open(QIODevice::WriteOnly));
+        database.close();
+        QVERIFY(mainWindow.OpenSQLWindow(properties));
+
+        mainWindow.findChild<QAction*>("actSaveLayout")->trigger();
+        const TFormLayout windowLayout = mainWindow.ActiveSQLWindow()->GetLayout();
+        QVERIFY(fileHoldsLayout(settingsFile(), windowLayout));
+        QCOMPARE(common.layout().ErrorsPanelHeight, windowLayout.ErrorsPanelHeight);
+        QCOMPARE(common.layout().ColumnsPanelWidth, windowLayout.ColumnsPanelWidth);
+        QCOMPARE(common.layout().ObjectListWidth, windowLayout.ObjectListWidth);
+    }
+};
+
+TESSALY_TEST_MAIN(TestFormLayoutManager)
+#include "tst_tformlayoutmanager.moc"
