@@ -191,6 +191,9 @@ private Q_SLOTS:
         QCOMPARE(status(window, StatusPanel::Rows), QStringLiteral("Rows: 0"));
         QCOMPARE(status(window, StatusPanel::Caret), QStringLiteral("Ln 1, Col 1"));
         QCOMPARE(window->findChild<TSQLStatusBar*>()->panelWidth(StatusPanel::State), 150);
+        window->findChild<QTabWidget*>(QStringLiteral("pgcSQL"))->setCurrentIndex(1);
+        QCOMPARE(window->findChild<TfmeQueryDetails*>(QStringLiteral("frameQueryDetails"))->columnsWidth(), 409);
+        window->findChild<QTabWidget*>(QStringLiteral("pgcSQL"))->setCurrentIndex(0);
 
         editor(window)->setText(QStringLiteral("SELECT 1\nFROM items"));
         editor(window)->setCursorPosition(1, 3);
@@ -291,6 +294,9 @@ private Q_SLOTS:
         QCOMPARE(window->ResultSetCount(), 15);
         QCOMPARE(resultPages(window)->count(), 15);
         QCOMPARE(resultPages(window)->tabText(14), QStringLiteral("Result 15"));
+        resultPages(window)->setCurrentIndex(14);
+        QCOMPARE(window->findChild<TfmeQueryDetails*>(QStringLiteral("fmeResultSet15"))->columnsWidth(),
+                 TdmCommon::instance()->layout().ColumnsPanelWidth);
         QVERIFY(!window->ResultSets()[15]);
     }
 
