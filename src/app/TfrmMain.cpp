@@ -9,7 +9,9 @@
 #include "platform/ProgramFolder.h"
 #include "app/TProgramPictures.h"
 #include "app/TWelcomeLink.h"
+#include "app/WaitCursor.h"
 #include "app/WelcomeLayout.h"
+#include "connection/TfrmConnectCompact.h"
 #include "sqlwindow/TfrmSQL.h"
 
 #include <QAction>
@@ -22,6 +24,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 namespace {
 
@@ -337,6 +341,14 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 void TfrmMain::actConnectExecute()
 {
+    {
+        TfrmConnectCompact dialog(this);
+        dialog.setInitialFileName(std::exchange(m_initialDatabaseFile, QString()));
+        if (dialog.exec() == QDialog::Accepted) {
+            const WaitCursor hourglass;
+            OpenSQLWindow(dialog.properties());
+        }
+    }
     m_welcomeEnabled = true;
     UpdateConnectionState();
 }

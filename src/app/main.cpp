@@ -1,3 +1,4 @@
+#include "app/SharedRoutines.h"
 #include "app/TdmCommon.h"
 #include "app/TfrmMain.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
 
     TfrmMain mainWindow;
     TdmCommon common;
+    mainWindow.setInitialDatabaseFile(DatabaseFileArgument(QCoreApplication::arguments()));
     mainWindow.ShowWithPlacement();
     return QApplication::exec();
 }
