@@ -70,6 +70,10 @@ ConnectDialogHistory::Options ConnectDialogHistory::optionsOfTypedName()
 
 qsizetype ConnectDialogHistory::itemOf(const QString& fileName) const
 {
+    for (qsizetype index = 0; index < m_items.size(); ++index) {
+        if (m_items[index].fileName == fileName)
+            return index;
+    }
     const QString wanted = fileName.toUpper();
     for (qsizetype index = 0; index < m_items.size(); ++index) {
         if (m_items[index].fileName.toUpper() == wanted)

@@ -42,7 +42,8 @@ public:
     Options optionsOfEntry(qsizetype entryIndex) const;
     // The options for a name the user typed: the defaults, the version left as it is.
     static Options optionsOfTypedName();
-    // The first item whose name equals the file name once both are in upper case; -1 when none.
+    // The item of a file: the first item spelled exactly like it, else the first whose
+    // name equals it once both are in upper case; -1 when none.
     qsizetype itemOf(const QString& fileName) const;
 
 private:

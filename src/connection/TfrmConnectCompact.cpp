@@ -239,18 +239,17 @@ void TfrmConnectCompact::loadHistory()
     }
 }
 
-// Takes a file chosen outside the combo: its history item when the history knows the
-// file in any letter case, otherwise the name alone.
+// Takes a file chosen outside the combo. When the history knows the file, in any letter
+// case, its item is selected and its options applied; the name keeps the spelling it was
+// chosen with, since on this system another spelling may name another file.
 void TfrmConnectCompact::offerFile(const QString& fileName)
 {
-    const qsizetype item = m_history.itemOf(fileName);
-    if (item >= 0) {
-        selectItem(int(item));
-    } else {
-        selectItem(-1);
+    selectItem(int(m_history.itemOf(fileName)));
+    ApplyHistoryEntry();
+    if (edtFileName->currentText() != fileName) {
+        const QSignalBlocker quiet(edtFileName);
         edtFileName->setEditText(fileName);
     }
-    ApplyHistoryEntry();
 }
 
 void TfrmConnectCompact::selectItem(int index)

@@ -82,13 +82,14 @@ private Q_SLOTS:
         QTest::newRow("letters beyond a-z") << "/D/ÄB.SDF" << 1;
         QTest::newRow("unknown file") << "/d/c.sdf" << -1;
         QTest::newRow("empty name matches the nameless entry") << "" << 2;
+        QTest::newRow("exact spelling before an earlier variant") << "/D/ÄB.sdf" << 3;
     }
 
     void itemOfComparesInUpperCase()
     {
         QFETCH(QString, fileName);
         QFETCH(int, item);
-        const ConnectDialogHistory history(QStringLiteral("/d/a.sdf*1*2*3*30*|/d/äb.sdf*1*2*3*30*|*1*2*3*35*|"));
+        const ConnectDialogHistory history(QStringLiteral("/d/a.sdf*1*2*3*30*|/d/äb.sdf*1*2*3*30*|*1*2*3*35*|/D/ÄB.sdf*4*5*6*35*|"));
         QCOMPARE(history.itemOf(fileName), item);
     }
 };
