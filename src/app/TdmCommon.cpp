@@ -17,12 +17,16 @@ QString settingsSection()
     return QString::fromLatin1(SettingsKeys::settingsSection);
 }
 
-// Closes a connection when the scope ends, however it ends.
+// Closes a connection and forgets its key when the scope ends, however it ends.
 class ClosingScope
 {
 public:
     explicit ClosingScope(dal::TMSCompactConnection& connection) : m_connection(connection) {}
-    ~ClosingScope() { m_connection.close(); }
+    ~ClosingScope()
+    {
+        m_connection.close();
+        m_connection.setPassword(QString());
+    }
     ClosingScope(const ClosingScope&) = delete;
     ClosingScope& operator=(const ClosingScope&) = delete;
 
