@@ -30,6 +30,7 @@ namespace {
 constexpr int designWidth = 503;
 constexpr int designHeight = 277;
 constexpr int fileNameWidth = 337;
+constexpr int browseButtonWidth = 32;
 
 template <typename Control>
 Control* named(Control* control, const char* name)
@@ -113,6 +114,7 @@ void TfrmConnectCompact::createControls()
     btnBrowse->setAccessibleName(tr_("Browse for the database file"));
     btnBrowse->setToolTip(tr_("Browse for the database file"));
     btnBrowse->setAutoDefault(false);
+    btnBrowse->setFixedWidth(browseButtonWidth);
     edtPassword = named(new QLineEdit(this), "edtPassword");
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
