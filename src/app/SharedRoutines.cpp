@@ -5,6 +5,8 @@
 #include "platform/PathEllipsis.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -24,6 +26,28 @@ bool HasCommandLineSwitch(const QString& name, const QStringList& arguments)
             return true;
     }
     return false;
+}
+
+namespace {
+
+bool isCommandLineSwitch(const QString& argument)
+{
+    static const QRegularExpression slashWord(QStringLiteral("^/\\w+$"));
+    if (argument.startsWith(QLatin1Char('-')))
+        return true;
+    return slashWord.match(argument).hasMatch() && !QFileInfo::exists(argument);
+}
+
+} // namespace
+
+QString DatabaseFileArgument(const QStringList& arguments)
+{
+    for (qsizetype index = 1; index < arguments.size(); ++index) {
+        const QString& argument = arguments[index];
+        if (!argument.isEmpty() && !isCommandLineSwitch(argument))
+            return QFileInfo(argument).absoluteFilePath();
+    }
+    return QString();
 }
 
 void OpenDocument(const QString& target)

@@ -11,6 +11,12 @@
 bool HasCommandLineSwitch(const QString& name);
 bool HasCommandLineSwitch(const QString& name, const QStringList& arguments);
 
+// The database file named on the command line: the first argument after the program path
+// that is not a switch, as an absolute path; empty when there is none. A switch is "-"
+// followed by anything, or "/" followed by a plain word ("/DEBUG") that names no existing
+// file, so that absolute paths are never taken for switches.
+QString DatabaseFileArgument(const QStringList& arguments);
+
 // Hands a URL or a file name to the desktop to open; the outcome is not reported.
 void OpenDocument(const QString& target);
 

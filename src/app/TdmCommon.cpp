@@ -3,8 +3,9 @@
 #include "app/ConnectionHistory.h"
 #include "app/EngineErrorText.h"
 #include "app/Translation.h"
-#include "sqlwindow/TSQLCompact30HighlighterU.h"
+#include "app/WaitCursor.h"
 #include "dal/EngineError.h"
+#include "sqlwindow/TSQLCompact30HighlighterU.h"
 
 #include <QDir>
 
@@ -15,6 +16,28 @@ TdmCommon* currentInstance = nullptr;
 QString settingsSection()
 {
     return QString::fromLatin1(SettingsKeys::settingsSection);
+}
+
+// Closes a connection and forgets its key when the scope ends, however it ends.
+class ClosingScope
+{
+public:
+    explicit ClosingScope(dal::TMSCompactConnection& connection) : m_connection(connection) {}
+    ~ClosingScope()
+    {
+        m_connection.close();
+        m_connection.setPassword(QString());
+    }
+    ClosingScope(const ClosingScope&) = delete;
+    ClosingScope& operator=(const ClosingScope&) = delete;
+
+private:
+    dal::TMSCompactConnection& m_connection;
+};
+
+dal::CompactVersion engineVersionOf(TCompactVersion version)
+{
+    return version == TCompactVersion::cv30 ? dal::CompactVersion::cv30 : dal::CompactVersion::cv35;
 }
 
 } // namespace
@@ -117,6 +140,45 @@ bool TdmCommon::AddToConnectionHistory(const TSQLConnectionProperties& propertie
         return false;
     }
     return true;
+}
+
+bool TdmCommon::TestConnection(TSQLConnectionProperties& properties)
+{
+    try {
+        prepareTestConnection(properties);
+        const WaitCursor hourglass;
+        const ClosingScope closeAgain(connCommonCompact);
+        connCommonCompact.open();
+        properties.ServerVersion = connCommonCompact.serverVersion();
+        return true;
+    } catch (const std::exception& error) {
+        recordTestFailure(&error);
+    } catch (...) {
+        recordTestFailure(nullptr);
+    }
+    return false;
+}
+
+void TdmCommon::prepareTestConnection(const TSQLConnectionProperties& properties)
+{
+    connCommonCompact.close();
+    connCommonCompact.setDatabase(properties.DatabaseFile);
+    connCommonCompact.setPassword(properties.Password);
+    connCommonCompact.setMaxDatabaseSize(properties.MaxDatabaseSize);
+    connCommonCompact.setLockEscalation(properties.LockEscalation);
+    connCommonCompact.setCompactVersion(engineVersionOf(properties.CompactVersion));
+}
+
+void TdmCommon::recordTestFailure(const std::exception* error) noexcept
+{
+    try {
+        if (error)
+            fillErrorList(*error);
+        else
+            m_errorList = {tr_("The connection failed for an unknown reason.")};
+    } catch (...) {
+        m_errorList.clear();
+    }
 }
 
 void TdmCommon::fillErrorList(const std::exception& error)

@@ -3,6 +3,7 @@
 #include "app/TAppOptions.h"
 #include "app/TSettingsStore.h"
 #include "connection/TSQLConnectionProperties.h"
+#include "dal/TMSCompactConnection.h"
 #include "platform/ProgramFolder.h"
 #include "preferences/TFormLayoutManager.h"
 
@@ -14,9 +15,9 @@
 class TSQLCompact30HighlighterU;
 
 // The shared data module: the settings file, the options record, the saved layout, the
-// connection history and the error list of the connect test. The program creates one at
-// start-up, after the main window, and keeps it to the end; instance() reaches it. Main
-// thread only.
+// connection history, the connect test on a connection of its own and the error list of
+// that test. The program creates one at start-up, after the main window, and keeps it to
+// the end; instance() reaches it. Main thread only.
 namespace dal {
 class EngineError;
 class OleDbError;
@@ -68,6 +69,14 @@ public:
     bool AddToConnectionHistory(const TSQLConnectionProperties& properties);
     const QStringList& connectionHistory() const { return m_connectionHistory; }
 
+    // Opens the record's database on the module's own connection to prove that it can be
+    // opened, with the hourglass cursor showing meanwhile, and closes it again. On success
+    // the record takes the server version text; on failure the error list describes the
+    // failure and the result is false. Never throws.
+    bool TestConnection(TSQLConnectionProperties& properties);
+    // The connection of the connect test; closed whenever TestConnection has returned.
+    const dal::TMSCompactConnection& testConnection() const { return connCommonCompact; }
+
     // The error list is refilled from each failure: one line of the message for a plain
     // exception; for an OLE DB error, its result code and message; for an engine error,
     // the error with its severity and state and then one
@@ -79,6 +88,8 @@ public:
 
 private:
     void writeOptionKeys(const TAppOptions& options);
+    void prepareTestConnection(const TSQLConnectionProperties& properties);
+    void recordTestFailure(const std::exception* error) noexcept;
     static QStringList engineErrorList(const dal::EngineError& error);
     static QStringList oleDbErrorList(const dal::OleDbError& error);
 
@@ -88,5 +99,6 @@ private:
     TFormLayoutManager m_layoutManager;
     QStringList m_connectionHistory;
     QStringList m_errorList;
+    dal::TMSCompactConnection connCommonCompact;
     std::unique_ptr<TSQLCompact30HighlighterU> m_highlighter;
 };

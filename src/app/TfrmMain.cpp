@@ -14,10 +14,12 @@
 #include "platform/ProgramFolder.h"
 #include "app/TProgramPictures.h"
 #include "app/TWelcomeLink.h"
+#include "app/WaitCursor.h"
 #include "app/WelcomeLayout.h"
 #include "app/TfrmMessageBox.h"
 #include "app/Translation.h"
 #include "preferences/TfrmOptions.h"
+#include "connection/TfrmConnectCompact.h"
 #include "sqlwindow/TfrmSQL.h"
 
 #include <QAction>
@@ -32,6 +34,7 @@
 #include <QToolButton>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -356,6 +359,14 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 void TfrmMain::actConnectExecute()
 {
+    {
+        TfrmConnectCompact dialog(this);
+        dialog.setInitialFileName(std::exchange(m_initialDatabaseFile, QString()));
+        if (dialog.exec() == QDialog::Accepted) {
+            const WaitCursor hourglass;
+            OpenSQLWindow(dialog.properties());
+        }
+    }
     m_welcomeEnabled = true;
     UpdateConnectionState();
 }

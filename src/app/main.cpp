@@ -1,3 +1,4 @@
+#include "app/SharedRoutines.h"
 #include "app/TdmCommon.h"
 #include "app/TfrmMain.h"
 #include "app/TfrmMessageBox.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     auto* messageBox = new TfrmMessageBox(mainWindow.get());
     auto* aboutBox = new TfrmSplash(mainWindow.get());
     mainWindow->setAboutBox(aboutBox);
+    mainWindow->setInitialDatabaseFile(DatabaseFileArgument(QCoreApplication::arguments()));
     Q_UNUSED(findDialog);
     Q_UNUSED(messageBox);
 

@@ -2,6 +2,8 @@
 
 #include "app/SharedRoutines.h"
 
+#include <QDir>
+
 class TestSharedRoutines : public QObject
 {
     Q_OBJECT
@@ -72,6 +74,28 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(bool, found);
         QCOMPARE(HasCommandLineSwitch(QStringLiteral("DEBUG"), arguments), found);
+    }
+
+    void databaseFileArgument_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("file");
+        const QString program = QStringLiteral("/usr/bin/tessaly");
+        QTest::newRow("none") << QStringList{program} << QString();
+        QTest::newRow("switches only") << QStringList{program, "/DEBUG", "-debug", "--x"} << QString();
+        QTest::newRow("after a switch") << QStringList{program, "/debug", "/data/a.sdf", "/data/b.sdf"} << "/data/a.sdf";
+        QTest::newRow("before a switch") << QStringList{program, "/data/a.sdf", "-DEBUG"} << "/data/a.sdf";
+        QTest::newRow("empty argument skipped") << QStringList{program, "", "/data/a.sdf"} << "/data/a.sdf";
+        QTest::newRow("relative name made absolute")
+            << QStringList{program, "samples/demo.sdf"} << QDir::current().absoluteFilePath("samples/demo.sdf");
+        QTest::newRow("existing file at the root is no switch") << QStringList{program, "/tmp"} << "/tmp";
+    }
+
+    void databaseFileArgument()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, file);
+        QCOMPARE(DatabaseFileArgument(arguments), file);
     }
 
     void engineText()
