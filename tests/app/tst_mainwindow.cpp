@@ -4,7 +4,9 @@
 #include "app/ExecutionFinishedEvent.h"
 #include "app/TdmCommon.h"
 #include "app/TfrmMain.h"
+#include "app/TProgramPictures.h"
 #include "app/WelcomeLayout.h"
+#include "dal/TMSCompactConnection.h"
 #include "platform/ProgramFolder.h"
 
 #include <QAction>
@@ -18,6 +20,23 @@
 class TestMainWindow : public QObject
 {
     Q_OBJECT
+
+    TestEnvironment m_files;
+
+    TSQLConnectionProperties databaseRecord(const QString& name) const
+    {
+        TSQLConnectionProperties properties;
+        properties.DatabaseFile = m_files.scratchPath(name);
+        if (!QFile::exists(properties.DatabaseFile))
+            dal::TMSCompactConnection::createDatabase(properties.DatabaseFile, {});
+        return properties;
+    }
+
+    static QTabWidget* tabs(TfrmMain& window) { return window.findChild<QTabWidget*>(QStringLiteral("pgcMain")); }
+    static bool showsImage(TfrmMain& window, int index, const QIcon& image)
+    {
+        return tabs(window)->tabIcon(index).pixmap(16, 16).toImage() == image.pixmap(16, 16).toImage();
+    }
 
     static QWidget* control(QWidget& window, const char* name) { return window.findChild<QWidget*>(name); }
     static QAction* action(QWidget& window, const char* name) { return window.findChild<QAction*>(name); }
@@ -143,6 +162,77 @@ private Q_SLOTS:
         window.ShowWithPlacement();
         QVERIFY(!window.isMaximized());
         QCOMPARE(window.geometry().size(), saved.size());
+    }
+
+    void twoTabsOnOneFileHaveTheSameCaptionAndTheirOwnCompletion()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        window.show();
+        triggerConnectAndCancel(window);
+        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("shop.sdf"))));
+        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("shop.sdf"))));
+        QCOMPARE(tabs(window)->tabText(0), tabs(window)->tabText(1));
+        QCOMPARE(window.NextWindowId(), 3);
+        for (int index = 0; index < 2; ++index)
+            window.SetTabImage(tabs(window)->widget(index), 1);
+
+        QCoreApplication::postEvent(&window, new ExecutionFinishedEvent(2));
+        QCoreApplication::processEvents();
+
+        QVERIFY(showsImage(window, 0, TProgramPictures::runningTabImage()));
+        QVERIFY(showsImage(window, 1, TProgramPictures::idleTabImage()));
+    }
+
+    void aFailedConnectUsesUpAnIdAndLeavesNoTab()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        window.show();
+        triggerConnectAndCancel(window);
+        TSQLConnectionProperties missing;
+        missing.DatabaseFile = m_files.scratchPath(QStringLiteral("missing.sdf"));
+        ModalCloser closer;
+        QVERIFY(!window.OpenSQLWindow(missing));
+        QVERIFY(closer.sawDialog());
+        QCOMPARE(tabs(window)->count(), 0);
+        QVERIFY(control(window, "lblConnect")->isVisible());
+        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("shop.sdf"))));
+        QCOMPARE(window.NextWindowId(), 3);
+    }
+
+    void checkForUpdatesWithATabOpenWarnsAndChecksNothing()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("shop.sdf"))));
+        ModalCloser closer;
+        action(window, "actCheckForUpdates")->trigger();
+        QVERIFY(closer.sawDialog());
+        QCOMPARE(closer.seenTitle(), QStringLiteral("Warning"));
+    }
+
+    void disconnectingTheLastTabBringsBackTheWelcomeScreen()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        window.show();
+        triggerConnectAndCancel(window);
+        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("a.sdf"))));
+        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("b.sdf"))));
+        QVERIFY(action(window, "actDisconnect")->isEnabled());
+        QVERIFY(!control(window, "lblConnect")->isVisible());
+
+        action(window, "actDisconnect")->trigger();
+        QCOMPARE(tabs(window)->count(), 1);
+        QVERIFY(action(window, "actDisconnectAll")->isEnabled());
+
+        action(window, "actDisconnectAll")->trigger();
+        QCOMPARE(tabs(window)->count(), 0);
+        QVERIFY(!action(window, "actDisconnect")->isEnabled());
+        QVERIFY(!action(window, "actDisconnectAll")->isEnabled());
+        QVERIFY(control(window, "lblConnect")->isVisible());
+        QVERIFY(!tabs(window)->isVisible());
     }
 
     void welcomeLayout_data()
