@@ -3,7 +3,6 @@
 #include "app/SharedRoutines.h"
 #include "app/Translation.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -18,19 +17,15 @@ constexpr int LastPanelExtra = 8;
 TSQLStatusBar::TSQLStatusBar(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("sbMain"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(PanelBorder / 2, 1, PanelBorder / 2, 1);
-    layout->setSpacing(PanelBorder);
+    setMinimumHeight(fontMetrics().height() + 8);
     for (std::size_t index = 0; index < m_panels.size(); ++index) {
         auto* panel = new QLabel(this);
         panel->setObjectName(QStringLiteral("sbMainPanel%1").arg(index));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setTextFormat(Qt::PlainText);
-        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        layout->addWidget(panel);
         m_panels[index] = panel;
     }
-    label(StatusPanel::State)->setFixedWidth(StatePanelWidth);
+    label(StatusPanel::State)->resize(StatePanelWidth, 0);
     QLabel* encoding = label(StatusPanel::Encoding);
     encoding->setFocusPolicy(Qt::TabFocus);
     encoding->setAccessibleName(tr_("Script encoding"));
@@ -66,7 +61,7 @@ void TSQLStatusBar::refreshFileName()
     if (m_fileName.isEmpty())
         panel->setText(tr_("(unnamed)"));
     else
-        panel->setText(ShortenPath(m_fileName, fontMetrics(), panel->width() - FileNameSpare));
+        panel->setText(ShortenPath(m_fileName, fontMetrics(), m_fileNameWidth - FileNameSpare));
 }
 
 void TSQLStatusBar::updateWidths()
@@ -75,9 +70,16 @@ void TSQLStatusBar::updateWidths()
     for (std::size_t index = 0; index < m_panels.size(); ++index)
         textWidths[index] = fontMetrics().horizontalAdvance(m_panels[index]->text());
     const int margin = fontMetrics().horizontalAdvance(QStringLiteral("XXX"));
-    const Widths widths = fittedWidths(textWidths, margin, width(), label(StatusPanel::State)->width());
-    for (std::size_t index = std::size_t(StatusPanel::FileName); index < m_panels.size(); ++index)
-        m_panels[index]->setFixedWidth(std::max(0, widths[index]));
+    const Widths widths = fittedWidths(textWidths, margin, width(), StatePanelWidth);
+    // Panels are placed by hand, left to right, each followed by a border: a layout would
+    // let their widths feed back into the bar's minimum width and grow the window.
+    int left = PanelBorder / 2;
+    for (std::size_t index = 0; index < m_panels.size(); ++index) {
+        const int panelWidth = std::max(0, widths[index]);
+        m_panels[index]->setGeometry(left, 1, panelWidth, height() - 2);
+        left += panelWidth + PanelBorder;
+    }
+    m_fileNameWidth = m_panels[std::size_t(StatusPanel::FileName)]->width();
 }
 
 TSQLStatusBar::Widths TSQLStatusBar::fittedWidths(const Widths& textWidths, int margin, int barWidth,

@@ -63,4 +63,5 @@ private:
 
     std::array<QLabel*, PanelCount> m_panels{};
     QString m_fileName;
+    int m_fileNameWidth = 0;
 };
