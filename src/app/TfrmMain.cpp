@@ -320,8 +320,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 // only its first delivery counts.
 bool TfrmMain::isPropagationOfLastKey(const QKeyEvent* event, QWidget* receiver)
 {
-    const bool propagation = event == m_lastKey && m_lastKeyReceiver && receiver->isAncestorOf(m_lastKeyReceiver);
+    const bool propagation = event == m_lastKey && event->timestamp() == m_lastKeyTimestamp && m_lastKeyReceiver
+                             && receiver != m_lastKeyReceiver && receiver->isAncestorOf(m_lastKeyReceiver);
     m_lastKey = event;
+    m_lastKeyTimestamp = event->timestamp();
     m_lastKeyReceiver = receiver;
     return propagation;
 }

@@ -94,5 +94,6 @@ private:
     bool m_restorePlacement = false;
     QString m_initialDatabaseFile;
     const QKeyEvent* m_lastKey = nullptr;
+    quint64 m_lastKeyTimestamp = 0;
     QPointer<QWidget> m_lastKeyReceiver;
 };

@@ -6,6 +6,7 @@
 #include "app/TfrmMain.h"
 #include "app/TProgramPictures.h"
 #include "app/WelcomeLayout.h"
+#include "sqlwindow/TfrmSQL.h"
 #include "dal/TMSCompactConnection.h"
 #include "platform/ProgramFolder.h"
 
@@ -132,6 +133,21 @@ private Q_SLOTS:
         window.show();
         QTest::keyClick(&window, Qt::Key_F5);
         QCOMPARE(window.ActiveSQLWindow(), nullptr);
+    }
+
+    void f5AfterOtherKeysInTheEditorRunsTheScript()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        window.show();
+        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("keys.sdf"))));
+        TfrmSQL* sqlWindow = window.ActiveSQLWindow();
+        auto* editor = sqlWindow->findChild<QWidget*>(QStringLiteral("mmSQLEx"));
+        QWidget* target = editor->focusProxy() ? editor->focusProxy() : editor;
+        QTest::keyClicks(target, QStringLiteral("SELECT 1"));
+        QTest::keyClick(target, Qt::Key_F5);
+        QVERIFY(sqlWindow->isRunning());
+        QTRY_VERIFY(!sqlWindow->isRunning());
     }
 
     void checkForUpdatesWithoutTabsShowsNoWarning()
