@@ -4,6 +4,7 @@
 
 #include "platform/QsciHeaders.h"
 #include "resultsets/CellTextRules.h"
+#include "resultsets/ChunkPipeline.h"
 #include "resultsets/ColumnWidths.h"
 #include "resultsets/NodeSorter.h"
 #include "resultsets/ResultSetFinder.h"
@@ -136,9 +137,13 @@ void TResultSetDataLink::showTextRendered()
         QsciScintilla* view = m_frame->textView();
         {
             const resultsets::WaitCursor waitCursor;
-            resultsets::TextViewSink sink(*view);
+            resultsets::TextViewSink sink(*view, m_renderer.renderedLength(m_rows));
+            // The rows table is read by the rendering thread alone until the
+            // pipeline returns; this thread only fills the text view.
             if (m_rows.isOpen())
-                m_renderer.render(m_rows, [&sink](QStringView chunk) { sink.append(chunk); });
+                resultsets::ChunkPipeline::run(
+                    [this](const resultsets::ChunkPipeline::Sink& chunks) { m_renderer.renderUtf8(m_rows, chunks); },
+                    [&sink](QByteArrayView chunk) { sink.append(chunk); });
         }
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
