@@ -6,6 +6,7 @@
 #include "resultsets/CellTextRules.h"
 #include "resultsets/ChunkPipeline.h"
 #include "resultsets/ColumnWidths.h"
+#include "resultsets/GridRoutines.h"
 #include "resultsets/NodeSorter.h"
 #include "resultsets/ResultSetFinder.h"
 #include "resultsets/TVirtualTreeDataLink.h"
@@ -147,6 +148,7 @@ void TResultSetDataLink::showTextRendered()
         }
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        fitLineNumberMargin(view);
         m_frame->setTextRendered(true);
         view->setCursorPosition(0, 0);
     }

@@ -256,6 +256,12 @@ private Q_SLOTS:
         QVERIFY(frame().isTextShown());
         QVERIFY(text->text().startsWith(QStringLiteral("id          \r\n")));
         QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 2"));
+        QCOMPARE(text->marginWidth(0), 30);
+
+        // Line numbers of a long text still fit their margin.
+        run(QStringLiteral("SELECT id FROM big"));
+        QCOMPARE(text->lines(), 10003);
+        QVERIFY(text->marginWidth(0) > 30);
     }
 
     void rowsCaptionRules_data()
