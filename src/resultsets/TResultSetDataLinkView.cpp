@@ -3,7 +3,6 @@
 #include "resultsets/TResultSetDataLink.h"
 
 #include "platform/QsciHeaders.h"
-#include "resultsets/CellTextRules.h"
 #include "resultsets/ChunkPipeline.h"
 #include "resultsets/ColumnWidths.h"
 #include "resultsets/GridRoutines.h"
@@ -25,7 +24,10 @@ using resultsets::VirtualGridModel;
 
 namespace {
 
-VirtualGridModel* gridModel(QTableView* grid) { return grid ? qobject_cast<VirtualGridModel*>(grid->model()) : nullptr; }
+VirtualGridModel* gridModel(QTableView* grid)
+{
+    return grid ? qobject_cast<VirtualGridModel*>(grid->model()) : nullptr;
+}
 
 } // namespace
 

@@ -244,7 +244,8 @@ private Q_SLOTS:
         table.addField(field("Day", DataType::DateTime));
         table.addField(field("Photo", DataType::Blob));
         table.open();
-        table.appendRecord({QStringLiteral("beta"), QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC), QByteArray("b")});
+        table.appendRecord(
+            {QStringLiteral("beta"), QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC), QByteArray("b")});
         table.appendRecord({QStringLiteral("Alpha"), QVariant(), QByteArray("a")});
         table.appendRecord({QStringLiteral("gamma"), QDateTime(QDate(1999, 1, 1), QTime(0, 0), Qt::UTC), QVariant()});
 

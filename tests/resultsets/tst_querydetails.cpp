@@ -364,7 +364,8 @@ private Q_SLOTS:
                  QStringLiteral("Table\tColumn\tType\tBase column\r\nitems\tid\tinteger\tid\r\n"
                                 "items\tname\tnvarchar (20)\tname\r\n"));
         m_store->exportColumnDefinitions(false);
-        QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("Table Column Type          Base column \r\n")));
+        const QString aligned = QApplication::clipboard()->text();
+        QVERIFY(aligned.startsWith(QStringLiteral("Table Column Type          Base column \r\n")));
     }
 };
 

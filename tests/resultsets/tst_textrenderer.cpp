@@ -136,7 +136,8 @@ private Q_SLOTS:
         QTest::newRow("numeric") << field(QStringLiteral("N"), DataType::FmtBcd, 0, 18)
                                  << QVariant(QStringLiteral("12.50")) << QStringLiteral("12.50").leftJustified(39);
         QTest::newRow("image placeholder") << field(QStringLiteral("Photo"), DataType::Blob)
-                                           << QVariant(QByteArray("ab")) << QStringLiteral("(BINARY)").leftJustified(255);
+                                           << QVariant(QByteArray("ab"))
+                                           << QStringLiteral("(BINARY)").leftJustified(255);
         // A cut never leaves half of a surrogate pair: a blank takes its place.
         QTest::newRow("cut before a surrogate pair")
             << field(QStringLiteral("Name"), DataType::WideString, 4)
