@@ -43,8 +43,10 @@ void TResultSetDataLink::createDefinitionFields()
 void TResultSetDataLink::store(dal::TMSQuery& query)
 {
     m_definitions.emptyTable();
-    if (query.fieldCount() == 0)
+    if (query.fieldCount() == 0) {
+        m_rows.close();
         return;
+    }
     try {
         m_rows.copyFrom(query);
     } catch (...) {
