@@ -1,0 +1,175 @@
+#include "ResultSetBench.h"
+
+#include "dal/TMSCompactConnection.h"
+#include "dal/TMSQuery.h"
+#include "platform/QsciHeaders.h"
+#include "resultsets/TResultSetDataLink.h"
+#include "resultsets/TfmeQueryDetails.h"
+#include "resultsets/TfmeQueryDetailsData.h"
+#include "resultsets/VirtualGridModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QTableView>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int repetitions = 3;
+
+std::size_t residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? std::size_t(fields[1].toULongLong()) * std::size_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Wall-clock and CPU seconds (all threads of the process) of one measured step.
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+
+    Timing best(const Timing& other) const { return {std::min(wall, other.wall), std::min(cpu, other.cpu)}; }
+};
+
+Timing timingOf(const std::function<void()>& work)
+{
+    const double cpuStart = BenchContext::cpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return {timer.nsecsElapsed() / 1e9, BenchContext::cpuSeconds() - cpuStart};
+}
+
+// The SQL window's steps of a run for one result set: store, finish, attach.
+class ResultSetRun
+{
+public:
+    explicit ResultSetRun(const BenchContext& context) : m_context(context)
+    {
+        m_connection.setDatabase(context.databasePath);
+        m_connection.open();
+        m_view.resize(1280, 800);
+        m_view.initialise(1);
+        m_view.show();
+        QApplication::processEvents();
+    }
+
+    Timing store(TResultSetDataLink& store)
+    {
+        return timingOf([&] {
+            dal::TMSQuery query(m_connection);
+            query.setSql(m_context.query);
+            query.execute();
+            store.store(query);
+            store.finishDefinitions();
+        });
+    }
+
+    // Attaching and painting the grid once: the texts of one screen of cells.
+    Timing bind(TResultSetDataLink& store)
+    {
+        m_view.clear();
+        return timingOf([&] {
+            store.attach(frame());
+            frame().rowsGrid()->viewport()->grab();
+        });
+    }
+
+    Timing sortByColumn(TResultSetDataLink& store, int column)
+    {
+        bind(store);
+        QHeaderView* header = frame().rowsGrid()->horizontalHeader();
+        return timingOf([&] {
+            Q_EMIT header->sectionClicked(column);
+            frame().rowsGrid()->viewport()->grab();
+        });
+    }
+
+    // Switching a freshly attached result to text, as after a new run; the
+    // text of the previous run was cleared with the frame.
+    Timing renderText(TResultSetDataLink& store)
+    {
+        bind(store);
+        const Timing timing = timingOf([&] {
+            store.showTextRendered();
+            frame().textView()->grab();
+        });
+        frame().showGrid();
+        return timing;
+    }
+
+    TfmeQueryDetailsData& frame() { return *m_view.dataFrame(); }
+
+private:
+    const BenchContext& m_context;
+    dal::TMSCompactConnection m_connection;
+    TfmeQueryDetails m_view;
+};
+
+int fieldIndex(const TResultSetDataLink& store, const char* name)
+{
+    return store.rowsTable().fieldIndex(QString::fromLatin1(name));
+}
+
+Timing best(const std::function<Timing()>& measure)
+{
+    Timing fastest{1e300, 1e300};
+    for (int run = 0; run < repetitions; ++run)
+        fastest = fastest.best(measure());
+    return fastest;
+}
+
+// A time figure is the ratio of CPU times; the wall-clock ratio goes on a note.
+void reportTime(const BenchContext& context, const char* name, const Timing& timing)
+{
+    context.note(QStringLiteral("%1: %2 s CPU, %3 s wall-clock, wall-clock ratio %4 (best of %5)")
+                     .arg(QLatin1String(name))
+                     .arg(timing.cpu, 0, 'f', 3)
+                     .arg(timing.wall, 0, 'f', 3)
+                     .arg(timing.wall / context.baselineSeconds, 0, 'f', 2)
+                     .arg(repetitions));
+    context.report(name, timing.cpu / context.baselineCpuSeconds);
+}
+
+} // namespace
+
+void runResultSetBenchmarks(const BenchContext& context)
+{
+    ResultSetRun run(context);
+    auto shown = std::make_unique<TResultSetDataLink>();
+
+    const std::size_t residentBefore = residentBytes();
+    Timing store = run.store(*shown);
+    const Timing firstBind = run.bind(*shown);
+    const std::size_t residentShown = residentBytes();
+    const std::size_t added = residentShown > residentBefore ? residentShown - residentBefore : 0;
+
+    for (int repeat = 1; repeat < repetitions; ++repeat) {
+        TResultSetDataLink other;
+        store = store.best(run.store(other));
+    }
+    const Timing bind = firstBind.best(best([&] { return run.bind(*shown); }));
+    const Timing sortNvarchar = best([&] { return run.sortByColumn(*shown, fieldIndex(*shown, "name")); });
+    const Timing sortFloat = best([&] { return run.sortByColumn(*shown, fieldIndex(*shown, "ratio")); });
+    const Timing textView = best([&] { return run.renderText(*shown); });
+
+    reportTime(context, "store", store);
+    reportTime(context, "bind", bind);
+    reportTime(context, "sort-nvarchar", sortNvarchar);
+    reportTime(context, "sort-float", sortFloat);
+    reportTime(context, "text-view", textView);
+    context.note(QStringLiteral("grid-memory: resident set growth %1 bytes with the result set stored and shown")
+                     .arg(added));
+    context.report("grid-memory", double(added) / double(context.rawValueBytes));
+}
