@@ -19,11 +19,12 @@ public:
     EngineError(int number, QString message, std::uint8_t severity, std::uint8_t state, std::uint16_t line,
                 QList<EngineErrorItem> errors = {});
 
-    // Native error number (SQLite's extended result code, or the layer's own
-    // numbers above 25000 for failures it detects itself).
+    // Native error number: SQLite's extended result code (14 for a file that
+    // cannot be opened, 26 for a wrong password or a file that is not a
+    // database, 9 for a cancel or time-out, 13 for a full database...).
     int number() const { return m_number; }
     // Severity class: 16 for errors in the command, 14 for refused access
-    // (wrong password, read-only file), 11 for a missing or unusable file.
+    // (read-only file), 11 for a missing, unusable or undecryptable file.
     std::uint8_t severity() const { return m_severity; }
     // State: 1, or 2 when the command was interrupted (cancel or time-out).
     std::uint8_t state() const { return m_state; }

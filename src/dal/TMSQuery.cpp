@@ -1,35 +1,331 @@
 #include "dal/TMSQuery.h"
 
-#include "dal/DalError.h"
+#include "dal/CommandText.h"
+#include "dal/ConnectionState.h"
+#include "dal/EngineErrors.h"
+#include "dal/FieldKinds.h"
+#include "dal/FieldValues.h"
+#include "dal/TMSCompactConnection.h"
+#include "dal/ValueText.h"
+
+#include <sqlite3.h>
+
+#include <QSet>
 
 namespace dal {
 
-class CommandText
+namespace {
+
+constexpr int progressInterval = 1000; // virtual machine steps between checks for cancel and time-out
+
+const QString noResultSetMessage = QStringLiteral("Query must return exactly one result set - use Execute");
+
+std::vector<IdentityDefinition> identitiesBetween(const CommandText& command, int start, int end)
 {
-};
+    std::vector<IdentityDefinition> found;
+    for (const IdentityDefinition& identity : command.identities()) {
+        if (identity.offset >= start && identity.offset < end)
+            found.push_back(identity);
+    }
+    return found;
+}
+
+QString utf8OrEmpty(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+} // namespace
 
 TMSQuery::TMSQuery(TMSCompactConnection& connection)
     : m_connection(connection)
 {
 }
 
-TMSQuery::~TMSQuery() = default;
+TMSQuery::~TMSQuery()
+{
+    close();
+}
 
-void TMSQuery::setSql(const QString& sql) { m_sql = sql; }
-void TMSQuery::execute() { throw DalError(QStringLiteral("not implemented yet")); }
-void TMSQuery::open() { throw DalError(QStringLiteral("not implemented yet")); }
-bool TMSQuery::nextResultSet() { return false; }
-void TMSQuery::close() {}
-void TMSQuery::breakExec() {}
-int TMSQuery::fieldIndex(const QString&) const { return -1; }
-void TMSQuery::next() {}
-bool TMSQuery::isNull(int) const { return true; }
-QVariant TMSQuery::value(int) const { return {}; }
-qint64 TMSQuery::asInteger(int) const { return 0; }
-double TMSQuery::asFloat(int) const { return 0; }
-QString TMSQuery::asString(int) const { return {}; }
-QByteArray TMSQuery::asBytes(int) const { return {}; }
-int TMSQuery::dataSize(int) const { return 0; }
-QString TMSQuery::displayText(int) const { return {}; }
+sqlite3* TMSQuery::db() const
+{
+    return m_connection.handle();
+}
+
+void TMSQuery::setSql(const QString& sql)
+{
+    close();
+    m_sql = sql;
+}
+
+void TMSQuery::execute()
+{
+    close();
+    if (!db())
+        throw EngineErrors::make(SQLITE_MISUSE, QStringLiteral("The connection is not open."));
+    m_command = std::make_unique<CommandText>(m_sql);
+    m_position = 0;
+    m_rowsAffected = 0;
+    m_cancelRequested = false;
+    m_timedOut = false;
+    m_executing = true;
+    m_connection.state().executingQuery = this;
+    sqlite3_progress_handler(db(), progressInterval, &TMSQuery::progress, this);
+    try {
+        runUntilResultSet();
+    } catch (...) {
+        finishCommand();
+        throw;
+    }
+}
+
+void TMSQuery::open()
+{
+    execute();
+    if (!isActive())
+        throw DalError(noResultSetMessage);
+}
+
+bool TMSQuery::nextResultSet()
+{
+    if (!m_command)
+        return false;
+    sqlite3_finalize(m_statement);
+    m_statement = nullptr;
+    m_hasRow = false;
+    m_fields.clear();
+    m_descriptions.clear();
+    try {
+        runUntilResultSet();
+    } catch (...) {
+        finishCommand();
+        throw;
+    }
+    return isActive();
+}
+
+void TMSQuery::close()
+{
+    finishCommand();
+}
+
+void TMSQuery::finishCommand()
+{
+    sqlite3_finalize(m_statement);
+    m_statement = nullptr;
+    m_hasRow = false;
+    m_fields.clear();
+    m_descriptions.clear();
+    m_command.reset();
+    m_timing = false;
+    if (m_connection.isOpen() && m_connection.state().executingQuery == this) {
+        sqlite3_progress_handler(db(), 0, nullptr, nullptr);
+        m_connection.state().executingQuery = nullptr;
+    }
+    m_executing = false;
+}
+
+void TMSQuery::runUntilResultSet()
+{
+    const int size = int(m_command->sql().size());
+    while (true) {
+        const int start = m_command->nextTokenAt(m_position);
+        if (start >= size) {
+            finishCommand();
+            return;
+        }
+        if (m_cancelRequested)
+            throw EngineErrors::cancelled(m_command->lineAt(start));
+        if (runStatement(start))
+            return;
+    }
+}
+
+bool TMSQuery::runStatement(int start)
+{
+    const char* text = m_command->sql().constData();
+    const char* tail = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    m_statementStart = start;
+    startTimer();
+    if (sqlite3_prepare_v3(db(), text + start, int(m_command->sql().size()) - start, 0, &statement, &tail) != SQLITE_OK)
+        throw statementError(start, sqlite3_error_offset(db()));
+    m_position = int(tail - text);
+    if (!statement)
+        return false;
+    const std::vector<IdentityDefinition> identities = identitiesBetween(*m_command, start, m_position);
+    IdentityColumns& identityColumns = *m_connection.state().identities;
+    const IdentityColumns::Snapshot identityBefore = identityColumns.snapshot();
+    try {
+        if (!identities.empty())
+            identityColumns.prepareCreate(identities);
+    } catch (const DalError& error) {
+        sqlite3_finalize(statement);
+        throw EngineErrors::make(SQLITE_ERROR, error.message(), m_command->lineAt(start));
+    }
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        const EngineError error = statementError(start, sqlite3_error_offset(db()));
+        sqlite3_finalize(statement);
+        identityColumns.restore(identityBefore);
+        throw error;
+    }
+    m_timing = false;
+    if (sqlite3_column_count(statement) > 0) {
+        m_statement = statement;
+        m_hasRow = rc == SQLITE_ROW;
+        describeColumns();
+        return true;
+    }
+    sqlite3_finalize(statement);
+    m_rowsAffected = sqlite3_changes(db());
+    if (!identities.empty())
+        identityColumns.finishCreate(identities);
+    return false;
+}
+
+EngineError TMSQuery::statementError(int start, int errorOffset) const
+{
+    const int line = m_command->lineAt(errorOffset >= 0 ? start + errorOffset : start);
+    if ((sqlite3_errcode(db()) == SQLITE_INTERRUPT) || m_cancelRequested || m_timedOut) {
+        if (m_timedOut)
+            return EngineErrors::timedOut(m_commandTimeout, line);
+        if (m_cancelRequested)
+            return EngineErrors::cancelled(line);
+    }
+    return EngineErrors::fromConnection(db(), line);
+}
+
+void TMSQuery::startTimer()
+{
+    m_timing = m_commandTimeout > 0;
+    if (m_timing)
+        m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_commandTimeout);
+}
+
+int TMSQuery::progress(void* query)
+{
+    auto* self = static_cast<TMSQuery*>(query);
+    if (self->m_cancelRequested.load(std::memory_order_relaxed))
+        return 1;
+    if (self->m_timing && std::chrono::steady_clock::now() >= self->m_deadline) {
+        self->m_timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+void TMSQuery::breakExec()
+{
+    if (!m_executing.load())
+        return;
+    m_cancelRequested = true;
+    if (sqlite3* handle = db())
+        sqlite3_interrupt(handle);
+}
+
+void TMSQuery::describeColumns()
+{
+    const int count = sqlite3_column_count(m_statement);
+    IdentityColumns& identities = *m_connection.state().identities;
+    QSet<QString> names;
+    for (int i = 0; i < count; ++i) {
+        FieldDef field;
+        ColumnDescription description;
+        description.columnName = utf8OrEmpty(sqlite3_column_name(m_statement, i));
+        description.baseTable = utf8OrEmpty(sqlite3_column_table_name(m_statement, i));
+        description.baseColumn = utf8OrEmpty(sqlite3_column_origin_name(m_statement, i));
+        description.catalogName = utf8OrEmpty(sqlite3_column_database_name(m_statement, i));
+        description.declaredType = utf8OrEmpty(sqlite3_column_decltype(m_statement, i));
+        if (!FieldKinds::fromDeclaredType(description.declaredType, field, description)) {
+            if (m_hasRow) {
+                FieldKinds::fromValue(sqlite3_column_value(m_statement, i), field, description);
+            } else {
+                field.dataType = DataType::WideString;
+                field.size = 1;
+                field.sizedByValues = true;
+                description.isUnicode = true;
+            }
+        }
+        if (description.catalogName == QLatin1String("main") && !description.baseTable.isEmpty())
+            field.autoIncrement = identities.isIdentity(description.baseTable, description.baseColumn);
+        field.name = description.columnName;
+        for (int suffix = 1; names.contains(field.name.toLower()); ++suffix)
+            field.name = description.columnName + QLatin1Char('_') + QString::number(suffix);
+        names.insert(field.name.toLower());
+        m_fields.push_back(field);
+        m_descriptions.push_back(description);
+    }
+}
+
+int TMSQuery::fieldIndex(const QString& name) const
+{
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+void TMSQuery::next()
+{
+    if (!m_hasRow)
+        return;
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return;
+    m_hasRow = false;
+    if (rc != SQLITE_DONE) {
+        const EngineError error = statementError(m_statementStart, -1);
+        finishCommand();
+        throw error;
+    }
+}
+
+bool TMSQuery::isNull(int field) const
+{
+    return !m_hasRow || sqlite3_column_type(m_statement, field) == SQLITE_NULL;
+}
+
+QVariant TMSQuery::value(int field) const
+{
+    if (!m_hasRow)
+        return {};
+    return FieldValues::read(m_fields[std::size_t(field)], sqlite3_column_value(m_statement, field));
+}
+
+qint64 TMSQuery::asInteger(int field) const
+{
+    return m_hasRow ? sqlite3_column_int64(m_statement, field) : 0;
+}
+
+double TMSQuery::asFloat(int field) const
+{
+    return m_hasRow ? sqlite3_column_double(m_statement, field) : 0.0;
+}
+
+QString TMSQuery::asString(int field) const
+{
+    return displayText(field);
+}
+
+QByteArray TMSQuery::asBytes(int field) const
+{
+    if (!m_hasRow || sqlite3_column_type(m_statement, field) == SQLITE_NULL)
+        return {};
+    const void* data = sqlite3_column_type(m_statement, field) == SQLITE_BLOB ? sqlite3_column_blob(m_statement, field)
+                                                                               : sqlite3_column_text(m_statement, field);
+    return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(m_statement, field));
+}
+
+int TMSQuery::dataSize(int field) const
+{
+    return m_hasRow ? sqlite3_column_bytes(m_statement, field) : 0;
+}
+
+QString TMSQuery::displayText(int field) const
+{
+    return ValueText::defaultText(m_fields[std::size_t(field)], value(field));
+}
 
 } // namespace dal

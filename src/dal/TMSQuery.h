@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dal/ColumnDescription.h"
+#include "dal/EngineError.h"
 #include "dal/FieldDef.h"
 
 #include <QByteArray>
@@ -9,9 +10,11 @@
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace dal {
@@ -123,12 +126,25 @@ public:
     sqlite3_stmt* statement() const { return m_statement; }
 
 private:
-    friend class QueryRunner;
+    void runUntilResultSet();
+    // Prepares and runs the statement at byte offset start of the command; true
+    // when it returned columns and became the current result set.
+    bool runStatement(int start);
+    void describeColumns();
+    // Ends the command: finalizes the statement, clears the executing state.
+    void finishCommand();
+    // The engine error for the failure of the statement starting at start.
+    EngineError statementError(int start, int errorOffset) const;
+    void startTimer();
+    static int progress(void* query);
+    sqlite3* db() const;
 
     TMSCompactConnection& m_connection;
     QString m_sql;
     int m_commandTimeout = 0;
     std::unique_ptr<CommandText> m_command;
+    int m_position = 0;       // byte offset in the command where the next statement starts
+    int m_statementStart = 0; // byte offset of the current statement
     sqlite3_stmt* m_statement = nullptr;
     bool m_hasRow = false;
     int m_rowsAffected = 0;
@@ -136,6 +152,9 @@ private:
     std::vector<ColumnDescription> m_descriptions;
     std::atomic<bool> m_executing{false};
     std::atomic<bool> m_cancelRequested{false};
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_timing = false;
+    bool m_timedOut = false;
 };
 
 } // namespace dal

@@ -93,7 +93,8 @@ public:
     // lost. Engine errors while reading (cancel) propagate; the table is then empty.
     void copyFrom(TMSQuery& query);
 
-    // Sorts the rows by the keys, stable; nulls sort first ascending.
+    // Sorts the rows by the keys, stable; nulls sort first ascending. Text
+    // compares by code points, or ignoring case when the key says so.
     void sort(const std::vector<SortKey>& keys);
     // Sorts by field names separated by ";" (the design's index field names),
     // each ascending.
@@ -108,8 +109,8 @@ public:
     // Float, Currency, integers, FmtBcd as double; 0 for null.
     double asFloat(int row, int field) const;
     bool asBoolean(int row, int field) const;
-    // Text of string, GUID (without braces, as stored), memo and FmtBcd fields;
-    // the default text form for other kinds.
+    // The value as text: the text of string and memo fields, the default text
+    // form (ValueText) for every other kind; empty for null.
     QString asString(int row, int field) const;
     // DateTime fields; an invalid QDateTime for null.
     QDateTime asDateTime(int row, int field) const;
@@ -129,6 +130,12 @@ public:
 
 private:
     void requireNoRows() const;
+    void requireCell(int row, int field) const;
+    void setTextValue(int row, int field, const QVariant& value);
+    // Turns a field into a WideString field holding the default text of its values.
+    void widenToText(int field);
+
+    friend class ResultSetCopier;
 
     std::vector<FieldDef> m_fields;
     std::vector<std::unique_ptr<TableColumn>> m_columns;

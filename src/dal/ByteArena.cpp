@@ -1,0 +1,48 @@
+#include "dal/ByteArena.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace dal {
+
+namespace {
+
+constexpr std::size_t largestBlock = 1024 * 1024;
+
+} // namespace
+
+const char* ByteArena::store(const char* data, std::size_t length)
+{
+    if (length == 0)
+        return "";
+    if (length > m_left) {
+        if (length > m_nextBlockSize / 4) {
+            // A large value gets its own block; the current block keeps its free space.
+            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(length));
+            m_allocated += length;
+            std::memcpy(m_blocks.back().get(), data, length);
+            return m_blocks.back().get();
+        }
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_nextBlockSize));
+        m_allocated += m_nextBlockSize;
+        m_free = m_blocks.back().get();
+        m_left = m_nextBlockSize;
+        m_nextBlockSize = std::min(largestBlock, m_nextBlockSize * 2);
+    }
+    char* target = m_free;
+    std::memcpy(target, data, length);
+    m_free += length;
+    m_left -= length;
+    return target;
+}
+
+void ByteArena::clear()
+{
+    m_blocks.clear();
+    m_free = nullptr;
+    m_left = 0;
+    m_nextBlockSize = 4096;
+    m_allocated = 0;
+}
+
+} // namespace dal

@@ -1,0 +1,254 @@
+#include "dal/CommandText.h"
+
+#include "dal/SqlTokenizer.h"
+
+#include <algorithm>
+#include <array>
+
+namespace dal {
+
+using Token = SqlTokenizer::Token;
+using Kind = SqlTokenizer::Kind;
+
+// Finds the places to rewrite in the user's text and asks CommandText to
+// replace them, in text order.
+class CommandRewriter
+{
+public:
+    explicit CommandRewriter(CommandText& command)
+        : m_command(command)
+        , m_text(command.m_user)
+    {
+        for (const Token& token : SqlTokenizer::tokenize(m_text)) {
+            if (token.kind != Kind::Blank && token.kind != Kind::Comment)
+                m_tokens.push_back(token);
+        }
+    }
+
+    void run()
+    {
+        for (std::size_t i = 0; i < m_tokens.size(); ++i) {
+            if (m_tokens[i].kind == Kind::Variable && isWord(i, "@@identity"))
+                m_command.replace(m_tokens[i].start, m_tokens[i].end, "tessaly_identity()");
+            else if (isDatePartFunction(i))
+                quoteDatePart(i + 2);
+            else if (isWord(i, "convert") && isPunct(i + 1, '('))
+                quoteConvertType(i + 2);
+            else if (isWord(i, "create"))
+                i = rewriteCreateTable(i);
+        }
+    }
+
+private:
+    QByteArray textOf(std::size_t i) const
+    {
+        return m_text.mid(m_tokens[i].start, m_tokens[i].end - m_tokens[i].start);
+    }
+    bool isWord(std::size_t i, const char* word) const
+    {
+        return i < m_tokens.size() && (m_tokens[i].kind == Kind::Word || m_tokens[i].kind == Kind::Variable)
+            && textOf(i).toLower() == word;
+    }
+    bool isPunct(std::size_t i, char c) const
+    {
+        return i < m_tokens.size() && m_tokens[i].kind == Kind::Punct && m_text[m_tokens[i].start] == c;
+    }
+    bool isName(std::size_t i) const
+    {
+        return i < m_tokens.size() && (m_tokens[i].kind == Kind::Word || m_tokens[i].kind == Kind::QuotedName);
+    }
+
+    bool isDatePartFunction(std::size_t i) const
+    {
+        return (isWord(i, "dateadd") || isWord(i, "datediff") || isWord(i, "datepart") || isWord(i, "datename"))
+            && isPunct(i + 1, '(');
+    }
+
+    void quoteDatePart(std::size_t i)
+    {
+        static constexpr std::array parts = {"year", "yy", "yyyy", "quarter", "qq", "q", "month", "mm", "m",
+                                             "dayofyear", "dy", "y", "day", "dd", "d", "week", "wk", "ww",
+                                             "weekday", "dw", "w", "hour", "hh", "minute", "mi", "n",
+                                             "second", "ss", "s", "millisecond", "ms"};
+        if (i >= m_tokens.size() || m_tokens[i].kind != Kind::Word || !isPunct(i + 1, ','))
+            return;
+        const QByteArray word = textOf(i).toLower();
+        if (std::find_if(parts.begin(), parts.end(), [&](const char* p) { return word == p; }) != parts.end())
+            m_command.replace(m_tokens[i].start, m_tokens[i].end, "'" + textOf(i) + "'");
+    }
+
+    // CONVERT(type-words [(args)], ...): the type becomes one string literal.
+    void quoteConvertType(std::size_t i)
+    {
+        std::size_t j = i;
+        while (j < m_tokens.size() && m_tokens[j].kind == Kind::Word)
+            ++j;
+        if (j == i)
+            return;
+        if (isPunct(j, '(')) {
+            while (j < m_tokens.size() && !isPunct(j, ')')) {
+                if (m_tokens[j].kind == Kind::String || isPunct(j, ';'))
+                    return;
+                ++j;
+            }
+            ++j;
+        }
+        if (!isPunct(j, ','))
+            return;
+        const int start = m_tokens[i].start;
+        const int end = m_tokens[j - 1].end;
+        m_command.replace(start, end, "'" + m_text.mid(start, end - start) + "'");
+    }
+
+    // CREATE [TEMP|TEMPORARY] TABLE [IF NOT EXISTS] [schema.]name ( definitions ).
+    // Returns the index of the last token looked at.
+    std::size_t rewriteCreateTable(std::size_t i)
+    {
+        std::size_t j = i + 1;
+        if (isWord(j, "temp") || isWord(j, "temporary"))
+            ++j;
+        if (!isWord(j, "table"))
+            return i;
+        ++j;
+        if (isWord(j, "if") && isWord(j + 1, "not") && isWord(j + 2, "exists"))
+            j += 3;
+        if (!isName(j))
+            return i;
+        std::size_t nameToken = j++;
+        if (isPunct(j, '.') && isName(j + 1)) {
+            nameToken = j + 1;
+            j += 2;
+        }
+        if (!isPunct(j, '('))
+            return i;
+        m_table = QString::fromUtf8(SqlTokenizer::unquote(m_text, m_tokens[nameToken]));
+        return rewriteDefinitions(j + 1);
+    }
+
+    std::size_t rewriteDefinitions(std::size_t j)
+    {
+        int depth = 1;
+        std::size_t definitionStart = j;
+        while (j < m_tokens.size() && depth > 0) {
+            if (isPunct(j, '(')) {
+                ++depth;
+            } else if (isPunct(j, ')')) {
+                --depth;
+            } else if (depth == 1 && isPunct(j, ',')) {
+                definitionStart = j + 1;
+            } else if (depth == 1 && isWord(j, "identity") && j > definitionStart && isName(definitionStart)) {
+                j = rewriteIdentity(definitionStart, j);
+            } else if (isPunct(j, ';')) {
+                break;
+            }
+            ++j;
+        }
+        return j;
+    }
+
+    std::size_t rewriteIdentity(std::size_t columnToken, std::size_t identityToken)
+    {
+        IdentityDefinition identity;
+        identity.table = m_table;
+        identity.column = QString::fromUtf8(SqlTokenizer::unquote(m_text, m_tokens[columnToken]));
+        std::size_t last = identityToken;
+        std::size_t k = identityToken + 1;
+        if (isPunct(k, '(')) {
+            qint64 seed = 0;
+            qint64 increment = 0;
+            if (!readInteger(k + 1, seed, k) || !isPunct(k, ',') || !readInteger(k + 1, increment, k)
+                || !isPunct(k, ')'))
+                return identityToken;
+            identity.seed = seed;
+            identity.increment = increment;
+            last = k;
+        }
+        const QByteArray replacement = "DEFAULT(tessaly_next_identity(" + sqlLiteral(identity.table) + ", "
+            + sqlLiteral(identity.column) + "))";
+        identity.offset = m_command.m_sql.size() + (m_tokens[identityToken].start - m_command.m_copiedUpTo);
+        m_command.replace(m_tokens[identityToken].start, m_tokens[last].end, replacement);
+        m_command.m_identities.push_back(identity);
+        return last;
+    }
+
+    // An optionally negative integer literal starting at token i; next is set past it.
+    bool readInteger(std::size_t i, qint64& value, std::size_t& next) const
+    {
+        bool negative = false;
+        if (isPunct(i, '-') || isPunct(i, '+')) {
+            negative = isPunct(i, '-');
+            ++i;
+        }
+        if (i >= m_tokens.size() || m_tokens[i].kind != Kind::Number)
+            return false;
+        bool ok = false;
+        value = textOf(i).toLongLong(&ok);
+        if (negative)
+            value = -value;
+        next = i + 1;
+        return ok;
+    }
+
+    static QByteArray sqlLiteral(const QString& text)
+    {
+        QByteArray utf8 = text.toUtf8();
+        utf8.replace("'", "''");
+        return "'" + utf8 + "'";
+    }
+
+    CommandText& m_command;
+    const QByteArray& m_text;
+    std::vector<Token> m_tokens;
+    QString m_table;
+};
+
+CommandText::CommandText(const QString& userText)
+    : m_user(userText.toUtf8())
+{
+    m_lineStarts.push_back(0);
+    for (int i = 0; i < m_user.size(); ++i) {
+        const bool lineBreak = m_user[i] == '\n' || (m_user[i] == '\r' && (i + 1 >= m_user.size() || m_user[i + 1] != '\n'));
+        if (lineBreak)
+            m_lineStarts.push_back(i + 1);
+    }
+    CommandRewriter(*this).run();
+    finish();
+}
+
+void CommandText::replace(int userStart, int userEnd, const QByteArray& text)
+{
+    if (userStart > m_copiedUpTo) {
+        m_pieces.push_back({int(m_sql.size()), m_copiedUpTo, userStart - m_copiedUpTo, true});
+        m_sql.append(m_user.constData() + m_copiedUpTo, userStart - m_copiedUpTo);
+    }
+    m_pieces.push_back({int(m_sql.size()), userStart, int(text.size()), false});
+    m_sql.append(text);
+    m_copiedUpTo = userEnd;
+}
+
+void CommandText::finish()
+{
+    const int rest = int(m_user.size()) - m_copiedUpTo;
+    m_pieces.push_back({int(m_sql.size()), m_copiedUpTo, rest, true});
+    m_sql.append(m_user.constData() + m_copiedUpTo, rest);
+}
+
+int CommandText::lineAt(int offset) const
+{
+    auto piece = std::upper_bound(m_pieces.begin(), m_pieces.end(), offset,
+                                  [](int value, const Piece& p) { return value < p.rewrittenStart; });
+    if (piece != m_pieces.begin())
+        --piece;
+    int userOffset = piece->userStart;
+    if (piece->verbatim)
+        userOffset += std::min(offset - piece->rewrittenStart, piece->length);
+    const auto line = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), userOffset);
+    return int(line - m_lineStarts.begin());
+}
+
+int CommandText::nextTokenAt(int offset) const
+{
+    return SqlTokenizer::skipBlanksAndComments(m_sql, offset);
+}
+
+} // namespace dal

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace dal {
+
+// An IDENTITY(seed, increment) column found in a CREATE TABLE of the command.
+struct IdentityDefinition
+{
+    int offset = 0; // byte offset of the rewritten column default in sql()
+    QString table;
+    QString column;
+    qint64 seed = 1;
+    qint64 increment = 1;
+};
+
+// The command text as SQLite receives it: the user's text in UTF-8 with the
+// dialect's rewrites applied, and the way back from a byte offset of the
+// rewritten text to a line of the user's text.
+//
+// Rewrites, each of a few tokens only, never inside literals or comments:
+// - DATEADD/DATEDIFF/DATEPART/DATENAME(word, ...) with a date-part word: the
+//   word becomes a string literal;
+// - CONVERT(type, ...): the type becomes a string literal;
+// - @@IDENTITY becomes tessaly_identity();
+// - IDENTITY[(seed, increment)] in a column definition of CREATE TABLE becomes
+//   DEFAULT(tessaly_next_identity('table', 'column')), and is listed in
+//   identities().
+class CommandText
+{
+public:
+    explicit CommandText(const QString& userText);
+
+    // The rewritten text, UTF-8, zero-terminated.
+    const QByteArray& sql() const { return m_sql; }
+    // Line (from 1) of the user's text at a byte offset of sql().
+    int lineAt(int offset) const;
+    // Offset of the first token at or after offset (skipping blanks and comments).
+    int nextTokenAt(int offset) const;
+    const std::vector<IdentityDefinition>& identities() const { return m_identities; }
+
+private:
+    struct Piece
+    {
+        int rewrittenStart;
+        int userStart;
+        int length;
+        bool verbatim;
+    };
+
+    void replace(int userStart, int userEnd, const QByteArray& text);
+    void finish();
+
+    QByteArray m_user;
+    QByteArray m_sql;
+    std::vector<Piece> m_pieces;
+    std::vector<int> m_lineStarts;
+    std::vector<IdentityDefinition> m_identities;
+    int m_copiedUpTo = 0;
+
+    friend class CommandRewriter;
+};
+
+} // namespace dal

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "dal/IdentityColumns.h"
+
+#include <memory>
+
+struct sqlite3;
+
+namespace dal {
+
+class TMSQuery;
+
+// What one open connection carries besides its SQLite handle: the identity
+// columns of the dialect and the query whose progress handler is installed.
+// Created on open, destroyed on close (before the handle is closed).
+class ConnectionState
+{
+public:
+    sqlite3* db = nullptr;
+    std::unique_ptr<IdentityColumns> identities;
+    // The query executing on the connection (its progress handler is installed), or nullptr.
+    TMSQuery* executingQuery = nullptr;
+};
+
+} // namespace dal

@@ -1,0 +1,60 @@
+#include "dal/EngineErrors.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace dal {
+
+namespace {
+
+constexpr std::uint8_t interruptedState = 2;
+
+std::uint16_t lineNumber(int line)
+{
+    return std::uint16_t(std::clamp(line, 0, 65535));
+}
+
+} // namespace
+
+EngineError EngineErrors::fromConnection(sqlite3* db, int line)
+{
+    const int code = sqlite3_extended_errcode(db);
+    return EngineError(code, QString::fromUtf8(sqlite3_errmsg(db)), severityOf(code), 1, lineNumber(line));
+}
+
+EngineError EngineErrors::make(int resultCode, const QString& message, int line)
+{
+    return EngineError(resultCode, message, severityOf(resultCode), 1, lineNumber(line));
+}
+
+EngineError EngineErrors::cancelled(int line)
+{
+    return EngineError(SQLITE_INTERRUPT, QStringLiteral("The command was cancelled."), 16, interruptedState,
+                       lineNumber(line));
+}
+
+EngineError EngineErrors::timedOut(int seconds, int line)
+{
+    return EngineError(SQLITE_INTERRUPT, QStringLiteral("The command timed out after %1 seconds.").arg(seconds), 16,
+                       interruptedState, lineNumber(line));
+}
+
+std::uint8_t EngineErrors::severityOf(int resultCode)
+{
+    switch (resultCode & 0xFF) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_IOERR:
+        return 11;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return 14;
+    default:
+        return 16;
+    }
+}
+
+} // namespace dal

@@ -1,0 +1,274 @@
+#include "dal/IdentityColumns.h"
+
+#include "dal/DalError.h"
+#include "dal/SqliteStatement.h"
+
+#include <sqlite3.h>
+
+namespace dal {
+
+namespace {
+
+QByteArray identityTableDefinition()
+{
+    return QByteArray("CREATE TABLE IF NOT EXISTS main.") + IdentityColumns::tableName
+        + "(table_name TEXT NOT NULL COLLATE NOCASE, column_name TEXT NOT NULL COLLATE NOCASE,"
+          " seed INTEGER NOT NULL, increment INTEGER NOT NULL, next_value INTEGER NOT NULL,"
+          " PRIMARY KEY (table_name, column_name))";
+}
+
+} // namespace
+
+IdentityColumns::IdentityColumns(sqlite3* db)
+    : m_db(db)
+{
+}
+
+IdentityColumns::~IdentityColumns()
+{
+    sqlite3_finalize(m_drawStatement);
+    sqlite3_update_hook(m_db, nullptr, nullptr);
+}
+
+void IdentityColumns::install()
+{
+    sqlite3_create_function_v2(m_db, "tessaly_next_identity", 2, SQLITE_UTF8, this, &nextIdentityFunction, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(m_db, "tessaly_identity", 0, SQLITE_UTF8, this, &lastIdentityFunction, nullptr,
+                               nullptr, nullptr);
+    sqlite3_update_hook(m_db, &updateHook, this);
+}
+
+void IdentityColumns::prepareCreate(const std::vector<IdentityDefinition>& definitions)
+{
+    SqliteStatement::run(m_db, identityTableDefinition());
+    m_existingBeforeCreate.clear();
+    for (const IdentityDefinition& definition : definitions) {
+        SqliteStatement exists(m_db, "SELECT 1 FROM main.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+        exists.bind(1, definition.table);
+        if (exists.step())
+            m_existingBeforeCreate.append(definition.table.toLower());
+    }
+}
+
+void IdentityColumns::finishCreate(const std::vector<IdentityDefinition>& definitions)
+{
+    for (const IdentityDefinition& definition : definitions) {
+        if (m_existingBeforeCreate.contains(definition.table.toLower()))
+            continue;
+        SqliteStatement insert(m_db, QByteArray("INSERT OR REPLACE INTO main.") + tableName
+                                         + " VALUES (?1, ?2, ?3, ?4, ?3)");
+        insert.bind(1, definition.table);
+        insert.bind(2, definition.column);
+        insert.bind(3, definition.seed);
+        insert.bind(4, definition.increment);
+        insert.step();
+    }
+    m_existingBeforeCreate.clear();
+}
+
+std::vector<IdentityColumns::Identity> IdentityColumns::identitiesOf(const QString& table)
+{
+    std::vector<Identity> result;
+    const QString aliasColumn = rowidColumn(table);
+    const QHash<QString, Identity> declared = declaredIdentities(table);
+    SqliteStatement columns(m_db, "SELECT name FROM pragma_table_info(?1, 'main') ORDER BY cid");
+    columns.bind(1, table);
+    while (columns.step()) {
+        const QString column = columns.text(0);
+        if (!aliasColumn.isEmpty() && column.compare(aliasColumn, Qt::CaseInsensitive) == 0) {
+            result.push_back({column, 1, 1, nextRowid(table)});
+            continue;
+        }
+        const auto found = declared.constFind(column.toLower());
+        if (found != declared.constEnd()) {
+            Identity identity = found.value();
+            identity.column = column;
+            result.push_back(identity);
+        }
+    }
+    return result;
+}
+
+QHash<QString, IdentityColumns::Identity> IdentityColumns::declaredIdentities(const QString& table)
+{
+    QHash<QString, Identity> result;
+    if (!identityTableExists())
+        return result;
+    SqliteStatement declared(m_db, QByteArray("SELECT column_name, seed, increment, next_value FROM main.") + tableName
+                                       + " WHERE table_name = ?1");
+    declared.bind(1, table);
+    while (declared.step())
+        result.insert(declared.text(0).toLower(), {declared.text(0), declared.integer(1), declared.integer(2), declared.integer(3)});
+    return result;
+}
+
+qint64 IdentityColumns::nextRowid(const QString& table)
+{
+    SqliteStatement maximum(m_db, "SELECT max(rowid) FROM main." + SqliteStatement::quoteName(table));
+    maximum.step();
+    qint64 last = maximum.isNull(0) ? 0 : maximum.integer(0);
+    SqliteStatement sequenceTable(m_db, "SELECT 1 FROM main.sqlite_schema WHERE name = 'sqlite_sequence'");
+    if (sequenceTable.step()) {
+        // AUTOINCREMENT never reuses a value, not even that of a deleted last row.
+        SqliteStatement sequence(m_db, "SELECT seq FROM main.sqlite_sequence WHERE name = ?1");
+        sequence.bind(1, table);
+        if (sequence.step())
+            last = std::max(last, sequence.integer(0));
+    }
+    return last + 1;
+}
+
+bool IdentityColumns::isIdentity(const QString& table, const QString& column)
+{
+    const TableShape& shape = shapeOf(table);
+    return (!shape.rowidColumn.isEmpty() && column.compare(shape.rowidColumn, Qt::CaseInsensitive) == 0)
+        || shape.declaredColumns.contains(column.toLower());
+}
+
+const IdentityColumns::TableShape& IdentityColumns::shapeOf(const QString& table)
+{
+    const qint64 version = schemaVersion();
+    if (version != m_shapesVersion) {
+        m_shapes.clear();
+        m_shapesVersion = version;
+    }
+    const QString key = table.toLower();
+    auto found = m_shapes.find(key);
+    if (found != m_shapes.end())
+        return found.value();
+    TableShape shape;
+    shape.rowidColumn = rowidColumn(table);
+    shape.declaredColumns = declaredIdentities(table).keys();
+    return m_shapes.insert(key, shape).value();
+}
+
+QString IdentityColumns::rowidColumn(const QString& table)
+{
+    SqliteStatement kind(m_db, "SELECT type, wr FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE");
+    kind.bind(1, table);
+    if (!kind.step() || kind.text(0) != QLatin1String("table") || kind.integer(1) != 0)
+        return {};
+    SqliteStatement keys(m_db, "SELECT name, type FROM pragma_table_info(?1, 'main') WHERE pk > 0");
+    keys.bind(1, table);
+    if (!keys.step())
+        return {};
+    const QString column = keys.text(0);
+    const bool integerType = keys.text(1).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+    if (keys.step() || !integerType)
+        return {};
+    // "INTEGER PRIMARY KEY DESC" is no rowid alias: such a key has an index of its own.
+    SqliteStatement keyIndex(m_db, "SELECT 1 FROM pragma_index_list(?1, 'main') WHERE origin = 'pk'");
+    keyIndex.bind(1, table);
+    return keyIndex.step() ? QString() : column;
+}
+
+bool IdentityColumns::identityTableExists()
+{
+    SqliteStatement exists(m_db, QByteArray("SELECT 1 FROM main.sqlite_schema WHERE type = 'table' AND name = '")
+                                     + tableName + "'");
+    return exists.step();
+}
+
+qint64 IdentityColumns::schemaVersion()
+{
+    SqliteStatement version(m_db, "PRAGMA main.schema_version");
+    return version.step() ? version.integer(0) : -1;
+}
+
+qint64 IdentityColumns::drawNext(const QString& table, const QString& column)
+{
+    if (!m_drawStatement) {
+        const QByteArray sql = QByteArray("UPDATE main.") + tableName
+            + " SET next_value = next_value + increment WHERE table_name = ?1 AND column_name = ?2"
+              " RETURNING next_value - increment";
+        if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_drawStatement,
+                               nullptr) != SQLITE_OK)
+            throw DalError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+    const QByteArray tableUtf8 = table.toUtf8();
+    const QByteArray columnUtf8 = column.toUtf8();
+    sqlite3_bind_text(m_drawStatement, 1, tableUtf8.constData(), int(tableUtf8.size()), SQLITE_STATIC);
+    sqlite3_bind_text(m_drawStatement, 2, columnUtf8.constData(), int(columnUtf8.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(m_drawStatement);
+    const bool found = rc == SQLITE_ROW;
+    const qint64 value = found ? sqlite3_column_int64(m_drawStatement, 0) : 0;
+    sqlite3_reset(m_drawStatement);
+    sqlite3_clear_bindings(m_drawStatement);
+    if (!found) {
+        throw DalError(rc == SQLITE_DONE ? QStringLiteral("No identity is recorded for column %1 of table %2.").arg(column, table)
+                                         : QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+    m_pendingTable = table;
+    m_pendingValue = value;
+    return value;
+}
+
+void IdentityColumns::nextIdentityFunction(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    auto* self = static_cast<IdentityColumns*>(sqlite3_user_data(context));
+    const QString table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])));
+    try {
+        sqlite3_result_int64(context, self->drawNext(table, column));
+    } catch (const DalError& error) {
+        sqlite3_result_error(context, error.what(), -1);
+    }
+}
+
+void IdentityColumns::lastIdentityFunction(sqlite3_context* context, int, sqlite3_value**)
+{
+    auto* self = static_cast<IdentityColumns*>(sqlite3_user_data(context));
+    try {
+        const QVariant value = self->lastIdentity();
+        if (value.isValid())
+            sqlite3_result_int64(context, value.toLongLong());
+        else
+            sqlite3_result_null(context);
+    } catch (const DalError& error) {
+        sqlite3_result_error(context, error.what(), -1);
+    }
+}
+
+void IdentityColumns::updateHook(void* self, int operation, const char* database, const char* table, long long rowid)
+{
+    auto* identities = static_cast<IdentityColumns*>(self);
+    if (operation != SQLITE_INSERT || qstrcmp(database, "main") != 0 || qstrnicmp(table, "sqlite_", 7) == 0
+        || qstricmp(table, tableName) == 0)
+        return;
+    Snapshot& last = identities->m_last;
+    last.table = table;
+    last.rowid = rowid;
+    if (!identities->m_pendingTable.isEmpty()
+        && identities->m_pendingTable.compare(QString::fromUtf8(table), Qt::CaseInsensitive) == 0) {
+        last.value = identities->m_pendingValue;
+        last.fromRowid = false;
+    } else {
+        last.value = QVariant();
+        last.fromRowid = true;
+    }
+    identities->m_pendingTable.clear();
+}
+
+QVariant IdentityColumns::lastIdentity()
+{
+    if (m_last.fromRowid) {
+        m_last.fromRowid = false;
+        if (!rowidColumn(QString::fromUtf8(m_last.table)).isEmpty())
+            m_last.value = m_last.rowid;
+    }
+    return m_last.value;
+}
+
+IdentityColumns::Snapshot IdentityColumns::snapshot() const
+{
+    return m_last;
+}
+
+void IdentityColumns::restore(const Snapshot& snapshot)
+{
+    m_last = snapshot;
+    m_pendingTable.clear();
+}
+
+} // namespace dal

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "dal/CommandText.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
+
+namespace dal {
+
+// The identity columns of one connection's database.
+//
+// IDENTITY(seed, increment) columns are kept as a column DEFAULT calling
+// tessaly_next_identity('table', 'column') (written by CommandText) plus one
+// row per column in the table __tessaly_identity (table_name, column_name,
+// seed, increment, next_value), which the catalogue hides. SQLite's own
+// INTEGER PRIMARY KEY (rowid) columns count as identity columns with seed 1 and
+// increment 1. @@IDENTITY (tessaly_identity()) gives the last identity value
+// inserted on the connection: the value drawn for a row that was then inserted,
+// or the rowid of a row inserted into a table with an INTEGER PRIMARY KEY;
+// null after an insert into a table without identity.
+class IdentityColumns
+{
+public:
+    struct Identity
+    {
+        QString column;
+        qint64 seed = 1;
+        qint64 increment = 1;
+        qint64 next = 1;
+    };
+
+    explicit IdentityColumns(sqlite3* db);
+    ~IdentityColumns();
+    IdentityColumns(const IdentityColumns&) = delete;
+    IdentityColumns& operator=(const IdentityColumns&) = delete;
+
+    // Registers the two SQL functions and the update hook on the connection.
+    void install();
+
+    // Before a CREATE TABLE with identity columns runs: makes sure the identity
+    // table exists and notes which of the tables exist already.
+    void prepareCreate(const std::vector<IdentityDefinition>& definitions);
+    // After it ran without error: records the columns of tables that are new.
+    void finishCreate(const std::vector<IdentityDefinition>& definitions);
+
+    // The identity columns of a table of the main database, in column order.
+    std::vector<Identity> identitiesOf(const QString& table);
+    // The INTEGER PRIMARY KEY column (rowid alias) of a main-database table;
+    // empty when it has none.
+    QString rowidColumn(const QString& table);
+    // Whether that column of a main-database table is an identity column.
+    bool isIdentity(const QString& table, const QString& column);
+
+    // The connection's @@IDENTITY, kept across a failing statement by the caller.
+    QVariant lastIdentity();
+    struct Snapshot
+    {
+        QVariant value;
+        QByteArray table;
+        qint64 rowid = 0;
+        bool fromRowid = false;
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot& snapshot);
+
+    static constexpr const char* tableName = "__tessaly_identity";
+
+private:
+    struct TableShape
+    {
+        QString rowidColumn;                 // empty when the table has no rowid alias
+        QList<QString> declaredColumns;      // lower-case names of IDENTITY columns
+    };
+
+    static void nextIdentityFunction(sqlite3_context* context, int argc, sqlite3_value** argv);
+    static void lastIdentityFunction(sqlite3_context* context, int argc, sqlite3_value** argv);
+    static void updateHook(void* self, int operation, const char* database, const char* table, long long rowid);
+
+    qint64 drawNext(const QString& table, const QString& column);
+    const TableShape& shapeOf(const QString& table);
+    // The value SQLite gives the next row of a table with a rowid alias.
+    qint64 nextRowid(const QString& table);
+    // IDENTITY columns of the table by lower-case name, with their current next value.
+    QHash<QString, Identity> declaredIdentities(const QString& table);
+    bool identityTableExists();
+    qint64 schemaVersion();
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_drawStatement = nullptr;
+    QHash<QString, TableShape> m_shapes; // lower-case table name → shape
+    qint64 m_shapesVersion = -1;
+    QList<QString> m_existingBeforeCreate;
+    // @@IDENTITY state: a drawn value waiting for its row, and the last insert.
+    QString m_pendingTable;
+    qint64 m_pendingValue = 0;
+    Snapshot m_last;
+};
+
+} // namespace dal

@@ -1,0 +1,129 @@
+#include "dal/SqlTokenizer.h"
+
+namespace dal {
+
+namespace {
+
+bool isWordByte(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$'
+        || u >= 0x80;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// End of a quoted run that starts at start with quote character close; a doubled
+// closing character stays inside. Unterminated runs end at the text's end.
+int quotedEnd(const QByteArray& text, int start, char close)
+{
+    int i = start + 1;
+    while (i < text.size()) {
+        if (text[i] == close) {
+            if (close != ']' && i + 1 < text.size() && text[i + 1] == close) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return int(text.size());
+}
+
+int commentEnd(const QByteArray& text, int start)
+{
+    if (text[start + 1] == '-') {
+        const int newline = int(text.indexOf('\n', start));
+        return newline < 0 ? int(text.size()) : newline + 1;
+    }
+    const int close = int(text.indexOf("*/", start + 2));
+    return close < 0 ? int(text.size()) : close + 2;
+}
+
+bool startsComment(const QByteArray& text, int i)
+{
+    return i + 1 < text.size()
+        && ((text[i] == '-' && text[i + 1] == '-') || (text[i] == '/' && text[i + 1] == '*'));
+}
+
+} // namespace
+
+std::vector<SqlTokenizer::Token> SqlTokenizer::tokenize(const QByteArray& text)
+{
+    std::vector<Token> tokens;
+    int i = 0;
+    const int size = int(text.size());
+    while (i < size) {
+        const char c = text[i];
+        int end = i + 1;
+        Kind kind = Kind::Punct;
+        if (isBlank(c)) {
+            while (end < size && isBlank(text[end]))
+                ++end;
+            kind = Kind::Blank;
+        } else if (startsComment(text, i)) {
+            end = commentEnd(text, i);
+            kind = Kind::Comment;
+        } else if (c == '\'') {
+            end = quotedEnd(text, i, '\'');
+            kind = Kind::String;
+        } else if (c == '"' || c == '`') {
+            end = quotedEnd(text, i, c);
+            kind = Kind::QuotedName;
+        } else if (c == '[') {
+            end = quotedEnd(text, i, ']');
+            kind = Kind::QuotedName;
+        } else if (c == '@' && i + 1 < size && text[i + 1] == '@') {
+            end = i + 2;
+            while (end < size && isWordByte(text[end]))
+                ++end;
+            kind = Kind::Variable;
+        } else if (isDigit(c) || (c == '.' && i + 1 < size && isDigit(text[i + 1]))) {
+            while (end < size && (isWordByte(text[end]) || text[end] == '.'))
+                ++end;
+            kind = Kind::Number;
+        } else if ((c == 'x' || c == 'X') && i + 1 < size && text[i + 1] == '\'') {
+            end = quotedEnd(text, i + 1, '\'');
+            kind = Kind::String;
+        } else if (isWordByte(c)) {
+            while (end < size && isWordByte(text[end]))
+                ++end;
+            kind = Kind::Word;
+        }
+        tokens.push_back({kind, i, end});
+        i = end;
+    }
+    return tokens;
+}
+
+int SqlTokenizer::skipBlanksAndComments(const QByteArray& text, int offset)
+{
+    int i = offset;
+    while (i < text.size()) {
+        if (isBlank(text[i]))
+            ++i;
+        else if (startsComment(text, i))
+            i = commentEnd(text, i);
+        else
+            break;
+    }
+    return i;
+}
+
+QByteArray SqlTokenizer::unquote(const QByteArray& text, const Token& token)
+{
+    const QByteArray raw = text.mid(token.start, token.end - token.start);
+    if (token.kind != Kind::QuotedName || raw.size() < 2)
+        return raw;
+    const char open = raw[0];
+    const char close = open == '[' ? ']' : open;
+    QByteArray inner = raw.mid(1, raw.size() - (raw.endsWith(close) ? 2 : 1));
+    if (open != '[')
+        inner.replace(QByteArray(2, close), QByteArray(1, close));
+    return inner;
+}
+
+} // namespace dal

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace dal {
+
+// Splits SQL text (UTF-8) into tokens the way SQLite reads it, enough for the
+// layer's rewrites: blanks, comments, string literals, quoted identifiers,
+// words, @@variables, numbers and single punctuation characters.
+class SqlTokenizer
+{
+public:
+    enum class Kind { Blank, Comment, String, QuotedName, Word, Variable, Number, Punct };
+
+    struct Token
+    {
+        Kind kind;
+        int start; // byte offset
+        int end;   // byte offset past the token
+    };
+
+    static std::vector<Token> tokenize(const QByteArray& text);
+    // Offset of the first byte at or after offset that is not blank or comment.
+    static int skipBlanksAndComments(const QByteArray& text, int offset);
+    // The name a word or quoted identifier stands for: quotes removed, doubled quotes undone.
+    static QByteArray unquote(const QByteArray& text, const Token& token);
+};
+
+} // namespace dal

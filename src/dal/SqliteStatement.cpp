@@ -1,0 +1,88 @@
+#include "dal/SqliteStatement.h"
+
+#include "dal/DalError.h"
+
+#include <sqlite3.h>
+
+namespace dal {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3* db)
+{
+    throw DalError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+} // namespace
+
+SqliteStatement::SqliteStatement(sqlite3* db, const QByteArray& sql)
+    : m_db(db)
+{
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK)
+        fail(db);
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void SqliteStatement::bind(int index, const QVariant& value)
+{
+    int rc = SQLITE_OK;
+    if (!value.isValid()) {
+        rc = sqlite3_bind_null(m_statement, index);
+    } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+        rc = sqlite3_bind_int64(m_statement, index, value.toLongLong());
+    } else {
+        const QByteArray utf8 = value.toString().toUtf8();
+        rc = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK)
+        fail(m_db);
+}
+
+bool SqliteStatement::step()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        fail(m_db);
+    return false;
+}
+
+QString SqliteStatement::text(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)) : QString();
+}
+
+qint64 SqliteStatement::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+bool SqliteStatement::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+void SqliteStatement::run(sqlite3* db, const QByteArray& sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        throw DalError(text);
+    }
+}
+
+QByteArray SqliteStatement::quoteName(const QString& name)
+{
+    QByteArray utf8 = name.toUtf8();
+    utf8.replace("\"", "\"\"");
+    return "\"" + utf8 + "\"";
+}
+
+} // namespace dal

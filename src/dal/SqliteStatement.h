@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace dal {
+
+// A prepared statement owned for the duration of a scope, for the layer's own
+// small queries (catalogue, identity table). Failures raise DalError with the
+// engine's message.
+class SqliteStatement
+{
+public:
+    SqliteStatement(sqlite3* db, const QByteArray& sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    // Binds text, an integer or null (invalid QVariant) to parameter index (from 1).
+    void bind(int index, const QVariant& value);
+    // Steps once; true when a row is current.
+    bool step();
+    // Column of the current row as text (empty for null), integer or QVariant.
+    QString text(int column) const;
+    qint64 integer(int column) const;
+    bool isNull(int column) const;
+
+    // Runs sql to completion (no result rows expected).
+    static void run(sqlite3* db, const QByteArray& sql);
+    // sql quoted as an SQL identifier: "name" with doubled quotes.
+    static QByteArray quoteName(const QString& name);
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+} // namespace dal

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "dal/ByteArena.h"
+#include "dal/ChunkedArray.h"
+#include "dal/DataType.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace dal {
+
+// The stored values of one field of a TVirtualTable: a null bitmap and either
+// 64-bit numbers (integers, booleans, date-time milliseconds, or the bits of a
+// double) or byte strings (text in UTF-8, binary values) in an arena.
+class TableColumn
+{
+public:
+    enum class Storage { Integer, Real, Bytes };
+
+    explicit TableColumn(Storage storage) : m_storage(storage) {}
+    static Storage storageFor(DataType type);
+
+    Storage storage() const { return m_storage; }
+    std::size_t size() const { return m_nulls.size(); }
+
+    void appendNull();
+    void appendInteger(std::int64_t value);
+    void appendReal(double value);
+    void appendBytes(const char* data, std::size_t length);
+
+    void setNull(std::size_t row);
+    void setInteger(std::size_t row, std::int64_t value);
+    void setReal(std::size_t row, double value);
+    void setBytes(std::size_t row, const char* data, std::size_t length);
+
+    bool isNull(std::size_t row) const { return m_nulls[row]; }
+    std::int64_t integer(std::size_t row) const { return m_numbers[row]; }
+    double real(std::size_t row) const;
+    std::string_view bytes(std::size_t row) const { return {m_pointers[row], m_lengths[row]}; }
+
+    // Turns the column into a byte-string column holding texts[row] for every
+    // non-null row (texts in UTF-8, one per row).
+    void replaceWithTexts(const std::vector<std::string>& texts);
+    // Reorders the rows: new row i is old row order[i].
+    void permute(const std::vector<int>& order);
+    void clear();
+    std::size_t memoryUsage() const;
+
+private:
+    Storage m_storage;
+    std::vector<bool> m_nulls;
+    ChunkedArray<std::int64_t> m_numbers;
+    ChunkedArray<const char*> m_pointers;
+    ChunkedArray<std::uint32_t> m_lengths;
+    ByteArena m_arena;
+};
+
+} // namespace dal

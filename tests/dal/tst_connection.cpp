@@ -1,0 +1,205 @@
+#include "TestEnvironment.h"
+
+#include "dal/EngineError.h"
+#include "dal/TMSCompactConnection.h"
+#include "dal/TMSQuery.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+using namespace dal;
+
+namespace {
+
+QByteArray fileHash(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+void run(TMSCompactConnection& connection, const QString& sql)
+{
+    TMSQuery query(connection);
+    query.setSql(sql);
+    query.execute();
+    while (query.nextResultSet()) {
+    }
+}
+
+qint64 scalar(TMSCompactConnection& connection, const QString& sql)
+{
+    TMSQuery query(connection);
+    query.setSql(sql);
+    query.open();
+    return query.asInteger(0);
+}
+
+} // namespace
+
+class TestConnection : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestEnvironment m_files;
+
+    QString makeDatabase(const QString& name, const QString& password = {})
+    {
+        const QString path = m_files.scratchPath(name);
+        TMSCompactConnection::createDatabase(path, password);
+        TMSCompactConnection connection;
+        connection.setDatabase(path);
+        connection.setPassword(password);
+        connection.open();
+        run(connection, QStringLiteral("CREATE TABLE t (id int, name nvarchar(20)); INSERT INTO t VALUES (1, 'one')"));
+        return path;
+    }
+
+private Q_SLOTS:
+    void opensAnExistingDatabaseAndReportsVersions()
+    {
+        TMSCompactConnection connection;
+        connection.setDatabase(makeDatabase(QStringLiteral("plain.sdf")));
+        connection.setCompactVersion(CompactVersion::cv35);
+        connection.open();
+        QVERIFY(connection.isOpen());
+        QCOMPARE(connection.serverVersion(), QStringLiteral("3.5 (SQLite 3.53.4)"));
+        connection.setCompactVersion(CompactVersion::cv30);
+        QVERIFY(connection.serverVersion().startsWith(QStringLiteral("3.0 (SQLite ")));
+        QCOMPARE(scalar(connection, QStringLiteral("SELECT id FROM t")), 1);
+        connection.close();
+        QVERIFY(!connection.isOpen());
+    }
+
+    void badInputFailsWithEngineErrorAndLeavesFilesAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("messagePart");
+        QTest::newRow("missing file") << "missing" << "cannot be found";
+        QTest::newRow("folder") << "folder" << "is a folder";
+        QTest::newRow("empty name") << "empty" << "No database file name";
+        QTest::newRow("not a database") << "text" << "is not a database file";
+        QTest::newRow("wrong password") << "wrong password" << "password is wrong";
+        QTest::newRow("encrypted without password") << "no password" << "needs its password";
+        QTest::newRow("password on plain file") << "needless password" << "is not encrypted";
+    }
+
+    void badInputFailsWithEngineErrorAndLeavesFilesAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, messagePart);
+        QString path;
+        QString password;
+        if (kind == QLatin1String("missing")) {
+            path = m_files.scratchPath(QStringLiteral("nowhere.sdf"));
+        } else if (kind == QLatin1String("folder")) {
+            path = m_files.scratchPath(QString());
+        } else if (kind == QLatin1String("text")) {
+            path = m_files.scratchPath(QStringLiteral("notes.txt"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("This is a text file, not a database.\n");
+        } else if (kind == QLatin1String("wrong password")) {
+            path = makeDatabase(QStringLiteral("locked1.sdf"), QStringLiteral("secret"));
+            password = QStringLiteral("guess");
+        } else if (kind == QLatin1String("no password")) {
+            path = makeDatabase(QStringLiteral("locked2.sdf"), QStringLiteral("secret"));
+        } else if (kind == QLatin1String("needless password")) {
+            path = makeDatabase(QStringLiteral("open.sdf"));
+            password = QStringLiteral("secret");
+        }
+        const QByteArray hashBefore = fileHash(path);
+        TMSCompactConnection connection;
+        connection.setDatabase(path);
+        connection.setPassword(password);
+        try {
+            connection.open();
+            QFAIL("open succeeded");
+        } catch (const EngineError& error) {
+            QVERIFY2(error.message().contains(messagePart), qPrintable(error.message()));
+            QCOMPARE(error.errors().size(), 1);
+            QCOMPARE(error.errors().first().message, error.message());
+        }
+        QVERIFY(!connection.isOpen());
+        QCOMPARE(fileHash(path), hashBefore);
+        if (kind == QLatin1String("missing"))
+            QVERIFY(!QFile::exists(path));
+    }
+
+    void encryptionRoundTrip()
+    {
+        const QString path = makeDatabase(QStringLiteral("secret.sdf"), QStringLiteral("pässword"));
+        QFile raw(path);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray content = raw.readAll();
+        QVERIFY(!content.startsWith("SQLite format 3"));
+        QVERIFY(!content.contains("nvarchar"));
+        TMSCompactConnection connection;
+        connection.setDatabase(path);
+        connection.setPassword(QStringLiteral("pässword"));
+        connection.open();
+        QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM t WHERE name = 'one'")), 1);
+    }
+
+    void createRefusesAnExistingFileOrMissingFolder()
+    {
+        const QString path = makeDatabase(QStringLiteral("exists.sdf"));
+        const QByteArray hashBefore = fileHash(path);
+        QVERIFY_THROWS_EXCEPTION(EngineError, TMSCompactConnection::createDatabase(path, {}));
+        QCOMPARE(fileHash(path), hashBefore);
+        QVERIFY_THROWS_EXCEPTION(EngineError, TMSCompactConnection::createDatabase(
+                                                  m_files.scratchPath(QStringLiteral("no/such/folder.sdf")), {}));
+    }
+
+    void databasePastItsMaximumSizeRollsBackTheStatement()
+    {
+        TMSCompactConnection connection;
+        connection.setDatabase(makeDatabase(QStringLiteral("small.sdf")));
+        connection.setMaxDatabaseSize(1);
+        connection.open();
+        try {
+            run(connection, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                                            "INSERT INTO t SELECT i, 'x' FROM n"));
+            QFAIL("the database grew past its maximum size");
+        } catch (const EngineError& error) {
+            QCOMPARE(error.number() & 0xFF, 13);
+        }
+        QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM t")), 1);
+    }
+
+    void readOnlyFileRefusesWrites()
+    {
+        const QString path = makeDatabase(QStringLiteral("readonly.sdf"));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        if (QFileInfo(path).isWritable())
+            QSKIP("running with rights that ignore file permissions");
+        const QByteArray hashBefore = fileHash(path);
+        TMSCompactConnection connection;
+        connection.setDatabase(path);
+        connection.open();
+        QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM t")), 1);
+        try {
+            run(connection, QStringLiteral("INSERT INTO t VALUES (2, 'two')"));
+            QFAIL("write to a read-only file succeeded");
+        } catch (const EngineError& error) {
+            QCOMPARE(error.number() & 0xFF, 8);
+            QCOMPARE(error.severity(), 14);
+        }
+        connection.close();
+        QCOMPARE(fileHash(path), hashBefore);
+    }
+
+    void lockEscalationIsKept()
+    {
+        TMSCompactConnection connection;
+        connection.setLockEscalation(250);
+        QCOMPARE(connection.lockEscalation(), 250);
+    }
+};
+
+TESSALY_TEST_MAIN(TestConnection)
+#include "tst_connection.moc"

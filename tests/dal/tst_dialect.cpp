@@ -1,0 +1,219 @@
+#include "TestEnvironment.h"
+
+#include "dal/EngineError.h"
+#include "dal/TMSCompactConnection.h"
+#include "dal/TMSQuery.h"
+#include "dal/TVirtualTable.h"
+
+using namespace dal;
+
+namespace {
+
+// The object browser's catalogue templates, line by line, joined by CR LF.
+const QString userTablesSql = QStringLiteral("SELECT TABLE_NAME\r\nFROM INFORMATION_SCHEMA.TABLES \r\nORDER BY TABLE_NAME");
+const QString columnsSql = QStringLiteral(
+    "SELECT \r\n ORDINAL_POSITION,\r\n COLUMN_NAME,\r\n IS_NULLABLE,\r\n DATA_TYPE,\r\n CHARACTER_MAXIMUM_LENGTH,\r\n"
+    " NUMERIC_PRECISION,\r\n NUMERIC_SCALE,\r\n COLUMN_HASDEFAULT,\r\n COLUMN_DEFAULT,\r\n AUTOINC_NEXT,\r\n"
+    " AUTOINC_SEED,\r\n AUTOINC_INCREMENT\r\nFROM INFORMATION_SCHEMA.COLUMNS \r\nWHERE TABLE_NAME = '%s' \r\n"
+    "ORDER BY ORDINAL_POSITION\r\n");
+const QString identitySql = QStringLiteral(
+    "SELECT \r\n COLUMN_NAME,\r\n AUTOINC_SEED,\r\n AUTOINC_INCREMENT,\r\n AUTOINC_NEXT\r\n"
+    "FROM INFORMATION_SCHEMA.COLUMNS \r\nWHERE TABLE_NAME = '%s' \r\n  AND AUTOINC_SEED IS NOT NULL");
+const QString indexesSql = QStringLiteral(
+    "SELECT \r\n INDEX_NAME,\r\n PRIMARY_KEY,\r\n [UNIQUE],\r\n COLUMN_NAME,\r\n COLLATION -- 1 = ASC, 2 = DESC\r\n"
+    "FROM INFORMATION_SCHEMA.INDEXES\r\nWHERE TABLE_NAME = '%s'\r\nORDER BY INDEX_NAME, ORDINAL_POSITION");
+
+QString forTable(const QString& sqlTemplate, const QString& table)
+{
+    QString quoted = table;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    QString text = sqlTemplate;
+    return text.replace(QStringLiteral("%s"), quoted);
+}
+
+// Rows of a result set as lines of default texts separated by "|"; null as "NULL".
+QStringList rowsOf(TMSQuery& query)
+{
+    TVirtualTable table;
+    table.copyFrom(query);
+    QStringList rows;
+    for (int row = 0; row < table.recordCount(); ++row) {
+        QStringList values;
+        for (int field = 0; field < table.fieldCount(); ++field)
+            values << (table.isNull(row, field) ? QStringLiteral("NULL") : table.displayText(row, field));
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestDialect : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestEnvironment m_files;
+    TMSCompactConnection m_connection;
+
+    QStringList select(const QString& sql)
+    {
+        TMSQuery query(m_connection);
+        query.setSql(sql);
+        query.open();
+        return rowsOf(query);
+    }
+
+    void run(const QString& sql)
+    {
+        TMSQuery query(m_connection);
+        query.setSql(sql);
+        query.execute();
+        while (query.nextResultSet()) {
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString path = m_files.scratchPath(QStringLiteral("dialect.sdf"));
+        TMSCompactConnection::createDatabase(path, {});
+        m_connection.setDatabase(path);
+        m_connection.open();
+        run(QStringLiteral(
+            "CREATE TABLE Orders (\r\n"
+            "  OrderId int IDENTITY(100, 5) NOT NULL PRIMARY KEY,\r\n"
+            "  Customer nvarchar(40) NOT NULL,\r\n"
+            "  Amount money DEFAULT 0,\r\n"
+            "  Placed datetime,\r\n"
+            "  Price numeric(10,2));\r\n"
+            "CREATE INDEX IX_Orders_Customer ON Orders (Customer ASC, Placed DESC);\r\n"
+            "CREATE TABLE [O'Brien's] (Id INTEGER PRIMARY KEY, Note ntext, Code nchar(4) UNIQUE);\r\n"
+            "CREATE TABLE Log (Id INTEGER PRIMARY KEY AUTOINCREMENT, Text nvarchar(10));\r\n"
+            "INSERT INTO Log (Text) VALUES ('a'), ('b'); DELETE FROM Log WHERE Id = 2;\r\n"
+            "INSERT INTO Orders (Customer, Placed) VALUES ('Ann', '2008-01-10 13:45:07.123');\r\n"
+            "INSERT INTO Orders (Customer) VALUES ('Bob');\r\n"
+            "INSERT INTO [O'Brien's] (Note) VALUES ('x'), ('y'), ('z')"));
+    }
+
+    void userTablesTemplateListsUserTablesOnly()
+    {
+        QCOMPARE(select(userTablesSql), QStringList({"Log", "O'Brien's", "Orders"}));
+    }
+
+    void columnsTemplate_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("identity table") << "Orders" << QStringList{
+            "1|OrderId|NO|int|NULL|10|0|False|NULL|110|100|5",
+            "2|Customer|NO|nvarchar|40|NULL|NULL|False|NULL|NULL|NULL|NULL",
+            "3|Amount|YES|money|NULL|19|4|True|0|NULL|NULL|NULL",
+            "4|Placed|YES|datetime|NULL|NULL|NULL|False|NULL|NULL|NULL|NULL",
+            "5|Price|YES|numeric|NULL|10|2|False|NULL|NULL|NULL|NULL"};
+        QTest::newRow("quoted name, rowid key") << "O'Brien's" << QStringList{
+            "1|Id|NO|integer|NULL|10|0|False|NULL|4|1|1",
+            "2|Note|YES|ntext|536870911|NULL|NULL|False|NULL|NULL|NULL|NULL",
+            "3|Code|YES|nchar|4|NULL|NULL|False|NULL|NULL|NULL|NULL"};
+    }
+
+    void columnsTemplate()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, rows);
+        QCOMPARE(select(forTable(columnsSql, table)), rows);
+    }
+
+    void identityTemplate()
+    {
+        QCOMPARE(select(forTable(identitySql, QStringLiteral("Orders"))), QStringList{"OrderId|100|5|110"});
+        QCOMPARE(select(forTable(identitySql, QStringLiteral("O'Brien's"))), QStringList{"Id|1|1|4"});
+        QCOMPARE(select(forTable(identitySql, QStringLiteral("Log"))), QStringList{"Id|1|1|3"});
+        QCOMPARE(select(forTable(identitySql, QStringLiteral("Nowhere"))), QStringList());
+    }
+
+    void indexesTemplate()
+    {
+        const QStringList orders = select(forTable(indexesSql, QStringLiteral("Orders")));
+        QCOMPARE(orders.size(), 3);
+        QCOMPARE(orders.at(0), QStringLiteral("IX_Orders_Customer|False|False|Customer|1"));
+        QCOMPARE(orders.at(1), QStringLiteral("IX_Orders_Customer|False|False|Placed|2"));
+        QVERIFY(orders.at(2).endsWith(QStringLiteral("|True|True|OrderId|1")));
+        QCOMPARE(select(forTable(indexesSql, QStringLiteral("O'Brien's"))),
+                 QStringList({"PK_O'Brien's|True|True|Id|1", "sqlite_autoindex_O'Brien's_1|False|True|Code|1"}));
+    }
+
+    void catalogueFieldsHaveTheirKinds()
+    {
+        TMSQuery query(m_connection);
+        query.setSql(forTable(indexesSql, QStringLiteral("Orders")));
+        query.open();
+        QVERIFY(query.fieldDef(query.fieldIndex(QStringLiteral("UNIQUE"))).isBooleanField());
+        QVERIFY(query.fieldDef(query.fieldIndex(QStringLiteral("PRIMARY_KEY"))).isBooleanField());
+        QVERIFY(query.fieldDef(query.fieldIndex(QStringLiteral("COLLATION"))).isIntegerField());
+        QVERIFY(query.fieldDef(query.fieldIndex(QStringLiteral("INDEX_NAME"))).isWideStringField());
+    }
+
+    void identityValuesAndAtAtIdentity()
+    {
+        run(QStringLiteral("CREATE TABLE Numbers (n int IDENTITY(10, 10), label nvarchar(5))"));
+        QCOMPARE(select(QStringLiteral("INSERT INTO Numbers (label) VALUES ('a'); SELECT @@IDENTITY")), QStringList{"10"});
+        QCOMPARE(select(QStringLiteral("INSERT INTO Numbers (label) VALUES ('b'); SELECT @@identity")), QStringList{"20"});
+        QCOMPARE(select(QStringLiteral("INSERT INTO [O'Brien's] (Note) VALUES ('w'); SELECT @@IDENTITY")), QStringList{"4"});
+        QCOMPARE(select(QStringLiteral("SELECT n, label FROM Numbers ORDER BY n")), QStringList({"10|a", "20|b"}));
+        run(QStringLiteral("DROP TABLE Numbers; CREATE TABLE Numbers (n int IDENTITY(1, 1), label nvarchar(5));"
+                           "INSERT INTO Numbers (label) VALUES ('c')"));
+        QCOMPARE(select(QStringLiteral("SELECT n FROM Numbers")), QStringList{"1"});
+        QCOMPARE(select(QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME LIKE '%identity%'")),
+                 QStringList());
+    }
+
+    void tsqlFunctions_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("DATEADD bare day") << "DATEADD(day, 1, '2008-01-31')" << "2008-02-01 00:00:00";
+        QTest::newRow("DATEADD month clamps") << "DATEADD(mm, 1, '2008-01-31 10:00:00')" << "2008-02-29 10:00:00";
+        QTest::newRow("DATEADD quoted part") << "DATEADD('hour', -2, '2008-01-01')" << "2007-12-31 22:00:00";
+        QTest::newRow("DATEDIFF day") << "DATEDIFF(day, '2008-01-01 23:59', '2008-01-02 00:01')" << "1";
+        QTest::newRow("DATEDIFF year") << "DATEDIFF(yy, '2007-12-31', '2008-01-01')" << "1";
+        QTest::newRow("DATEPART weekday") << "DATEPART(dw, '2008-01-06')" << "1";
+        QTest::newRow("DATEPART week") << "DATEPART(week, '2008-01-06')" << "2";
+        QTest::newRow("DATENAME month") << "DATENAME(month, '2008-03-01')" << "March";
+        QTest::newRow("DATEADD days from 1900") << "DATEADD(dd, DATEDIFF(dd, 0, '2008-05-06 13:00'), 0)" << "2008-05-06 00:00:00";
+        QTest::newRow("LEN ignores trailing blanks") << "LEN('abc  ')" << "3";
+        QTest::newRow("CHARINDEX") << "CHARINDEX('B', 'abcb', 3)" << "4";
+        QTest::newRow("PATINDEX") << "PATINDEX('%[0-9]%', 'ab12')" << "3";
+        QTest::newRow("REPLICATE") << "REPLICATE('ab', 3)" << "ababab";
+        QTest::newRow("STUFF") << "STUFF('abcdef', 2, 3, 'XY')" << "aXYef";
+        QTest::newRow("STR") << "STR(123.456, 8, 2)" << "  123.46";
+        QTest::newRow("STR overflow") << "STR(123456, 3)" << "***";
+        QTest::newRow("DATALENGTH text") << "DATALENGTH('abc')" << "6";
+        QTest::newRow("SPACE") << "'[' || SPACE(2) || ']'" << "[  ]";
+        QTest::newRow("NEWID") << "LEN(NEWID())" << "36";
+        QTest::newRow("LOG natural") << "ROUND(LOG(EXP(2)), 6)" << "2";
+        QTest::newRow("ROUND negative") << "ROUND(1234, -2)" << "1200";
+        QTest::newRow("CONVERT nvarchar") << "CONVERT(nvarchar(3), 'abcdef')" << "abc";
+        QTest::newRow("CONVERT int") << "CONVERT(int, '42')" << "42";
+        QTest::newRow("CONVERT date style") << "CONVERT(nvarchar(10), '2008-01-10 13:45:07', 103)" << "10/01/2008";
+        QTest::newRow("GETDATE") << "LEN(GETDATE())" << "23";
+        QTest::newRow("datepart word in a string stays") << "'DATEADD(day, 1, x)'" << "DATEADD(day, 1, x)";
+    }
+
+    void tsqlFunctions()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, result);
+        QCOMPARE(select(QStringLiteral("SELECT ") + expression), QStringList{result});
+    }
+
+    void functionErrorsAreEngineErrors()
+    {
+        QVERIFY_THROWS_EXCEPTION(EngineError, select(QStringLiteral("SELECT DATEADD(fortnight, 1, '2008-01-01')")));
+        QVERIFY_THROWS_EXCEPTION(EngineError, select(QStringLiteral("SELECT DATEADD(day, 1, 'not a date')")));
+        QVERIFY_THROWS_EXCEPTION(EngineError, select(QStringLiteral("SELECT REPLICATE('x', 2000000000)")));
+    }
+};
+
+TESSALY_TEST_MAIN(TestDialect)
+#include "tst_dialect.moc"
