@@ -1,0 +1,71 @@
+#include "resultsets/ColumnWidths.h"
+
+#include "dal/TVirtualTable.h"
+#include "resultsets/LocaleFormats.h"
+#include "resultsets/VirtualGridModel.h"
+
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace resultsets {
+
+namespace {
+
+// Space a cell needs beside its text: the item's text margins and the grid line.
+int cellPadding(const QTableView& grid)
+{
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    return 2 * margin + 1;
+}
+
+} // namespace
+
+void ColumnWidths::autoFit(QTableView& grid)
+{
+    const auto* model = qobject_cast<const VirtualGridModel*>(grid.model());
+    if (!model)
+        return;
+    const QFontMetrics metrics(grid.font());
+    const int padding = cellPadding(grid);
+    QHeaderView* header = grid.horizontalHeader();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        int width = header->sectionSizeHint(column);
+        for (int row = 0; row < model->rowCount(); ++row)
+            width = std::max(width, metrics.horizontalAdvance(model->cellText(row, column)) + padding);
+        header->resizeSection(column, width);
+    }
+}
+
+int ColumnWidths::estimatedWidth(const dal::FieldDef& field, int xWidth, int dateTimeLength)
+{
+    int width = 0;
+    if (field.isStringField())
+        width = field.size < 50 ? (field.size + 2) * xWidth : ((field.size + 2) * xWidth) / 2;
+    else if (field.isIntegerField())
+        width = 10 * xWidth;
+    else if (field.isFloatField() || field.isLargeIntField())
+        width = 14 * xWidth;
+    else if (field.isDateTimeField())
+        width = dateTimeLength * xWidth;
+    return std::max(width, int(field.name.size() + 2) * xWidth);
+}
+
+void ColumnWidths::setEstimated(QTableView& grid, const dal::TVirtualTable& table)
+{
+    const auto* model = qobject_cast<const VirtualGridModel*>(grid.model());
+    if (!model)
+        return;
+    const int xWidth = QFontMetrics(grid.font()).horizontalAdvance(QLatin1Char('X'));
+    const int dateTimeLength = LocaleFormats::longestDateTimeLength();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const int tag = model->columnTag(column);
+        if (tag >= 0 && tag < table.fieldCount())
+            grid.horizontalHeader()->resizeSection(column,
+                                                   estimatedWidth(table.fieldDef(tag), xWidth, dateTimeLength));
+    }
+}
+
+} // namespace resultsets

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QIcon>
+
+namespace resultsets {
+
+// The small pictures of the result view's header buttons, drawn for this program.
+class ResultButtonIcons
+{
+public:
+    static QIcon grid();
+    static QIcon text();
+    static QIcon displayAll();
+};
+
+} // namespace resultsets

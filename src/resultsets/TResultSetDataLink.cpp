@@ -1,0 +1,189 @@
+#include "resultsets/TResultSetDataLink.h"
+
+#include "dal/TMSQuery.h"
+#include "resultsets/CellTextRules.h"
+#include "resultsets/TVirtualTreeDataLink.h"
+
+using resultsets::GridKind;
+
+TResultSetDataLink::TResultSetDataLink()
+    : m_definitionsLink(std::make_unique<TVirtualTreeDataLink>()),
+      m_highlightPositions(highlightPositionCount, {-1, -1})
+{
+    createDefinitionFields();
+    m_definitions.open();
+}
+
+TResultSetDataLink::~TResultSetDataLink()
+{
+    detach();
+    m_definitionsLink->unbind(false);
+    m_definitions.close();
+    m_rows.close();
+}
+
+void TResultSetDataLink::createDefinitionFields()
+{
+    m_definitions.addField(QStringLiteral("Table"), dal::DataType::WideString, 256);
+    m_definitions.addField(QStringLiteral("Column"), dal::DataType::WideString, 256);
+    m_definitions.addField(QStringLiteral("Type"), dal::DataType::String, 128);
+    m_definitions.addField(QStringLiteral("Base column"), dal::DataType::WideString, 256);
+    m_definitions.addField(QStringLiteral("FieldType"), dal::DataType::Integer);
+    m_definitions.addField(QStringLiteral("IsWideString"), dal::DataType::Boolean);
+    m_definitions.addField(QStringLiteral("Size"), dal::DataType::Integer);
+    m_definitions.addField(QStringLiteral("Precision"), dal::DataType::Integer);
+    m_definitions.addField(QStringLiteral("Scale"), dal::DataType::Integer);
+    m_definitions.addField(QStringLiteral("MemtableIndex"), dal::DataType::Integer);
+    for (int field = fldFieldType; field <= fldMemtableIndex; ++field)
+        m_definitions.setFieldVisible(field, false);
+}
+
+// --- storing ---
+
+void TResultSetDataLink::store(dal::TMSQuery& query)
+{
+    m_definitions.emptyTable();
+    if (query.fieldCount() == 0)
+        return;
+    m_rows.copyFrom(query);
+    storeFieldDefinitions(query);
+    markUtf16Memos(query);
+}
+
+// Definitions are taken from the rows table's fields once the rows are in: they
+// are the query's fields, with the sizes of columns sized by their values and
+// the kind of a column whose values did not fit its declared type.
+void TResultSetDataLink::storeFieldDefinitions(dal::TMSQuery& query)
+{
+    int stored = 0;
+    for (int field = 0; field < m_rows.fieldCount() && field < query.fieldCount(); ++field) {
+        const dal::FieldDef& definition = m_rows.fieldDef(field);
+        const dal::ColumnDescription& description = query.columnDescription(field);
+        const Classification classification = classify(definition, description.precision);
+        m_definitions.appendRecord({description.baseTable, description.columnName, QString(),
+                                    description.baseColumn, classification.fieldType, description.isUnicode,
+                                    definition.size, classification.precision, description.scale, stored});
+        ++stored;
+    }
+}
+
+void TResultSetDataLink::markUtf16Memos(dal::TMSQuery& query)
+{
+    for (int field = 0; field < m_rows.fieldCount() && field < m_definitions.recordCount(); ++field) {
+        if (m_rows.fieldDef(field).isMemoField() && query.fieldDef(field).isBlobField()
+            && m_definitions.asBoolean(field, fldIsWideString))
+            m_rows.setFieldTag(field, 1);
+    }
+}
+
+TResultSetDataLink::Classification TResultSetDataLink::classify(const dal::FieldDef& field, int descriptionPrecision)
+{
+    Classification result;
+    if (field.isFmtBcdField()) {
+        result.precision = descriptionPrecision;
+    } else if (field.isCurrencyField()) {
+        result.precision = field.precision;
+        result.fieldType = field.precision == 15 ? 17 : 18;
+    } else if (field.isFloatField()) {
+        result.precision = field.precision;
+        result.fieldType = field.precision == 7 ? 20 : 19;
+    }
+
+    if (field.isGuidField())
+        result.fieldType = 7;
+    else if (field.isWideStringField())
+        result.fieldType = field.fixedLength ? 25 : 26;
+    else if (field.isStringField())
+        result.fieldType = field.fixedLength ? 23 : 24;
+    else if (field.isVarBinaryField())
+        result.fieldType = 2;
+    else if (field.isFixedBinaryField()) {
+        if (field.size != 8)
+            result.fieldType = 1;
+    } else if (field.isDateTimeField())
+        result.fieldType = 21;
+    else if (field.isLargeIntField())
+        result.fieldType = 10;
+    else if (field.isWordField())
+        result.fieldType = 13;
+    else if (field.isSmallIntField())
+        result.fieldType = 12;
+    else if (field.isIntegerField() || field.isAutoIncField())
+        result.fieldType = 11;
+    else if (field.isBooleanField())
+        result.fieldType = 14;
+    else if (field.isFmtBcdField())
+        result.fieldType = 15;
+    else if (field.isMemoField())
+        result.fieldType = 4;
+    else if (field.isVariantField())
+        result.fieldType = 9;
+    return result;
+}
+
+QString TResultSetDataLink::typeName(int fieldType, int size, int precision, int scale)
+{
+    auto sized = [size](const char* format) { return QString::fromLatin1(format).arg(size); };
+    switch (fieldType) {
+    case 1: return sized("binary (%1)");
+    case 2: return size == 0 ? QStringLiteral("varbinary (max)") : sized("varbinary (%1)");
+    case 3: return QStringLiteral("text");
+    case 4: return QStringLiteral("ntext");
+    case 5: return QStringLiteral("image");
+    case 6: return QStringLiteral("xml");
+    case 7: return QStringLiteral("uniqueidentifier");
+    case 8: return QStringLiteral("timestamp");
+    case 9: return QStringLiteral("sql_variant");
+    case 10: return QStringLiteral("bigint");
+    case 11: return QStringLiteral("integer");
+    case 12: return QStringLiteral("smallint");
+    case 13: return QStringLiteral("tinyint");
+    case 14: return QStringLiteral("bit");
+    case 15:
+    case 16: return QStringLiteral("decimal (%1, %2)").arg(precision).arg(scale);
+    case 17: return QStringLiteral("money");
+    case 18: return QStringLiteral("smallmoney");
+    case 19: return QStringLiteral("float");
+    case 20: return QStringLiteral("real");
+    case 21: return QStringLiteral("datetime");
+    case 22: return QStringLiteral("smalldatetime");
+    case 23: return sized("char (%1)");
+    case 24: return size < 0 ? QStringLiteral("varchar (max)") : sized("varchar (%1)");
+    case 25: return sized("nchar (%1)");
+    case 26: return size < 0 ? QStringLiteral("nvarchar (max)") : sized("nvarchar (%1)");
+    default: return QStringLiteral("(unknown)");
+    }
+}
+
+void TResultSetDataLink::finishDefinitions()
+{
+    for (int row = 0; row < m_definitions.recordCount(); ++row) {
+        const QString name = typeName(int(m_definitions.asInteger(row, fldFieldType)),
+                                      int(m_definitions.asInteger(row, fldSize)),
+                                      int(m_definitions.asInteger(row, fldPrecision)),
+                                      int(m_definitions.asInteger(row, fldScale)));
+        m_definitions.setValue(row, fldType, name);
+    }
+}
+
+void TResultSetDataLink::clear()
+{
+    detach();
+    m_definitions.emptyTable();
+    m_rows.close();
+    m_definitionsLink->unbind(false);
+}
+
+void TResultSetDataLink::setDisplayLimits(resultsets::DisplayLimits limits)
+{
+    m_limits = limits;
+    m_renderer.setDisplayLimits(limits);
+    m_definitionsLink->setDisplayLimits(limits);
+}
+
+QString TResultSetDataLink::cellText(int row, int field) const
+{
+    if (m_busy || field < 0 || field >= m_rows.fieldCount() || !m_rows.isOpen())
+        return {};
+    return resultsets::CellTextRules::text(m_rows, row, field, m_limits, GridKind::ResultRows);
+}

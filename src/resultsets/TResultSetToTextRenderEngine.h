@@ -1,0 +1,59 @@
+#pragma once
+
+#include "resultsets/DisplayLimits.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <vector>
+
+namespace dal {
+class TVirtualTable;
+struct FieldDef;
+} // namespace dal
+
+// Writes a result set as fixed-width text: a header line with the column names,
+// a line of dashes, then one line per row. Column widths come from the field
+// definitions (data type and declared size), never from the values: longer
+// values are cut, shorter ones padded with blanks, lengths counted in UTF-16
+// code units. A column whose data type has no width (0) is left out. Every line
+// ends with a blank followed by "\r\n".
+//
+// The engine has no widgets: the text goes to a sink in chunks, each ending at
+// a line end, so that a text view, a string or standard output can take it.
+class TResultSetToTextRenderEngine
+{
+public:
+    using Sink = std::function<void(QStringView chunk)>;
+
+    explicit TResultSetToTextRenderEngine(resultsets::DisplayLimits limits = {});
+
+    void setDisplayLimits(resultsets::DisplayLimits limits) { m_limits = limits; }
+    resultsets::DisplayLimits displayLimits() const { return m_limits; }
+
+    // Renders the header and every row of table into sink. The widths of the
+    // last rendering stay readable through widths().
+    void render(const dal::TVirtualTable& table, const Sink& sink);
+    QString renderToString(const dal::TVirtualTable& table);
+
+    // One width per field of the last rendered table; 0 for a column left out.
+    const std::vector<int>& widths() const { return m_widths; }
+
+    // The width of a column of that definition, raised to the name's length and
+    // to at least 4; 0 when the data type is not rendered.
+    static int columnWidth(const dal::FieldDef& field, resultsets::DisplayLimits limits);
+
+private:
+    class LineWriter;
+
+    void computeWidths(const dal::TVirtualTable& table);
+    void writeHeader(const dal::TVirtualTable& table, LineWriter& writer) const;
+    void writeRow(const dal::TVirtualTable& table, int row, LineWriter& writer) const;
+    void writeValue(const dal::TVirtualTable& table, int row, int field, LineWriter& writer) const;
+
+    resultsets::DisplayLimits m_limits;
+    std::vector<int> m_widths;
+    QChar m_decimalPoint = QLatin1Char('.');
+    QChar m_timeSeparator = QLatin1Char(':');
+};
