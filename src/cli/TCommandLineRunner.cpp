@@ -4,6 +4,7 @@
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
 #include "dal/TVirtualTable.h"
+#include "resultsets/TResultSetToTextRenderEngine.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -23,7 +24,7 @@ QString tr_(const char* text)
     return QString::fromUtf8(gettext(text));
 }
 
-void write(std::ostream& stream, const QString& text)
+void write(std::ostream& stream, QStringView text)
 {
     const QByteArray bytes = text.toUtf8();
     stream.write(bytes.constData(), bytes.size());
@@ -234,6 +235,9 @@ void TCommandLineRunner::printResultSet(dal::TMSQuery& query)
 {
     dal::TVirtualTable table;
     table.copyFrom(query);
+    TResultSetToTextRenderEngine renderer;
+    renderer.render(table, [this](QStringView chunk) { write(m_output, chunk); });
+    write(m_output, QStringLiteral("\r\n"));
     m_output.flush();
 }
 
@@ -259,6 +263,6 @@ void TCommandLineRunner::printEngineError(const dal::EngineError& error)
 
 void TCommandLineRunner::writeError(const QString& text)
 {
-    write(m_errors, text + QLatin1Char('\n'));
+    write(m_errors, QString(text + QLatin1Char('\n')));
     m_errors.flush();
 }
