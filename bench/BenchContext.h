@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 
 // What every figure of tessaly-bench is measured against, made once by main():
 // the fixture database and the figures of the bare engine over it.
@@ -19,12 +20,22 @@ struct BenchContext
     // The query every figure reads.
     QString query;
     int rowCount = 0;
-    // Best of three bare sqlite3_step loops that read every column of query.
+    // Best of three bare sqlite3_step loops that read every column of query,
+    // in seconds of cpuSeconds().
     double baselineSeconds = 0;
     // The bytes of every value of query as the engine hands them out: 8 per
     // integer or real, the UTF-8 length of a text, the length of a blob, 0 for
     // a null.
     std::size_t rawValueBytes = 0;
+
+    // The clock of every figure: CPU seconds of the process, so that other
+    // programs on a shared machine do not count; only differences matter.
+    static double cpuSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    }
 
     // Prints one figure line.
     void report(const char* name, double ratio) const

@@ -3,9 +3,9 @@
 // Builds a fixture table of a million rows in a temporary database, measures
 // a bare sqlite3_step loop over SELECT * FROM t (best of three), and prints each
 // figure as "<name> <ratio>" over that baseline:
-//   copy         TVirtualTable::copyFrom of the result set (best of three)
+//   copy         TVirtualTable::copyFrom of the result set
 //   copy-memory  memory the copied table adds, over the raw value bytes
-//   render       rendering the copied table as fixed-width text (best of three)
+//   render       rendering the copied table as fixed-width text
 // Other lines start with "# ".
 
 #include "BenchContext.h"
@@ -16,7 +16,6 @@
 #include "resultsets/TResultSetToTextRenderEngine.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -100,8 +99,7 @@ BareLoopResult runBareLoop(const QString& path, const QString& sql)
     std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> finalizer(statement, &sqlite3_finalize);
 
     BareLoopResult result;
-    QElapsedTimer timer;
-    timer.start();
+    const double start = BenchContext::cpuSeconds();
     const int columns = sqlite3_column_count(statement);
     while (sqlite3_step(statement) == SQLITE_ROW) {
         for (int column = 0; column < columns; ++column) {
@@ -133,97 +131,82 @@ BareLoopResult runBareLoop(const QString& path, const QString& sql)
             }
         }
     }
-    result.seconds = timer.nsecsElapsed() / 1e9;
+    result.seconds = BenchContext::cpuSeconds() - start;
     return result;
-}
-
-BenchContext measureBaseline(const QString& path)
-{
-    BenchContext context;
-    context.databasePath = path;
-    context.query = QStringLiteral("SELECT * FROM t");
-    context.rowCount = rowCount;
-    context.baselineSeconds = 1e300;
-    for (int run = 0; run < repetitions; ++run) {
-        const BareLoopResult result = runBareLoop(path, context.query);
-        context.baselineSeconds = std::min(context.baselineSeconds, result.seconds);
-        context.rawValueBytes = result.rawValueBytes;
-    }
-    return context;
 }
 
 struct CopyResult
 {
-    std::unique_ptr<dal::TVirtualTable> table;
     double seconds = 0;
     std::size_t tableBytes = 0;
     std::size_t residentGrowth = 0;
 };
 
-CopyResult copyOnce(dal::TMSCompactConnection& connection, const QString& sql)
+CopyResult copyInto(dal::TVirtualTable& table, dal::TMSCompactConnection& connection, const QString& sql)
 {
     CopyResult result;
     const std::size_t residentBefore = residentBytes();
-    QElapsedTimer timer;
-    timer.start();
-    result.table = std::make_unique<dal::TVirtualTable>();
+    const double start = BenchContext::cpuSeconds();
     dal::TMSQuery query(connection);
     query.setSql(sql);
     query.execute();
-    result.table->copyFrom(query);
-    result.seconds = timer.nsecsElapsed() / 1e9;
+    table.copyFrom(query);
+    result.seconds = BenchContext::cpuSeconds() - start;
     query.close();
     const std::size_t residentAfter = residentBytes();
     result.residentGrowth = residentAfter > residentBefore ? residentAfter - residentBefore : 0;
-    result.tableBytes = result.table->memoryUsage();
+    result.tableBytes = table.memoryUsage();
     return result;
 }
 
-// Copies the result set three times; the memory figures come from the first
-// copy, made on a heap that holds no freed table yet. Returns the last table.
-std::unique_ptr<dal::TVirtualTable> benchmarkCopy(const BenchContext& context)
-{
-    dal::TMSCompactConnection connection;
-    connection.setDatabase(context.databasePath);
-    connection.open();
-    double bestSeconds = 1e300;
-    std::size_t tableBytes = 0;
-    std::size_t residentGrowth = 0;
-    std::unique_ptr<dal::TVirtualTable> table;
-    for (int run = 0; run < repetitions; ++run) {
-        table.reset();
-        CopyResult result = copyOnce(connection, context.query);
-        bestSeconds = std::min(bestSeconds, result.seconds);
-        if (run == 0) {
-            tableBytes = result.tableBytes;
-            residentGrowth = result.residentGrowth;
-        }
-        table = std::move(result.table);
-    }
-    context.note(QStringLiteral("copy: %1 s (best of %2), %3 rows")
-                     .arg(bestSeconds, 0, 'f', 3).arg(repetitions).arg(table->recordCount()));
-    context.note(QStringLiteral("copy-memory: memoryUsage() %1 bytes, resident set growth %2 bytes")
-                     .arg(tableBytes).arg(residentGrowth));
-    context.report("copy", bestSeconds / context.baselineSeconds);
-    context.report("copy-memory", double(std::max(tableBytes, residentGrowth)) / double(context.rawValueBytes));
-    return table;
-}
-
-void benchmarkRender(const BenchContext& context, const dal::TVirtualTable& table)
+// Seconds to render table as text into a sink that only counts what it gets.
+double renderOnce(const dal::TVirtualTable& table, std::size_t& codeUnits)
 {
     TResultSetToTextRenderEngine engine;
-    double bestSeconds = 1e300;
-    std::size_t characters = 0;
-    for (int run = 0; run < repetitions; ++run) {
-        characters = 0;
-        QElapsedTimer timer;
-        timer.start();
-        engine.render(table, [&characters](QStringView chunk) { characters += std::size_t(chunk.size()); });
-        bestSeconds = std::min(bestSeconds, timer.nsecsElapsed() / 1e9);
+    codeUnits = 0;
+    const double start = BenchContext::cpuSeconds();
+    engine.render(table, [&codeUnits](QStringView chunk) { codeUnits += std::size_t(chunk.size()); });
+    return BenchContext::cpuSeconds() - start;
+}
+
+// The best of each measurement over rounds that take turns (baseline, copy,
+// render), so that a busy moment of the machine does not favour one of them.
+// The memory figures come from the first copy, made on a heap that holds no
+// freed table yet.
+struct Measurements
+{
+    double baselineSeconds = 1e300;
+    double copySeconds = 1e300;
+    double renderSeconds = 1e300;
+    std::size_t rawValueBytes = 0;
+    std::size_t tableBytes = 0;
+    std::size_t residentGrowth = 0;
+    std::size_t renderedCodeUnits = 0;
+    int copiedRows = 0;
+};
+
+Measurements measure(const QString& path, const QString& sql)
+{
+    dal::TMSCompactConnection connection;
+    connection.setDatabase(path);
+    connection.open();
+    Measurements best;
+    for (int round = 0; round < repetitions; ++round) {
+        const BareLoopResult bare = runBareLoop(path, sql);
+        best.baselineSeconds = std::min(best.baselineSeconds, bare.seconds);
+        best.rawValueBytes = bare.rawValueBytes;
+
+        dal::TVirtualTable table;
+        const CopyResult copy = copyInto(table, connection, sql);
+        best.copySeconds = std::min(best.copySeconds, copy.seconds);
+        best.copiedRows = table.recordCount();
+        if (round == 0) {
+            best.tableBytes = copy.tableBytes;
+            best.residentGrowth = copy.residentGrowth;
+        }
+        best.renderSeconds = std::min(best.renderSeconds, renderOnce(table, best.renderedCodeUnits));
     }
-    context.note(QStringLiteral("render: %1 s (best of %2), %3 UTF-16 code units")
-                     .arg(bestSeconds, 0, 'f', 3).arg(repetitions).arg(characters));
-    context.report("render", bestSeconds / context.baselineSeconds);
+    return best;
 }
 
 int runBenchmarks()
@@ -231,23 +214,32 @@ int runBenchmarks()
     QTemporaryDir folder;
     if (!folder.isValid())
         throw std::runtime_error("no temporary folder for the fixture database");
-    const QString path = folder.filePath(QStringLiteral("bench.sdf"));
+    BenchContext context;
+    context.databasePath = folder.filePath(QStringLiteral("bench.sdf"));
+    context.query = QStringLiteral("SELECT * FROM t");
+    context.rowCount = rowCount;
 
-    QElapsedTimer timer;
-    timer.start();
-    buildFixture(path);
-    std::printf("# fixture: %d rows in %s, built in %.1f s\n", rowCount, qUtf8Printable(path),
-                timer.nsecsElapsed() / 1e9);
+    const double fixtureStart = BenchContext::cpuSeconds();
+    buildFixture(context.databasePath);
+    context.note(QStringLiteral("fixture: %1 rows in %2, built in %3 s")
+                     .arg(rowCount).arg(context.databasePath).arg(BenchContext::cpuSeconds() - fixtureStart, 0, 'f', 1));
+    context.note(QStringLiteral("times are CPU seconds of this process, best of %1 rounds").arg(repetitions));
 
-    const BenchContext context = measureBaseline(path);
-    context.note(QStringLiteral("baseline: bare sqlite3_step loop over \"%1\", %2 s (best of %3)")
-                     .arg(context.query).arg(context.baselineSeconds, 0, 'f', 3).arg(repetitions));
+    const Measurements best = measure(context.databasePath, context.query);
+    context.baselineSeconds = best.baselineSeconds;
+    context.rawValueBytes = best.rawValueBytes;
+    context.note(QStringLiteral("baseline: bare sqlite3_step loop reading every column of \"%1\": %2 s")
+                     .arg(context.query).arg(context.baselineSeconds, 0, 'f', 3));
     context.note(QStringLiteral("raw value bytes: %1 (8 per integer or real, UTF-8 bytes of a text, "
                                 "bytes of a blob, 0 for a null)")
                      .arg(context.rawValueBytes));
-
-    const std::unique_ptr<dal::TVirtualTable> table = benchmarkCopy(context);
-    benchmarkRender(context, *table);
+    context.note(QStringLiteral("copy: %1 s, %2 rows").arg(best.copySeconds, 0, 'f', 3).arg(best.copiedRows));
+    context.note(QStringLiteral("copy-memory: memoryUsage() %1 bytes, resident set growth %2 bytes; the larger counts")
+                     .arg(best.tableBytes).arg(best.residentGrowth));
+    context.note(QStringLiteral("render: %1 s, %2 UTF-16 code units").arg(best.renderSeconds, 0, 'f', 3).arg(best.renderedCodeUnits));
+    context.report("copy", best.copySeconds / context.baselineSeconds);
+    context.report("copy-memory", double(std::max(best.tableBytes, best.residentGrowth)) / double(context.rawValueBytes));
+    context.report("render", best.renderSeconds / context.baselineSeconds);
     return 0;
 }
 
