@@ -1,0 +1,262 @@
+#include "TestEnvironment.h"
+
+#include "dal/TVirtualTable.h"
+#include "resultsets/TResultSetToTextRenderEngine.h"
+
+using dal::DataType;
+using dal::FieldDef;
+using dal::TVirtualTable;
+using resultsets::DisplayLimits;
+
+namespace {
+
+FieldDef field(const QString& name, DataType type, int size = 0, int precision = 0)
+{
+    FieldDef definition;
+    definition.name = name;
+    definition.dataType = type;
+    definition.size = size;
+    definition.precision = precision;
+    return definition;
+}
+
+// A table of one field holding the values, open.
+std::unique_ptr<TVirtualTable> column(const FieldDef& definition, const QVariantList& values)
+{
+    auto table = std::make_unique<TVirtualTable>();
+    table->addField(definition);
+    table->open();
+    for (const QVariant& value : values)
+        table->appendRecord({value});
+    return table;
+}
+
+QStringList renderedLines(const TVirtualTable& table, DisplayLimits limits = {})
+{
+    TResultSetToTextRenderEngine engine(limits);
+    QStringList lines = engine.renderToString(table).split(QStringLiteral("\r\n"));
+    lines.removeLast(); // the text ends with a line break
+    return lines;
+}
+
+// The cell of the first data row, without the blank that ends every cell.
+QString firstCell(const TVirtualTable& table, DisplayLimits limits = {})
+{
+    const QString line = renderedLines(table, limits).at(2);
+    return line.left(line.size() - 1);
+}
+
+} // namespace
+
+class TestTextRenderer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void widthsFollowTheDataType_data()
+    {
+        QTest::addColumn<FieldDef>("definition");
+        QTest::addColumn<int>("width");
+        FieldDef identity = field(QStringLiteral("Id"), DataType::Integer);
+        identity.autoIncrement = true;
+        FieldDef fixedChar = field(QStringLiteral("Code"), DataType::String, 6);
+        fixedChar.fixedLength = true;
+        FieldDef fixedWide = field(QStringLiteral("C"), DataType::WideString, 10);
+        fixedWide.fixedLength = true;
+        QTest::newRow("integer named Id") << field(QStringLiteral("Id"), DataType::Integer) << 11;
+        QTest::newRow("identity column") << identity << 11;
+        QTest::newRow("bit named Flag") << field(QStringLiteral("Flag"), DataType::Boolean) << 4;
+        QTest::newRow("bit named B") << field(QStringLiteral("B"), DataType::Boolean) << 4;
+        QTest::newRow("smallint") << field(QStringLiteral("S"), DataType::SmallInt) << 7;
+        QTest::newRow("tinyint") << field(QStringLiteral("T"), DataType::Word) << 4;
+        QTest::newRow("tinyint with a long name") << field(QStringLiteral("Quantity"), DataType::Word) << 8;
+        QTest::newRow("bigint") << field(QStringLiteral("B"), DataType::LargeInt) << 20;
+        QTest::newRow("float") << field(QStringLiteral("F"), DataType::Float, 0, 15) << 54;
+        QTest::newRow("real") << field(QStringLiteral("F"), DataType::Float, 0, 7) << 24;
+        QTest::newRow("money") << field(QStringLiteral("M"), DataType::Currency, 0, 15) << 21;
+        QTest::newRow("datetime") << field(QStringLiteral("D"), DataType::DateTime) << 24;
+        QTest::newRow("nvarchar(10)") << field(QStringLiteral("N"), DataType::WideString, 10) << 10;
+        QTest::newRow("char(6)") << fixedChar << 6;
+        QTest::newRow("nchar(10)") << fixedWide << 10;
+        QTest::newRow("binary(4)") << field(QStringLiteral("Bin"), DataType::Bytes, 4) << 10;
+        QTest::newRow("varbinary(300)") << field(QStringLiteral("V"), DataType::VarBytes, 300) << 254;
+        QTest::newRow("ntext") << field(QStringLiteral("Notes"), DataType::Memo) << 255;
+        QTest::newRow("image") << field(QStringLiteral("Photo"), DataType::Blob) << 255;
+        QTest::newRow("uniqueidentifier") << field(QStringLiteral("G"), DataType::Guid, 38) << 36;
+        QTest::newRow("numeric") << field(QStringLiteral("N"), DataType::FmtBcd, 0, 18) << 39;
+        QTest::newRow("plain date") << field(QStringLiteral("D"), DataType::Date) << 0;
+        QTest::newRow("auto-increment type") << field(QStringLiteral("A"), DataType::AutoInc) << 0;
+        QTest::newRow("unknown") << field(QStringLiteral("U"), DataType::Unknown) << 0;
+    }
+
+    void widthsFollowTheDataType()
+    {
+        QFETCH(FieldDef, definition);
+        QFETCH(int, width);
+        QCOMPARE(TResultSetToTextRenderEngine::columnWidth(definition, DisplayLimits{}), width);
+    }
+
+    void valuesFollowTheDisplayRules_data()
+    {
+        QTest::addColumn<FieldDef>("definition");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("cell");
+        const FieldDef wide10 = field(QStringLiteral("Name"), DataType::WideString, 10);
+        QTest::newRow("nvarchar cut") << wide10 << QVariant(QStringLiteral("abcdefghijklmn")) << "abcdefghij";
+        QTest::newRow("nvarchar padded") << wide10 << QVariant(QStringLiteral("abc")) << "abc       ";
+        QTest::newRow("integer") << field(QStringLiteral("Id"), DataType::Integer) << QVariant(-42)
+                                 << "-42        ";
+        QTest::newRow("bigint") << field(QStringLiteral("B"), DataType::LargeInt)
+                                << QVariant(Q_INT64_C(-9223372036854775807) - 1) << "-9223372036854775808";
+        QTest::newRow("bit true") << field(QStringLiteral("Flag"), DataType::Boolean) << QVariant(true) << "1   ";
+        QTest::newRow("bit false") << field(QStringLiteral("Flag"), DataType::Boolean) << QVariant(false)
+                                   << "0   ";
+        QTest::newRow("money four decimals") << field(QStringLiteral("M"), DataType::Currency, 0, 15)
+                                             << QVariant(12.5) << QStringLiteral("12.5000").leftJustified(21);
+        QTest::newRow("money negative") << field(QStringLiteral("M"), DataType::Currency, 0, 15)
+                                        << QVariant(-0.25) << QStringLiteral("-0.2500").leftJustified(21);
+        QTest::newRow("float default text") << field(QStringLiteral("F"), DataType::Float, 0, 7) << QVariant(2.5)
+                                            << QStringLiteral("2.5").leftJustified(24);
+        QTest::newRow("datetime") << field(QStringLiteral("D"), DataType::DateTime)
+                                  << QVariant(QDateTime(QDate(2008, 1, 10), QTime(13, 45, 7, 123), Qt::UTC))
+                                  << "2008-01-10 13:45:07.123 ";
+        QTest::newRow("datetime without milliseconds") << field(QStringLiteral("D"), DataType::DateTime)
+                                  << QVariant(QDateTime(QDate(2008, 1, 10), QTime(3, 4, 5), Qt::UTC))
+                                  << "2008-01-10 03:04:05.000 ";
+        QTest::newRow("guid without braces")
+            << field(QStringLiteral("G"), DataType::Guid, 38)
+            << QVariant(QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"))
+            << "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+        QTest::newRow("guid in a wide column shows the closing brace")
+            << field(QStringLiteral("A_rather_long_column_name_of_40_letters"), DataType::Guid, 38)
+            << QVariant(QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"))
+            << QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF}").leftJustified(39);
+        QTest::newRow("binary(4) as hex") << field(QStringLiteral("Bin"), DataType::Bytes, 4)
+                                          << QVariant(QByteArray::fromHex("0AFF0010")) << "0x0AFF0010";
+        QTest::newRow("numeric") << field(QStringLiteral("N"), DataType::FmtBcd, 0, 18)
+                                 << QVariant(QStringLiteral("12.50")) << QStringLiteral("12.50").leftJustified(39);
+        QTest::newRow("image placeholder") << field(QStringLiteral("Photo"), DataType::Blob)
+                                           << QVariant(QByteArray("ab")) << QStringLiteral("(BINARY)").leftJustified(255);
+        // A cut never leaves half of a surrogate pair: a blank takes its place.
+        QTest::newRow("cut before a surrogate pair")
+            << field(QStringLiteral("Name"), DataType::WideString, 4)
+            << QVariant(QStringLiteral("abc") + QString::fromUcs4(U"\U0001F600")) << "abc ";
+    }
+
+    void valuesFollowTheDisplayRules()
+    {
+        QFETCH(FieldDef, definition);
+        QFETCH(QVariant, value);
+        QFETCH(QString, cell);
+        const auto table = column(definition, {value});
+        QCOMPARE(firstCell(*table), cell);
+    }
+
+    void lineBreaksInsideAMemoBreakTheTextLine()
+    {
+        const auto table = column(field(QStringLiteral("Note"), DataType::Memo), {QStringLiteral("a\r\nb")});
+        TResultSetToTextRenderEngine engine;
+        const QString text = engine.renderToString(*table);
+        QVERIFY(text.endsWith(QStringLiteral("\r\n") + QStringLiteral("a\r\nb").leftJustified(255)
+                              + QStringLiteral(" \r\n")));
+    }
+
+    void nullShowsInEveryKind_data()
+    {
+        QTest::addColumn<FieldDef>("definition");
+        QTest::newRow("integer") << field(QStringLiteral("I"), DataType::Integer);
+        QTest::newRow("nvarchar") << field(QStringLiteral("N"), DataType::WideString, 10);
+        QTest::newRow("varchar") << field(QStringLiteral("V"), DataType::String, 10);
+        QTest::newRow("bit") << field(QStringLiteral("B"), DataType::Boolean);
+        QTest::newRow("money") << field(QStringLiteral("M"), DataType::Currency, 0, 15);
+        QTest::newRow("float") << field(QStringLiteral("F"), DataType::Float, 0, 15);
+        QTest::newRow("datetime") << field(QStringLiteral("D"), DataType::DateTime);
+        QTest::newRow("guid") << field(QStringLiteral("G"), DataType::Guid, 38);
+        QTest::newRow("binary") << field(QStringLiteral("Bin"), DataType::Bytes, 4);
+        QTest::newRow("image") << field(QStringLiteral("P"), DataType::Blob);
+        QTest::newRow("ntext") << field(QStringLiteral("T"), DataType::Memo);
+        QTest::newRow("numeric") << field(QStringLiteral("N"), DataType::FmtBcd, 0, 18);
+    }
+
+    void nullShowsInEveryKind()
+    {
+        QFETCH(FieldDef, definition);
+        const auto table = column(definition, {QVariant()});
+        QCOMPARE(firstCell(*table).trimmed(), QStringLiteral("NULL"));
+    }
+
+    void binaryLimitMakesAPlaceholderCutToTheNameWidth()
+    {
+        const auto table = column(field(QStringLiteral("Bin"), DataType::Bytes, 4), {QByteArray::fromHex("0AFF0010")});
+        TResultSetToTextRenderEngine engine(DisplayLimits{255, 4});
+        engine.renderToString(*table);
+        QCOMPARE(engine.widths(), std::vector<int>{4});
+        QCOMPARE(firstCell(*table, DisplayLimits{255, 4}), QStringLiteral("(BIN"));
+    }
+
+    void memoLimitIsExclusive_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("254 characters") << 254 << true;
+        QTest::newRow("255 characters") << 255 << false;
+    }
+
+    void memoLimitIsExclusive()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, shown);
+        const QString text(length, QChar(0x00E9));
+        const auto table = column(field(QStringLiteral("Notes"), DataType::Memo), {text});
+        const QString cell = firstCell(*table).trimmed();
+        QCOMPARE(cell, shown ? text : QStringLiteral("(MEMO)"));
+    }
+
+    void unhandledTypesAreLeftOut()
+    {
+        TVirtualTable table;
+        table.addField(field(QStringLiteral("Id"), DataType::Integer));
+        table.addField(field(QStringLiteral("Day"), DataType::Date));
+        table.addField(field(QStringLiteral("Name"), DataType::WideString, 5));
+        table.open();
+        table.appendRecord({7, QDateTime(QDate(2020, 1, 2), QTime(0, 0), Qt::UTC), QStringLiteral("x")});
+        const QStringList lines = renderedLines(table);
+        QCOMPARE(lines, (QStringList{QStringLiteral("Id          Name  "), QStringLiteral("----------- ----- "),
+                                     QStringLiteral("7           x     ")}));
+    }
+
+    void emptyResultSetGivesHeaderAndDashes()
+    {
+        TVirtualTable table;
+        table.addField(field(QStringLiteral("Id"), DataType::Integer));
+        table.addField(field(QStringLiteral("Flag"), DataType::Boolean));
+        table.open();
+        TResultSetToTextRenderEngine engine;
+        QCOMPARE(engine.renderToString(table), QStringLiteral("Id          Flag \r\n----------- ---- \r\n"));
+    }
+
+    void everyLineEndsWithABlankAndChunksEndAtLineEnds()
+    {
+        TVirtualTable table;
+        table.addField(field(QStringLiteral("Id"), DataType::Integer));
+        table.addField(field(QStringLiteral("Text"), DataType::WideString, 200));
+        table.open();
+        for (int row = 0; row < 2000; ++row)
+            table.appendRecord({row, QString(row % 200, QLatin1Char('x'))});
+        TResultSetToTextRenderEngine engine;
+        QStringList chunks;
+        engine.render(table, [&chunks](QStringView chunk) { chunks.append(chunk.toString()); });
+        QVERIFY(chunks.size() > 1);
+        for (const QString& chunk : chunks)
+            QVERIFY(chunk.endsWith(QStringLiteral(" \r\n")));
+        const QStringList lines = chunks.join(QString()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2002);
+        for (const QString& line : lines) {
+            QCOMPARE(line.size(), 11 + 1 + 200 + 1);
+            QVERIFY(line.endsWith(QLatin1Char(' ')));
+        }
+    }
+};
+
+TESSALY_TEST_MAIN(TestTextRenderer)
+#include "tst_textrenderer.moc"
