@@ -21,15 +21,18 @@ struct BenchContext
     QString query;
     int rowCount = 0;
     // Best of three bare sqlite3_step loops that read every column of query,
-    // in seconds of cpuSeconds().
+    // in wall-clock seconds (QElapsedTimer)...
     double baselineSeconds = 0;
+    // ...and in CPU seconds of the process (cpuSeconds()), the steadier
+    // measure when other programs share the machine. A ratio divides times of
+    // the same clock.
+    double baselineCpuSeconds = 0;
     // The bytes of every value of query as the engine hands them out: 8 per
     // integer or real, the UTF-8 length of a text, the length of a blob, 0 for
     // a null.
     std::size_t rawValueBytes = 0;
 
-    // The clock of every figure: CPU seconds of the process, so that other
-    // programs on a shared machine do not count; only differences matter.
+    // CPU seconds used by the process so far; only differences matter.
     static double cpuSeconds()
     {
         timespec now{};

@@ -16,6 +16,7 @@
 #include "resultsets/TResultSetToTextRenderEngine.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -79,9 +80,44 @@ void buildFixture(const QString& path)
     query.execute();
 }
 
+// Wall-clock and CPU seconds of one measured step.
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+class Stopwatch
+{
+public:
+    Stopwatch()
+        : m_cpuStart(BenchContext::cpuSeconds())
+    {
+        m_wall.start();
+    }
+    Timing elapsed() const { return {m_wall.nsecsElapsed() / 1e9, BenchContext::cpuSeconds() - m_cpuStart}; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpuStart;
+};
+
+// The smallest wall and CPU times seen over several runs, each on its own.
+struct BestTiming
+{
+    double wall = 1e300;
+    double cpu = 1e300;
+
+    void add(const Timing& timing)
+    {
+        wall = std::min(wall, timing.wall);
+        cpu = std::min(cpu, timing.cpu);
+    }
+};
+
 struct BareLoopResult
 {
-    double seconds = 0;
+    Timing timing;
     std::size_t rawValueBytes = 0;
     std::uint64_t checksum = 0;
 };
@@ -99,7 +135,7 @@ BareLoopResult runBareLoop(const QString& path, const QString& sql)
     std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> finalizer(statement, &sqlite3_finalize);
 
     BareLoopResult result;
-    const double start = BenchContext::cpuSeconds();
+    const Stopwatch stopwatch;
     const int columns = sqlite3_column_count(statement);
     while (sqlite3_step(statement) == SQLITE_ROW) {
         for (int column = 0; column < columns; ++column) {
@@ -131,13 +167,13 @@ BareLoopResult runBareLoop(const QString& path, const QString& sql)
             }
         }
     }
-    result.seconds = BenchContext::cpuSeconds() - start;
+    result.timing = stopwatch.elapsed();
     return result;
 }
 
 struct CopyResult
 {
-    double seconds = 0;
+    Timing timing;
     std::size_t tableBytes = 0;
     std::size_t residentGrowth = 0;
 };
@@ -146,12 +182,12 @@ CopyResult copyInto(dal::TVirtualTable& table, dal::TMSCompactConnection& connec
 {
     CopyResult result;
     const std::size_t residentBefore = residentBytes();
-    const double start = BenchContext::cpuSeconds();
+    const Stopwatch stopwatch;
     dal::TMSQuery query(connection);
     query.setSql(sql);
     query.execute();
     table.copyFrom(query);
-    result.seconds = BenchContext::cpuSeconds() - start;
+    result.timing = stopwatch.elapsed();
     query.close();
     const std::size_t residentAfter = residentBytes();
     result.residentGrowth = residentAfter > residentBefore ? residentAfter - residentBefore : 0;
@@ -159,14 +195,14 @@ CopyResult copyInto(dal::TVirtualTable& table, dal::TMSCompactConnection& connec
     return result;
 }
 
-// Seconds to render table as text into a sink that only counts what it gets.
-double renderOnce(const dal::TVirtualTable& table, std::size_t& codeUnits)
+// Renders table as text into a sink that only counts what it gets.
+Timing renderOnce(const dal::TVirtualTable& table, std::size_t& codeUnits)
 {
     TResultSetToTextRenderEngine engine;
     codeUnits = 0;
-    const double start = BenchContext::cpuSeconds();
+    const Stopwatch stopwatch;
     engine.render(table, [&codeUnits](QStringView chunk) { codeUnits += std::size_t(chunk.size()); });
-    return BenchContext::cpuSeconds() - start;
+    return stopwatch.elapsed();
 }
 
 // The best of each measurement over rounds that take turns (baseline, copy,
@@ -175,9 +211,9 @@ double renderOnce(const dal::TVirtualTable& table, std::size_t& codeUnits)
 // freed table yet.
 struct Measurements
 {
-    double baselineSeconds = 1e300;
-    double copySeconds = 1e300;
-    double renderSeconds = 1e300;
+    BestTiming baseline;
+    BestTiming copy;
+    BestTiming render;
     std::size_t rawValueBytes = 0;
     std::size_t tableBytes = 0;
     std::size_t residentGrowth = 0;
@@ -193,20 +229,35 @@ Measurements measure(const QString& path, const QString& sql)
     Measurements best;
     for (int round = 0; round < repetitions; ++round) {
         const BareLoopResult bare = runBareLoop(path, sql);
-        best.baselineSeconds = std::min(best.baselineSeconds, bare.seconds);
+        best.baseline.add(bare.timing);
         best.rawValueBytes = bare.rawValueBytes;
 
         dal::TVirtualTable table;
         const CopyResult copy = copyInto(table, connection, sql);
-        best.copySeconds = std::min(best.copySeconds, copy.seconds);
+        best.copy.add(copy.timing);
         best.copiedRows = table.recordCount();
         if (round == 0) {
             best.tableBytes = copy.tableBytes;
             best.residentGrowth = copy.residentGrowth;
         }
-        best.renderSeconds = std::min(best.renderSeconds, renderOnce(table, best.renderedCodeUnits));
+        best.render.add(renderOnce(table, best.renderedCodeUnits));
     }
     return best;
+}
+
+QString timingText(const BestTiming& timing)
+{
+    return QStringLiteral("%1 s CPU, %2 s wall-clock").arg(timing.cpu, 0, 'f', 3).arg(timing.wall, 0, 'f', 3);
+}
+
+// A time figure is the ratio of CPU times; the wall-clock ratio goes on a note.
+void reportTime(const BenchContext& context, const char* name, const BestTiming& timing, const QString& detail)
+{
+    context.note(QStringLiteral("%1: %2, wall-clock ratio %3%4")
+                     .arg(QLatin1String(name), timingText(timing))
+                     .arg(timing.wall / context.baselineSeconds, 0, 'f', 2)
+                     .arg(detail));
+    context.report(name, timing.cpu / context.baselineCpuSeconds);
 }
 
 int runBenchmarks()
@@ -219,27 +270,29 @@ int runBenchmarks()
     context.query = QStringLiteral("SELECT * FROM t");
     context.rowCount = rowCount;
 
-    const double fixtureStart = BenchContext::cpuSeconds();
+    const Stopwatch fixtureStopwatch;
     buildFixture(context.databasePath);
     context.note(QStringLiteral("fixture: %1 rows in %2, built in %3 s")
-                     .arg(rowCount).arg(context.databasePath).arg(BenchContext::cpuSeconds() - fixtureStart, 0, 'f', 1));
-    context.note(QStringLiteral("times are CPU seconds of this process, best of %1 rounds").arg(repetitions));
+                     .arg(rowCount).arg(context.databasePath).arg(fixtureStopwatch.elapsed().wall, 0, 'f', 1));
+    context.note(QStringLiteral("times: best of %1 rounds that alternate baseline, copy and render; "
+                                "figures are ratios of CPU seconds of this process")
+                     .arg(repetitions));
 
     const Measurements best = measure(context.databasePath, context.query);
-    context.baselineSeconds = best.baselineSeconds;
+    context.baselineSeconds = best.baseline.wall;
+    context.baselineCpuSeconds = best.baseline.cpu;
     context.rawValueBytes = best.rawValueBytes;
-    context.note(QStringLiteral("baseline: bare sqlite3_step loop reading every column of \"%1\": %2 s")
-                     .arg(context.query).arg(context.baselineSeconds, 0, 'f', 3));
+    context.note(QStringLiteral("baseline: bare sqlite3_step loop reading every column of \"%1\": %2")
+                     .arg(context.query, timingText(best.baseline)));
     context.note(QStringLiteral("raw value bytes: %1 (8 per integer or real, UTF-8 bytes of a text, "
                                 "bytes of a blob, 0 for a null)")
                      .arg(context.rawValueBytes));
-    context.note(QStringLiteral("copy: %1 s, %2 rows").arg(best.copySeconds, 0, 'f', 3).arg(best.copiedRows));
+
+    reportTime(context, "copy", best.copy, QStringLiteral(", %1 rows").arg(best.copiedRows));
     context.note(QStringLiteral("copy-memory: memoryUsage() %1 bytes, resident set growth %2 bytes; the larger counts")
                      .arg(best.tableBytes).arg(best.residentGrowth));
-    context.note(QStringLiteral("render: %1 s, %2 UTF-16 code units").arg(best.renderSeconds, 0, 'f', 3).arg(best.renderedCodeUnits));
-    context.report("copy", best.copySeconds / context.baselineSeconds);
     context.report("copy-memory", double(std::max(best.tableBytes, best.residentGrowth)) / double(context.rawValueBytes));
-    context.report("render", best.renderSeconds / context.baselineSeconds);
+    reportTime(context, "render", best.render, QStringLiteral(", %1 UTF-16 code units").arg(best.renderedCodeUnits));
     return 0;
 }
 
