@@ -37,7 +37,8 @@ target_include_directories(tessaly_engine SYSTEM PUBLIC "${TESSALY_ENGINE_DIR}/p
 set_target_properties(tessaly_engine PROPERTIES POSITION_INDEPENDENT_CODE ON C_VISIBILITY_PRESET hidden)
 target_compile_options(tessaly_engine PRIVATE -w)
 target_compile_definitions(tessaly_engine PUBLIC
-  # Serialized mode: Cancel calls sqlite3_interrupt from the UI thread while a worker steps.
+  # Thread-safe library: Cancel calls sqlite3_interrupt from the UI thread while a worker steps;
+  # each connection is opened without its own mutex (SQLITE_OPEN_NOMUTEX), one thread using it.
   SQLITE_THREADSAFE=1
   # sqlite3_column_table_name / _origin_name / _database_name give the base table and column.
   SQLITE_ENABLE_COLUMN_METADATA

@@ -7,25 +7,25 @@ namespace dal {
 
 namespace {
 
-constexpr std::size_t largestBlock = 1024 * 1024;
+constexpr std::size_t largestBlock = 2 * MemoryBlock::hugePageSize;
 
 } // namespace
 
-const char* ByteArena::store(const char* data, std::size_t length)
+const char* ByteArena::storeInNewBlock(const char* data, std::size_t length)
 {
     if (length == 0)
         return "";
-    if (length > m_left) {
+    {
         if (length > m_nextBlockSize / 4) {
             // A large value gets its own block; the current block keeps its free space.
-            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(length));
+            m_blocks.emplace_back(length);
             m_allocated += length;
-            std::memcpy(m_blocks.back().get(), data, length);
-            return m_blocks.back().get();
+            std::memcpy(m_blocks.back().data(), data, length);
+            return m_blocks.back().data();
         }
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_nextBlockSize));
+        m_blocks.emplace_back(m_nextBlockSize);
         m_allocated += m_nextBlockSize;
-        m_free = m_blocks.back().get();
+        m_free = m_blocks.back().data();
         m_left = m_nextBlockSize;
         m_nextBlockSize = std::min(largestBlock, m_nextBlockSize * 2);
     }

@@ -223,6 +223,7 @@ void CommandText::replace(int userStart, int userEnd, const QByteArray& text)
     }
     m_pieces.push_back({int(m_sql.size()), userStart, int(text.size()), false});
     m_sql.append(text);
+    m_replacements.emplace_back(QString::fromUtf8(text), QString::fromUtf8(m_user.mid(userStart, userEnd - userStart)));
     m_copiedUpTo = userEnd;
 }
 
@@ -244,6 +245,16 @@ int CommandText::lineAt(int offset) const
         userOffset += std::min(offset - piece->rewrittenStart, piece->length);
     const auto line = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), userOffset);
     return int(line - m_lineStarts.begin());
+}
+
+QString CommandText::userSpelling(const QString& columnName) const
+{
+    QString name = columnName;
+    for (const auto& [rewritten, original] : m_replacements) {
+        if (name.contains(rewritten))
+            name.replace(rewritten, original);
+    }
+    return name;
 }
 
 int CommandText::nextTokenAt(int offset) const

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace dal {
@@ -41,6 +42,9 @@ public:
     // Offset of the first token at or after offset (skipping blanks and comments).
     int nextTokenAt(int offset) const;
     const std::vector<IdentityDefinition>& identities() const { return m_identities; }
+    // A result column name as the user wrote it: SQLite names an expression
+    // column after its text, which may hold a rewrite.
+    QString userSpelling(const QString& columnName) const;
 
 private:
     struct Piece
@@ -59,6 +63,7 @@ private:
     std::vector<Piece> m_pieces;
     std::vector<int> m_lineStarts;
     std::vector<IdentityDefinition> m_identities;
+    std::vector<std::pair<QString, QString>> m_replacements; // rewritten text, the user's text
     int m_copiedUpTo = 0;
 
     friend class CommandRewriter;

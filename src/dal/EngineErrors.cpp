@@ -52,6 +52,8 @@ std::uint8_t EngineErrors::severityOf(int resultCode)
     case SQLITE_PERM:
     case SQLITE_AUTH:
         return 14;
+    case SQLITE_FULL:
+        return 17;
     default:
         return 16;
     }

@@ -95,8 +95,12 @@ QHash<QString, IdentityColumns::Identity> IdentityColumns::declaredIdentities(co
     QHash<QString, Identity> result;
     if (!identityTableExists())
         return result;
-    SqliteStatement declared(m_db, QByteArray("SELECT column_name, seed, increment, next_value FROM main.") + tableName
-                                       + " WHERE table_name = ?1");
+    // A row counts only while its column still draws from it: a table dropped
+    // and made again without IDENTITY leaves a stale row behind.
+    SqliteStatement declared(m_db, QByteArray("SELECT i.column_name, i.seed, i.increment, i.next_value FROM main.")
+                                       + tableName + " i JOIN pragma_table_info(?1, 'main') c"
+                                         " ON c.name = i.column_name COLLATE NOCASE"
+                                         " WHERE i.table_name = ?1 AND c.dflt_value LIKE 'tessaly\\_next\\_identity(%' ESCAPE '\\'");
     declared.bind(1, table);
     while (declared.step())
         result.insert(declared.text(0).toLower(), {declared.text(0), declared.integer(1), declared.integer(2), declared.integer(3)});

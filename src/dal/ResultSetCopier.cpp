@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace dal {
@@ -44,6 +45,27 @@ bool isUpperHexGuid(const char* text)
     return true;
 }
 
+int twoDigits(const char* text)
+{
+    const int high = text[0] - '0';
+    const int low = text[1] - '0';
+    return (high < 0 || high > 9 || low < 0 || low > 9) ? -1 : high * 10 + low;
+}
+
+// Milliseconds into the day of the "hh:mm:ss.zzz" part of a canonical date-time text; -1 when malformed.
+std::int64_t timeOfDay(const char* text)
+{
+    const int hour = twoDigits(text);
+    const int minute = twoDigits(text + 3);
+    const int second = twoDigits(text + 6);
+    const int tenths = twoDigits(text + 9);
+    const int last = text[11] - '0';
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || tenths < 0 || last < 0
+        || last > 9 || text[2] != ':' || text[5] != ':' || text[8] != '.')
+        return -1;
+    return ((hour * 60 + minute) * 60 + second) * std::int64_t(1000) + tenths * 10 + last;
+}
+
 } // namespace
 
 ResultSetCopier::ResultSetCopier(TMSQuery& query, TVirtualTable& table)
@@ -51,9 +73,10 @@ ResultSetCopier::ResultSetCopier(TMSQuery& query, TVirtualTable& table)
     , m_table(table)
     , m_statement(query.statement())
 {
-    for (const FieldDef& field : table.m_fields) {
-        m_readers.push_back(readerFor(field));
-        m_longest.push_back(field.sizedByValues ? 0 : -1);
+    for (std::size_t field = 0; field < table.m_fields.size(); ++field) {
+        FieldDef& definition = table.m_fields[field];
+        m_targets.push_back({readerFor(definition), table.m_columns[field].get(), &definition,
+                             definition.sizedByValues ? 0 : -1});
     }
 }
 
@@ -78,141 +101,158 @@ ResultSetCopier::Reader ResultSetCopier::readerFor(const FieldDef& field)
 
 void ResultSetCopier::copyRows()
 {
-    const int fields = int(m_readers.size());
+    const int fields = int(m_targets.size());
     while (!m_query.eof()) {
         for (int field = 0; field < fields; ++field)
-            copyValue(field);
+            copyValue(m_targets[std::size_t(field)], field);
         ++m_table.m_rowCount;
         m_query.next();
     }
-    finishSizes();
+    for (const Target& target : m_targets) {
+        if (target.longest >= 0)
+            target.definition->size = std::max(1, target.longest);
+    }
 }
 
-void ResultSetCopier::copyValue(int field)
+// One engine call per value: the connection is used by this thread alone, so
+// the value's own accessors need no lock.
+void ResultSetCopier::copyValue(Target& target, int field)
 {
-    const int type = sqlite3_column_type(m_statement, field);
-    TableColumn& column = *m_table.m_columns[std::size_t(field)];
+    sqlite3_value* value = sqlite3_column_value(m_statement, field);
+    const int type = sqlite3_value_type(value);
     if (type == SQLITE_NULL) {
-        column.appendNull();
+        target.column->appendNull();
         return;
     }
-    if (tryCopyTyped(field, type))
+    if (tryCopyTyped(target, value, type))
         return;
-    widen(field);
-    copyValue(field);
+    widen(target, field);
+    copyValue(target, field);
 }
 
 // Appends the value in the field's kind; false when the kind cannot hold it.
-bool ResultSetCopier::tryCopyTyped(int field, int type)
+bool ResultSetCopier::tryCopyTyped(Target& target, sqlite3_value* value, int type)
 {
-    TableColumn& column = *m_table.m_columns[std::size_t(field)];
-    switch (m_readers[std::size_t(field)]) {
+    TableColumn& column = *target.column;
+    switch (target.reader) {
     case Reader::Integer: {
-        sqlite3_int64 value = 0;
+        sqlite3_int64 number = 0;
         if (type == SQLITE_INTEGER) {
-            value = sqlite3_column_int64(m_statement, field);
+            number = sqlite3_value_int64(value);
         } else if (type == SQLITE_FLOAT) {
-            const double real = sqlite3_column_double(m_statement, field);
+            const double real = sqlite3_value_double(value);
             if (!std::isfinite(real) || std::trunc(real) != real || std::fabs(real) >= 9.2e18)
                 return false;
-            value = sqlite3_int64(real);
+            number = sqlite3_int64(real);
         } else {
             return false;
         }
-        FieldDef& definition = m_table.m_fields[std::size_t(field)];
-        if (definition.dataType != DataType::LargeInt && !fitsInt32(value))
-            definition.dataType = DataType::LargeInt;
-        column.appendInteger(value);
+        if (!fitsInt32(number))
+            target.definition->dataType = target.definition->dataType == DataType::Integer
+                    || target.definition->dataType == DataType::SmallInt || target.definition->dataType == DataType::Word
+                ? DataType::LargeInt
+                : target.definition->dataType;
+        column.appendInteger(number);
         return true;
     }
     case Reader::Boolean:
         if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
             return false;
-        column.appendInteger(sqlite3_column_double(m_statement, field) != 0 ? 1 : 0);
+        column.appendInteger(sqlite3_value_double(value) != 0 ? 1 : 0);
         return true;
     case Reader::Real:
         if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
             return false;
-        column.appendReal(sqlite3_column_double(m_statement, field));
+        column.appendReal(sqlite3_value_double(value));
         return true;
-    case Reader::DateTime: {
-        const auto msecs = FieldValues::dateTime(sqlite3_column_value(m_statement, field));
-        if (!msecs)
-            return false;
-        column.appendInteger(*msecs);
-        return true;
-    }
+    case Reader::DateTime:
+        return copyDateTime(target, value, type);
     case Reader::Decimal: {
-        const auto digits = FieldValues::decimalText(sqlite3_column_value(m_statement, field));
+        const auto digits = FieldValues::decimalText(value);
         if (!digits)
             return false;
         column.appendBytes(digits->constData(), std::size_t(digits->size()));
         return true;
     }
     case Reader::Guid: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, field));
-        if (type == SQLITE_TEXT && sqlite3_column_bytes(m_statement, field) == 36 && isUpperHexGuid(text)) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        if (type == SQLITE_TEXT && sqlite3_value_bytes(value) == 36 && isUpperHexGuid(text)) {
             column.appendBytes(text, 36);
             return true;
         }
-        const auto guid = FieldValues::guid(sqlite3_column_value(m_statement, field));
+        const auto guid = FieldValues::guid(value);
         if (!guid)
             return false;
         column.appendBytes(guid->constData(), 36);
         return true;
     }
     case Reader::Bytes: {
-        const void* data = type == SQLITE_BLOB ? sqlite3_column_blob(m_statement, field)
-                                               : static_cast<const void*>(sqlite3_column_text(m_statement, field));
-        const int length = sqlite3_column_bytes(m_statement, field);
+        const void* data = type == SQLITE_BLOB ? sqlite3_value_blob(value)
+                                               : static_cast<const void*>(sqlite3_value_text(value));
+        const int length = sqlite3_value_bytes(value);
         column.appendBytes(static_cast<const char*>(data), std::size_t(length));
-        int& longest = m_longest[std::size_t(field)];
-        if (longest >= 0 && length > longest)
-            longest = length;
+        if (target.longest >= 0 && length > target.longest)
+            target.longest = length;
         return true;
     }
-    case Reader::Text:
     case Reader::WidenedText:
-        if (type == SQLITE_BLOB && m_readers[std::size_t(field)] == Reader::WidenedText) {
-            const QByteArray bytes(static_cast<const char*>(sqlite3_column_blob(m_statement, field)),
-                                   sqlite3_column_bytes(m_statement, field));
+        if (type == SQLITE_BLOB) {
+            const QByteArray bytes(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
             const QByteArray hex = ValueText::hexText(bytes).toLatin1();
-            appendText(field, hex.constData(), int(hex.size()));
+            appendText(target, hex.constData(), int(hex.size()));
             return true;
         }
-        {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, field));
-            appendText(field, text, sqlite3_column_bytes(m_statement, field));
-        }
+        [[fallthrough]];
+    case Reader::Text: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        appendText(target, text, sqlite3_value_bytes(value));
         return true;
+    }
     }
     return false;
 }
 
-void ResultSetCopier::appendText(int field, const char* text, int length)
+bool ResultSetCopier::copyDateTime(Target& target, sqlite3_value* value, int type)
 {
-    m_table.m_columns[std::size_t(field)]->appendBytes(text, std::size_t(length));
-    int& longest = m_longest[std::size_t(field)];
-    if (longest >= 0 && length > longest) {
+    if (type == SQLITE_TEXT && sqlite3_value_bytes(value) == 23) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        if (target.cachedDay >= 0 && std::memcmp(text, target.cachedDate.data(), 10) == 0 && text[10] == ' ') {
+            const std::int64_t time = timeOfDay(text + 11);
+            if (time >= 0) {
+                target.column->appendInteger(target.cachedDay + time);
+                return true;
+            }
+        }
+        const auto msecs = SqlDateTime::parse(text, 23);
+        if (!msecs)
+            return false;
+        std::memcpy(target.cachedDate.data(), text, 10);
+        target.cachedDay = *msecs - timeOfDay(text + 11);
+        target.column->appendInteger(*msecs);
+        return true;
+    }
+    const auto msecs = FieldValues::dateTime(value);
+    if (!msecs)
+        return false;
+    target.column->appendInteger(*msecs);
+    return true;
+}
+
+void ResultSetCopier::appendText(Target& target, const char* text, int length)
+{
+    target.column->appendBytes(text, std::size_t(length));
+    if (target.longest >= 0 && length > target.longest) {
         const int units = utf16Length(text, length);
-        if (units > longest)
-            longest = units;
+        if (units > target.longest)
+            target.longest = units;
     }
 }
 
-void ResultSetCopier::widen(int field)
+void ResultSetCopier::widen(Target& target, int field)
 {
     m_table.widenToText(field);
-    m_readers[std::size_t(field)] = Reader::WidenedText;
-    m_longest[std::size_t(field)] = m_table.m_fields[std::size_t(field)].size;
-}
-
-void ResultSetCopier::finishSizes()
-{
-    for (std::size_t field = 0; field < m_longest.size(); ++field) {
-        if (m_longest[field] >= 0)
-            m_table.m_fields[field].size = std::max(1, m_longest[field]);
-    }
+    target.reader = Reader::WidenedText;
+    target.longest = target.definition->size;
 }
 
 } // namespace dal

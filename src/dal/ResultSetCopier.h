@@ -2,14 +2,18 @@
 
 #include "dal/FieldDef.h"
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace dal {
 
 class TMSQuery;
 class TVirtualTable;
+class TableColumn;
 
 // Copies a query's current result set into a TVirtualTable, reading each value
 // straight from the engine into the table's typed columns (no intermediate
@@ -25,18 +29,29 @@ public:
 private:
     enum class Reader { Integer, Boolean, Real, DateTime, Decimal, Guid, Text, Bytes, WidenedText };
 
+    // How one field is copied; the cache holds the last date seen in a
+    // date-time field, since neighbouring rows often share it.
+    struct Target
+    {
+        Reader reader;
+        TableColumn* column;
+        FieldDef* definition;
+        int longest; // longest value so far of a field sized by values (UTF-16 units or bytes), -1 otherwise
+        std::array<char, 10> cachedDate{};
+        std::int64_t cachedDay = -1;
+    };
+
     static Reader readerFor(const FieldDef& field);
-    void copyValue(int field);
-    bool tryCopyTyped(int field, int type);
-    void appendText(int field, const char* text, int length);
-    void widen(int field);
-    void finishSizes();
+    void copyValue(Target& target, int field);
+    bool tryCopyTyped(Target& target, sqlite3_value* value, int type);
+    static bool copyDateTime(Target& target, sqlite3_value* value, int type);
+    static void appendText(Target& target, const char* text, int length);
+    void widen(Target& target, int field);
 
     TMSQuery& m_query;
     TVirtualTable& m_table;
     sqlite3_stmt* m_statement;
-    std::vector<Reader> m_readers;
-    std::vector<int> m_longest; // longest value per field sized by values (UTF-16 units or bytes), -1 otherwise
+    std::vector<Target> m_targets;
 };
 
 } // namespace dal

@@ -98,6 +98,9 @@ void put2(char* out, int value)
 
 std::optional<std::int64_t> SqlDateTime::parse(const char* text, int length)
 {
+    if (length == 23 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':' && text[16] == ':'
+        && text[19] == '.')
+        return parseCanonical(text);
     Scanner in(text, length);
     in.skipBlanks();
     Parts parts;
@@ -116,6 +119,29 @@ std::optional<std::int64_t> SqlDateTime::parse(const char* text, int length)
     }
     in.skipBlanks();
     if (!in.atEnd() || !validDate(parts))
+        return std::nullopt;
+    return fromParts(parts);
+}
+
+// "yyyy-MM-dd hh:mm:ss.zzz" with its separators already checked.
+std::optional<std::int64_t> SqlDateTime::parseCanonical(const char* text)
+{
+    int digits[17];
+    static constexpr int positions[17] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22};
+    for (int i = 0; i < 17; ++i) {
+        digits[i] = text[positions[i]] - '0';
+        if (digits[i] < 0 || digits[i] > 9)
+            return std::nullopt;
+    }
+    Parts parts;
+    parts.year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    parts.month = digits[4] * 10 + digits[5];
+    parts.day = digits[6] * 10 + digits[7];
+    parts.hour = digits[8] * 10 + digits[9];
+    parts.minute = digits[10] * 10 + digits[11];
+    parts.second = digits[12] * 10 + digits[13];
+    parts.millisecond = digits[14] * 100 + digits[15] * 10 + digits[16];
+    if (!validDate(parts) || parts.hour > 23 || parts.minute > 59 || parts.second > 59)
         return std::nullopt;
     return fromParts(parts);
 }

@@ -50,6 +50,9 @@ public:
     static int weekday(std::int64_t msecs);
 
     static constexpr std::int64_t msecsPerDay = 86400000;
+
+private:
+    static std::optional<std::int64_t> parseCanonical(const char* text);
 };
 
 } // namespace dal

@@ -116,7 +116,7 @@ void TMSCompactConnection::open()
         throw EngineErrors::make(SQLITE_NOTADB, QStringLiteral("%1 is not encrypted; connect to it without a password.")
                                                     .arg(m_database));
     }
-    sqlite3* db = openHandle(m_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX);
+    sqlite3* db = openHandle(m_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     try {
         if (withPassword)
             applyKey(db, m_password);

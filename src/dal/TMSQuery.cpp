@@ -232,7 +232,7 @@ void TMSQuery::describeColumns()
     for (int i = 0; i < count; ++i) {
         FieldDef field;
         ColumnDescription description;
-        description.columnName = utf8OrEmpty(sqlite3_column_name(m_statement, i));
+        description.columnName = m_command->userSpelling(utf8OrEmpty(sqlite3_column_name(m_statement, i)));
         description.baseTable = utf8OrEmpty(sqlite3_column_table_name(m_statement, i));
         description.baseColumn = utf8OrEmpty(sqlite3_column_origin_name(m_statement, i));
         description.catalogName = utf8OrEmpty(sqlite3_column_database_name(m_statement, i));

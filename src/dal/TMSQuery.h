@@ -32,13 +32,14 @@ class CommandText;
 //   query ends inactive (fieldCount() 0).
 // - nextResultSet() drops the current result set and continues with the rest
 //   of the command the same way.
-// - Parameter parsing is off: the text reaches SQLite as written, except that
-//   (1) a bare date-part word as first argument of DATEADD, DATEDIFF, DATEPART
-//   and DATENAME becomes a string literal, (2) @@IDENTITY becomes a call of the
+// - Parameter parsing is off: the text reaches SQLite as written, except for
+//   the few rewrites of CommandText: (1) a bare date-part word as first
+//   argument of DATEADD, DATEDIFF, DATEPART and DATENAME and the type argument
+//   of CONVERT become string literals, (2) @@IDENTITY becomes a call of the
 //   layer's identity function, and (3) IDENTITY(seed, increment) in a column
 //   definition of CREATE TABLE becomes a DEFAULT drawing the next value from the
-//   layer's identity table (__tessaly_identity, hidden from the catalogue).
-//   Error lines and positions always refer to the text given to setSql().
+//   layer's identity table (__tessaly_identity, hidden from the catalogue; see
+//   IdentityColumns). Error lines always refer to the text given to setSql().
 // - A failing statement raises EngineError and is rolled back by SQLite;
 //   statements before it in the command stay done.
 // - The command time-out counts while a statement runs up to its first row;

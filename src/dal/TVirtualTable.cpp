@@ -9,6 +9,7 @@
 #include "dal/ValueText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <numeric>
 
@@ -414,21 +415,57 @@ int TVirtualTable::memoLength(int row, int field) const
 
 QString TVirtualTable::displayText(int row, int field) const
 {
+    QString text;
+    appendDisplayText(row, field, text);
+    return text;
+}
+
+void TVirtualTable::appendDisplayText(int row, int field, QString& target) const
+{
     requireCell(row, field);
     const FieldDef& definition = m_fields[std::size_t(field)];
     const TableColumn& column = *m_columns[std::size_t(field)];
     const auto r = std::size_t(row);
     if (column.isNull(r))
-        return {};
-    if (column.storage() == TableColumn::Storage::Integer && !definition.isBooleanField()
-        && !definition.isDateTimeField())
-        return ValueText::integerText(column.integer(r));
-    if (column.storage() == TableColumn::Storage::Bytes && (definition.isStringField() || definition.isMemoField())
-        && !definition.isGuidField()) {
-        const std::string_view bytes = column.bytes(r);
-        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        return;
+    switch (column.storage()) {
+    case TableColumn::Storage::Integer:
+        if (definition.isDateTimeField()) {
+            char buffer[24];
+            const int length = SqlDateTime::format(column.integer(r), buffer);
+            const bool wholeSecond = column.integer(r) % 1000 == 0;
+            target.append(QLatin1StringView(buffer, wholeSecond ? length - 4 : length));
+        } else if (definition.isBooleanField()) {
+            target.append(ValueText::booleanText(column.integer(r) != 0));
+        } else {
+            char buffer[24];
+            const auto result = std::to_chars(buffer, buffer + sizeof buffer, column.integer(r));
+            target.append(QLatin1StringView(buffer, result.ptr - buffer));
+        }
+        return;
+    case TableColumn::Storage::Real:
+        target.append(definition.isCurrencyField() ? ValueText::currencyText(column.real(r))
+                                                   : ValueText::floatText(column.real(r), definition.precision));
+        return;
+    case TableColumn::Storage::Bytes:
+        break;
     }
-    return ValueText::defaultText(definition, value(row, field));
+    const std::string_view bytes = column.bytes(r);
+    if (definition.isGuidField()) {
+        target.append(QLatin1Char('{'));
+        target.append(QLatin1StringView(bytes.data(), qsizetype(bytes.size())));
+        target.append(QLatin1Char('}'));
+    } else if (definition.isBinaryField() || (definition.isBlobField() && !definition.isMemoField())) {
+        target.append(ValueText::hexText(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()))));
+    } else if (definition.isFmtBcdField()) {
+        target.append(ValueText::fmtBcdText(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())), definition.scale));
+    } else {
+        const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+        if (ascii)
+            target.append(QLatin1StringView(bytes.data(), qsizetype(bytes.size())));
+        else
+            target.append(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+    }
 }
 
 std::size_t TVirtualTable::memoryUsage() const

@@ -35,9 +35,13 @@ struct SortKey
 //
 // A memo field's tag is free for the owner (the result store sets 1 to mark
 // UTF-16 text); the table keeps memo values as text whatever the tag, and
-// memoText()/memoLength() read them. setValue() of a QByteArray on a memo field
-// whose tag is 1 takes the bytes as UTF-16 text (a single zero code unit is the
-// empty text).
+// memoText()/memoLength() read them. copyFrom() already holds every memo value
+// completely, Unicode or not, so no second pass over the query is needed (nor
+// possible: queries read forward only). setValue() of a QByteArray on a memo
+// field whose tag is 1 takes the bytes as UTF-16 text (a single zero code unit
+// is the empty text).
+//
+// Access outside the rows or fields raises DalError.
 //
 // Not thread-safe: one thread at a time.
 class TVirtualTable
@@ -124,6 +128,9 @@ public:
     int memoLength(int row, int field) const;
     // The default text form (ValueText); empty for null.
     QString displayText(int row, int field) const;
+    // Appends the default text form to target without building a temporary
+    // text for text fields (for renderers that write millions of cells).
+    void appendDisplayText(int row, int field, QString& target) const;
 
     // Bytes held by the rows (arrays, arenas, bitmaps), for memory checks.
     std::size_t memoryUsage() const;

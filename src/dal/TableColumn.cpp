@@ -29,7 +29,7 @@ TableColumn::Storage TableColumn::storageFor(DataType type)
 
 void TableColumn::appendNull()
 {
-    m_nulls.push_back(true);
+    pushNullBit(true);
     if (m_storage == Storage::Bytes) {
         m_pointers.push_back("");
         m_lengths.push_back(0);
@@ -38,28 +38,15 @@ void TableColumn::appendNull()
     }
 }
 
-void TableColumn::appendInteger(std::int64_t value)
-{
-    m_nulls.push_back(false);
-    m_numbers.push_back(value);
-}
-
 void TableColumn::appendReal(double value)
 {
-    m_nulls.push_back(false);
+    pushNullBit(false);
     m_numbers.push_back(std::bit_cast<std::int64_t>(value));
-}
-
-void TableColumn::appendBytes(const char* data, std::size_t length)
-{
-    m_nulls.push_back(false);
-    m_pointers.push_back(m_arena.store(data, length));
-    m_lengths.push_back(std::uint32_t(length));
 }
 
 void TableColumn::setNull(std::size_t row)
 {
-    m_nulls[row] = true;
+    setNullBit(row, true);
     if (m_storage == Storage::Bytes) {
         m_pointers[row] = "";
         m_lengths[row] = 0;
@@ -70,19 +57,19 @@ void TableColumn::setNull(std::size_t row)
 
 void TableColumn::setInteger(std::size_t row, std::int64_t value)
 {
-    m_nulls[row] = false;
+    setNullBit(row, false);
     m_numbers[row] = value;
 }
 
 void TableColumn::setReal(std::size_t row, double value)
 {
-    m_nulls[row] = false;
+    setNullBit(row, false);
     m_numbers[row] = std::bit_cast<std::int64_t>(value);
 }
 
 void TableColumn::setBytes(std::size_t row, const char* data, std::size_t length)
 {
-    m_nulls[row] = false;
+    setNullBit(row, false);
     m_pointers[row] = m_arena.store(data, length);
     m_lengths[row] = std::uint32_t(length);
 }
@@ -94,7 +81,9 @@ double TableColumn::real(std::size_t row) const
 
 void TableColumn::replaceWithTexts(const std::vector<std::string>& texts)
 {
-    const std::vector<bool> nulls = m_nulls;
+    std::vector<bool> nulls(m_size);
+    for (std::size_t row = 0; row < m_size; ++row)
+        nulls[row] = isNull(row);
     clear();
     m_storage = Storage::Bytes;
     for (std::size_t row = 0; row < nulls.size(); ++row) {
@@ -107,10 +96,12 @@ void TableColumn::replaceWithTexts(const std::vector<std::string>& texts)
 
 void TableColumn::permute(const std::vector<int>& order)
 {
-    std::vector<bool> nulls(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        nulls[i] = m_nulls[std::size_t(order[i])];
-    m_nulls = std::move(nulls);
+    std::vector<std::uint64_t> words((order.size() + 63) / 64, 0);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (isNull(std::size_t(order[i])))
+            words[i >> 6] |= std::uint64_t(1) << (i & 63);
+    }
+    m_nullWords = std::move(words);
     if (m_storage == Storage::Bytes) {
         m_pointers.permute(order);
         m_lengths.permute(order);
@@ -121,8 +112,9 @@ void TableColumn::permute(const std::vector<int>& order)
 
 void TableColumn::clear()
 {
-    m_nulls.clear();
-    m_nulls.shrink_to_fit();
+    m_nullWords.clear();
+    m_nullWords.shrink_to_fit();
+    m_size = 0;
     m_numbers.clear();
     m_pointers.clear();
     m_lengths.clear();
@@ -131,7 +123,7 @@ void TableColumn::clear()
 
 std::size_t TableColumn::memoryUsage() const
 {
-    return m_nulls.capacity() / 8 + m_numbers.memoryUsage() + m_pointers.memoryUsage() + m_lengths.memoryUsage()
+    return m_nullWords.capacity() * sizeof(std::uint64_t) + m_numbers.memoryUsage() + m_pointers.memoryUsage() + m_lengths.memoryUsage()
         + m_arena.memoryUsage();
 }
 

@@ -22,19 +22,28 @@ public:
     static Storage storageFor(DataType type);
 
     Storage storage() const { return m_storage; }
-    std::size_t size() const { return m_nulls.size(); }
+    std::size_t size() const { return m_size; }
 
     void appendNull();
-    void appendInteger(std::int64_t value);
+    void appendInteger(std::int64_t value)
+    {
+        pushNullBit(false);
+        m_numbers.push_back(value);
+    }
     void appendReal(double value);
-    void appendBytes(const char* data, std::size_t length);
+    void appendBytes(const char* data, std::size_t length)
+    {
+        pushNullBit(false);
+        m_pointers.push_back(m_arena.store(data, length));
+        m_lengths.push_back(std::uint32_t(length));
+    }
 
     void setNull(std::size_t row);
     void setInteger(std::size_t row, std::int64_t value);
     void setReal(std::size_t row, double value);
     void setBytes(std::size_t row, const char* data, std::size_t length);
 
-    bool isNull(std::size_t row) const { return m_nulls[row]; }
+    bool isNull(std::size_t row) const { return (m_nullWords[row >> 6] >> (row & 63)) & 1; }
     std::int64_t integer(std::size_t row) const { return m_numbers[row]; }
     double real(std::size_t row) const;
     std::string_view bytes(std::size_t row) const { return {m_pointers[row], m_lengths[row]}; }
@@ -48,8 +57,23 @@ public:
     std::size_t memoryUsage() const;
 
 private:
+    void pushNullBit(bool null)
+    {
+        if ((m_size & 63) == 0)
+            m_nullWords.push_back(0);
+        if (null)
+            m_nullWords.back() |= std::uint64_t(1) << (m_size & 63);
+        ++m_size;
+    }
+    void setNullBit(std::size_t row, bool null)
+    {
+        const std::uint64_t bit = std::uint64_t(1) << (row & 63);
+        m_nullWords[row >> 6] = null ? (m_nullWords[row >> 6] | bit) : (m_nullWords[row >> 6] & ~bit);
+    }
+
     Storage m_storage;
-    std::vector<bool> m_nulls;
+    std::size_t m_size = 0;
+    std::vector<std::uint64_t> m_nullWords; // bit set: the row's value is null
     ChunkedArray<std::int64_t> m_numbers;
     ChunkedArray<const char*> m_pointers;
     ChunkedArray<std::uint32_t> m_lengths;

@@ -55,7 +55,11 @@ QString ValueText::booleanText(bool value)
 
 QString ValueText::floatText(double value, int precision)
 {
-    return QString::number(value, 'g', precision == 7 ? 7 : 15).toUpper();
+    QString text = QString::number(value, 'g', precision == 7 ? 7 : 15);
+    const qsizetype exponent = text.indexOf(QLatin1Char('e'));
+    if (exponent >= 0)
+        text[exponent] = QLatin1Char('E');
+    return text;
 }
 
 QString ValueText::currencyText(double value)

@@ -164,6 +164,8 @@ private Q_SLOTS:
         run(QStringLiteral("DROP TABLE Numbers; CREATE TABLE Numbers (n int IDENTITY(1, 1), label nvarchar(5));"
                            "INSERT INTO Numbers (label) VALUES ('c')"));
         QCOMPARE(select(QStringLiteral("SELECT n FROM Numbers")), QStringList{"1"});
+        run(QStringLiteral("DROP TABLE Numbers; CREATE TABLE Numbers (n int, label nvarchar(5))"));
+        QCOMPARE(select(forTable(identitySql, QStringLiteral("Numbers"))), QStringList());
         QCOMPARE(select(QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME LIKE '%identity%'")),
                  QStringList());
     }
@@ -205,6 +207,16 @@ private Q_SLOTS:
         QFETCH(QString, expression);
         QFETCH(QString, result);
         QCOMPARE(select(QStringLiteral("SELECT ") + expression), QStringList{result});
+    }
+
+    void expressionColumnsKeepTheUsersSpelling()
+    {
+        TMSQuery query(m_connection);
+        query.setSql(QStringLiteral("SELECT @@IDENTITY, DATEADD(day, 1, '2008-01-01'), CONVERT(int, '5')"));
+        query.open();
+        QCOMPARE(query.columnDescription(0).columnName, QStringLiteral("@@IDENTITY"));
+        QCOMPARE(query.columnDescription(1).columnName, QStringLiteral("DATEADD(day, 1, '2008-01-01')"));
+        QCOMPARE(query.fieldDef(2).name, QStringLiteral("CONVERT(int, '5')"));
     }
 
     void functionErrorsAreEngineErrors()
