@@ -5,10 +5,12 @@
 // figure as "<name> <ratio>" over that baseline:
 //   copy         TVirtualTable::copyFrom of the result set
 //   copy-memory  memory the copied table adds, over the raw value bytes
-//   render       rendering the copied table as fixed-width text
-// Other lines start with "# ".
+//   render       rendering the copied table as fixed-width UTF-8 text
+// followed by the result set figures (ResultSetBench.h). Other lines start
+// with "# ".
 
 #include "BenchContext.h"
+#include "ResultSetBench.h"
 
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
@@ -195,13 +197,23 @@ CopyResult copyInto(dal::TVirtualTable& table, dal::TMSCompactConnection& connec
     return result;
 }
 
-// Renders table as text into a sink that only counts what it gets.
-Timing renderOnce(const dal::TVirtualTable& table, std::size_t& codeUnits)
+// Renders table as UTF-8 text, as the text view takes it, into a sink that
+// only counts what it gets.
+Timing renderOnce(const dal::TVirtualTable& table, std::size_t& bytes)
 {
     TResultSetToTextRenderEngine engine;
-    codeUnits = 0;
+    bytes = 0;
     const Stopwatch stopwatch;
-    engine.render(table, [&codeUnits](QStringView chunk) { codeUnits += std::size_t(chunk.size()); });
+    engine.renderUtf8(table, [&bytes](QByteArrayView chunk) { bytes += std::size_t(chunk.size()); });
+    return stopwatch.elapsed();
+}
+
+// The same into UTF-16 chunks, for a note.
+Timing renderUtf16Once(const dal::TVirtualTable& table)
+{
+    TResultSetToTextRenderEngine engine;
+    const Stopwatch stopwatch;
+    engine.render(table, [](QStringView) {});
     return stopwatch.elapsed();
 }
 
@@ -214,10 +226,11 @@ struct Measurements
     BestTiming baseline;
     BestTiming copy;
     BestTiming render;
+    BestTiming renderUtf16;
     std::size_t rawValueBytes = 0;
     std::size_t tableBytes = 0;
     std::size_t residentGrowth = 0;
-    std::size_t renderedCodeUnits = 0;
+    std::size_t renderedBytes = 0;
     int copiedRows = 0;
 };
 
@@ -240,7 +253,8 @@ Measurements measure(const QString& path, const QString& sql)
             best.tableBytes = copy.tableBytes;
             best.residentGrowth = copy.residentGrowth;
         }
-        best.render.add(renderOnce(table, best.renderedCodeUnits));
+        best.render.add(renderOnce(table, best.renderedBytes));
+        best.renderUtf16.add(renderUtf16Once(table));
     }
     return best;
 }
@@ -275,7 +289,7 @@ int runBenchmarks()
     context.note(QStringLiteral("fixture: %1 rows in %2, built in %3 s")
                      .arg(rowCount).arg(context.databasePath).arg(fixtureStopwatch.elapsed().wall, 0, 'f', 1));
     context.note(QStringLiteral("times: best of %1 rounds that alternate baseline, copy and render; "
-                                "figures are ratios of CPU seconds of this process")
+                                "copy and render are ratios of CPU seconds of this process")
                      .arg(repetitions));
 
     const Measurements best = measure(context.databasePath, context.query);
@@ -292,7 +306,11 @@ int runBenchmarks()
     context.note(QStringLiteral("copy-memory: memoryUsage() %1 bytes, resident set growth %2 bytes; the larger counts")
                      .arg(best.tableBytes).arg(best.residentGrowth));
     context.report("copy-memory", double(std::max(best.tableBytes, best.residentGrowth)) / double(context.rawValueBytes));
-    reportTime(context, "render", best.render, QStringLiteral(", %1 UTF-16 code units").arg(best.renderedCodeUnits));
+    reportTime(context, "render", best.render, QStringLiteral(", %1 bytes of UTF-8 text").arg(best.renderedBytes));
+    context.note(QStringLiteral("render into UTF-16 chunks: %1, ratio %2")
+                     .arg(timingText(best.renderUtf16))
+                     .arg(best.renderUtf16.cpu / context.baselineCpuSeconds, 0, 'f', 2));
+    runResultSetBenchmarks(context);
     return 0;
 }
 

@@ -236,7 +236,7 @@ void TCommandLineRunner::printResultSet(dal::TMSQuery& query)
     dal::TVirtualTable table;
     table.copyFrom(query);
     TResultSetToTextRenderEngine renderer;
-    renderer.render(table, [this](QStringView chunk) { write(m_output, chunk); });
+    renderer.renderUtf8(table, [this](QByteArrayView chunk) { m_output.write(chunk.data(), chunk.size()); });
     write(m_output, QStringLiteral("\r\n"));
     m_output.flush();
 }

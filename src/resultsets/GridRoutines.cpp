@@ -96,3 +96,13 @@ void SetupTextView(QsciScintilla* view)
     view->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
     view->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
 }
+
+void fitLineNumberMargin(QsciScintilla* view)
+{
+    constexpr int padding = 8;
+    const QString widest(QString::number(view->lines()).size(), QLatin1Char('9'));
+    const int textWidth = int(view->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
+                                                  static_cast<unsigned long>(QsciScintillaBase::STYLE_LINENUMBER),
+                                                  widest.toLatin1().constData()));
+    view->setMarginWidth(0, std::max(30, textWidth + padding));
+}

@@ -22,3 +22,7 @@ void SetupGrid(QTableView* grid);
 // text with CR LF line ends, and a document without styling so that very long
 // texts take only their own bytes.
 void SetupTextView(QsciScintilla* view);
+
+// Widens the line-number margin of a text view (never below 30 pixels) so that
+// the number of its last line fits.
+void fitLineNumberMargin(QsciScintilla* view);

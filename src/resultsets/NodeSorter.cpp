@@ -6,9 +6,12 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 
 namespace resultsets {
@@ -58,52 +61,90 @@ double orderableDouble(double value)
     return std::isnan(value) ? -std::numeric_limits<double>::infinity() : value;
 }
 
-// Case-folded texts in one arena; the first four code units, packed, decide
-// most comparisons without touching the arena.
-struct FoldedText
-{
-    std::uint64_t prefix = 0;
-    std::size_t offset = 0;
-    std::size_t length = 0;
-};
-
-class FoldedTexts
+// The case-folded texts of the records in node order, as UTF-8 in one arena.
+// Byte order of UTF-8 is code point order, so comparing the bytes compares the
+// folded texts.
+class FoldedKeys
 {
 public:
-    explicit FoldedTexts(std::size_t count) { m_texts.reserve(count); }
-
-    void add(const QString& text)
+    FoldedKeys(const dal::TVirtualTable& table, int field, const std::vector<int>& order)
     {
-        const QString folded = text.toCaseFolded();
-        FoldedText entry;
-        entry.offset = m_arena.size();
-        entry.length = std::size_t(folded.size());
-        for (qsizetype i = 0; i < 4; ++i) {
-            const std::uint64_t unit = i < folded.size() ? folded.at(i).unicode() : 0;
-            entry.prefix = (entry.prefix << 16) | unit;
+        m_offsets.reserve(order.size() + 1);
+        m_offsets.push_back(0);
+        for (int record : order) {
+            QByteArray text = table.asBytes(record, field);
+            if (isAscii(text))
+                foldAscii(text);
+            else
+                text = QString::fromUtf8(text).toCaseFolded().toUtf8();
+            m_arena.append(text.constData(), std::size_t(text.size()));
+            m_offsets.push_back(m_arena.size());
+            m_longest = std::max(m_longest, std::size_t(text.size()));
         }
-        m_arena.insert(m_arena.end(), folded.utf16(), folded.utf16() + folded.size());
-        m_texts.push_back(entry);
     }
 
-    int compare(std::size_t a, std::size_t b) const
+    std::size_t count() const { return m_offsets.size() - 1; }
+    std::size_t longest() const { return m_longest; }
+    std::string_view key(std::size_t position) const
     {
-        const FoldedText& left = m_texts[a];
-        const FoldedText& right = m_texts[b];
-        if (left.prefix != right.prefix)
-            return left.prefix < right.prefix ? -1 : 1;
-        return view(left).compare(view(right));
+        return std::string_view(m_arena).substr(m_offsets[position], m_offsets[position + 1] - m_offsets[position]);
     }
 
 private:
-    std::u16string_view view(const FoldedText& text) const
+    static bool isAscii(const QByteArray& text)
     {
-        return std::u16string_view(m_arena.data() + text.offset, text.length);
+        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     }
 
-    std::vector<FoldedText> m_texts;
-    std::vector<char16_t> m_arena;
+    static void foldAscii(QByteArray& text)
+    {
+        for (char& c : text) {
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        }
+    }
+
+    std::string m_arena;
+    std::vector<std::size_t> m_offsets;
+    std::size_t m_longest = 0;
 };
+
+// A key of at most Size bytes, zero-padded, kept inline so that sorting
+// touches no other memory.
+template <std::size_t Size>
+struct InlineKey
+{
+    std::array<char, Size> bytes;
+    std::uint32_t length;
+    std::int32_t position;
+};
+
+template <std::size_t Size>
+std::vector<int> sortInlineKeys(const FoldedKeys& keys, const std::vector<int>& order, bool descending)
+{
+    std::vector<InlineKey<Size>> nodes(keys.count());
+    for (std::size_t position = 0; position < nodes.size(); ++position) {
+        const std::string_view key = keys.key(position);
+        InlineKey<Size>& node = nodes[position];
+        node.bytes.fill(0);
+        std::memcpy(node.bytes.data(), key.data(), key.size());
+        node.length = std::uint32_t(key.size());
+        node.position = std::int32_t(position);
+    }
+    std::sort(nodes.begin(), nodes.end(), [descending](const InlineKey<Size>& a, const InlineKey<Size>& b) {
+        int result = std::memcmp(a.bytes.data(), b.bytes.data(), Size);
+        if (result == 0)
+            result = a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
+        if (descending)
+            result = -result;
+        return result < 0 || (result == 0 && a.position < b.position);
+    });
+    std::vector<int> result;
+    result.reserve(order.size());
+    for (const InlineKey<Size>& node : nodes)
+        result.push_back(order[std::size_t(node.position)]);
+    return result;
+}
 
 // compare(a, b) is a three-way comparison of the keys at positions a and b.
 template <typename Compare>
@@ -128,10 +169,17 @@ std::vector<int> sortPositions(const std::vector<int>& order, bool descending, C
 std::vector<int> sortWideStrings(const dal::TVirtualTable& table, int field, const std::vector<int>& order,
                                  bool descending)
 {
-    FoldedTexts texts(order.size());
-    for (int record : order)
-        texts.add(table.asString(record, field));
-    return sortPositions(order, descending, [&texts](std::size_t a, std::size_t b) { return texts.compare(a, b); });
+    const FoldedKeys keys(table, field, order);
+    if (keys.longest() <= 16)
+        return sortInlineKeys<16>(keys, order, descending);
+    if (keys.longest() <= 32)
+        return sortInlineKeys<32>(keys, order, descending);
+    if (keys.longest() <= 64)
+        return sortInlineKeys<64>(keys, order, descending);
+    if (keys.longest() <= 128)
+        return sortInlineKeys<128>(keys, order, descending);
+    return sortPositions(order, descending,
+                         [&keys](std::size_t a, std::size_t b) { return keys.key(a).compare(keys.key(b)); });
 }
 
 std::vector<int> sortLocaleStrings(const dal::TVirtualTable& table, int field, const std::vector<int>& order,

@@ -16,7 +16,7 @@ namespace resultsets {
 // sort of a million rows costs one pass over the values plus the sort itself.
 //
 // Comparisons by field kind: Unicode strings case-insensitively (case-folded,
-// by code units); other strings (GUIDs too) case-sensitively by the user's
+// by code points); other strings (GUIDs too) case-sensitively by the user's
 // locale; integer kinds and 64-bit integers as signed integers; floats and
 // currency as doubles; date-times by their value (generic grids only). Nulls
 // compare as the value their field gives for null: 0, the empty text, or

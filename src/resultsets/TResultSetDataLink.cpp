@@ -43,9 +43,17 @@ void TResultSetDataLink::createDefinitionFields()
 void TResultSetDataLink::store(dal::TMSQuery& query)
 {
     m_definitions.emptyTable();
-    if (query.fieldCount() == 0)
+    if (query.fieldCount() == 0) {
+        m_rows.close();
         return;
-    m_rows.copyFrom(query);
+    }
+    try {
+        m_rows.copyFrom(query);
+    } catch (...) {
+        // A result set that could not be read to its end is not kept in part.
+        m_rows.close();
+        throw;
+    }
     storeFieldDefinitions(query);
     markUtf16Memos(query);
 }

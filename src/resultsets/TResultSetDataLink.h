@@ -69,7 +69,7 @@ public:
     // --- storing (script execution thread) ---
     // Takes the query's current result set: its column definitions, then every
     // row to the end of the result set. A query without fields leaves the store
-    // empty. Errors of the data access layer propagate.
+    // empty. Errors of the data access layer propagate and leave the store empty.
     void store(dal::TMSQuery& query);
     // Fills the Type of every definition row from its code, size, precision and scale.
     void finishDefinitions();

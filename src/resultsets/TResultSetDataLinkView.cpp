@@ -3,8 +3,9 @@
 #include "resultsets/TResultSetDataLink.h"
 
 #include "platform/QsciHeaders.h"
-#include "resultsets/CellTextRules.h"
+#include "resultsets/ChunkPipeline.h"
 #include "resultsets/ColumnWidths.h"
+#include "resultsets/GridRoutines.h"
 #include "resultsets/NodeSorter.h"
 #include "resultsets/ResultSetFinder.h"
 #include "resultsets/TVirtualTreeDataLink.h"
@@ -23,7 +24,10 @@ using resultsets::VirtualGridModel;
 
 namespace {
 
-VirtualGridModel* gridModel(QTableView* grid) { return grid ? qobject_cast<VirtualGridModel*>(grid->model()) : nullptr; }
+VirtualGridModel* gridModel(QTableView* grid)
+{
+    return grid ? qobject_cast<VirtualGridModel*>(grid->model()) : nullptr;
+}
 
 } // namespace
 
@@ -136,12 +140,17 @@ void TResultSetDataLink::showTextRendered()
         QsciScintilla* view = m_frame->textView();
         {
             const resultsets::WaitCursor waitCursor;
-            resultsets::TextViewSink sink(*view);
+            resultsets::TextViewSink sink(*view, m_renderer.renderedLength(m_rows));
+            // The rows table is read by the rendering thread alone until the
+            // pipeline returns; this thread only fills the text view.
             if (m_rows.isOpen())
-                m_renderer.render(m_rows, [&sink](QStringView chunk) { sink.append(chunk); });
+                resultsets::ChunkPipeline::run(
+                    [this](const resultsets::ChunkPipeline::Sink& chunks) { m_renderer.renderUtf8(m_rows, chunks); },
+                    [&sink](QByteArrayView chunk) { sink.append(chunk); });
         }
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        fitLineNumberMargin(view);
         m_frame->setTextRendered(true);
         view->setCursorPosition(0, 0);
     }

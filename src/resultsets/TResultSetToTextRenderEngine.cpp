@@ -3,135 +3,66 @@
 #include "dal/TVirtualTable.h"
 #include "dal/ValueText.h"
 #include "resultsets/LocaleFormats.h"
+#include "resultsets/TextLineWriter.h"
 
 #include <QDateTime>
 
 #include <cmath>
-#include <cstdlib>
 
 using resultsets::DisplayLimits;
+using resultsets::TextLineWriter;
 
 namespace {
 
-// A chunk goes to the sink once the buffer holds this many UTF-16 code units;
-// chunks always end at a line end.
-constexpr qsizetype chunkSize = 64 * 1024;
+constexpr QByteArrayView nullText("NULL");
+constexpr QByteArrayView binaryPlaceholder("(BINARY)");
+constexpr QByteArrayView memoPlaceholder("(MEMO)");
 
-const QString nullText = QStringLiteral("NULL");
-const QString binaryPlaceholder = QStringLiteral("(BINARY)");
-const QString memoPlaceholder = QStringLiteral("(MEMO)");
+// Money values up to this size are written exactly from their value in
+// ten-thousandths; the money range of the engine stays below it.
+constexpr double exactCurrencyLimit = 9.0e14;
 
 int evenBelow(int value) { return (value / 2) * 2; }
 
-// Writes the decimal digits of value, zero-padded to minDigits, into the end of
-// buffer and returns where they start.
-char16_t* formatDigits(char16_t* end, quint64 value, int minDigits)
+// Milliseconds since 1970-01-01 00:00 UTC of 0001-01-01 00:00; from there on
+// the civil calendar below agrees with QDate's.
+constexpr qint64 firstDayOfYearOne = Q_INT64_C(-62135596800000);
+
+// The civil date and time of milliseconds since 1970 UTC (proleptic Gregorian).
+TextLineWriter::DateTimeParts partsOfMilliseconds(qint64 msecs)
 {
-    char16_t* position = end;
-    do {
-        *--position = char16_t(u'0' + value % 10);
-        value /= 10;
-        --minDigits;
-    } while (value != 0 || minDigits > 0);
-    return position;
+    constexpr qint64 msecsPerDay = 86400000;
+    qint64 days = msecs / msecsPerDay;
+    qint64 rest = msecs % msecsPerDay;
+    if (rest < 0) {
+        rest += msecsPerDay;
+        --days;
+    }
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    const int month = int(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    const int year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    return {year, month, day, int(rest / 3600000), int(rest / 60000 % 60), int(rest / 1000 % 60), int(rest % 1000)};
+}
+
+// Whether the table hands out a date-time field's values as milliseconds since
+// 1970 UTC through asInteger(), checked on the field's first value.
+bool readsDateTimesAsMilliseconds(const dal::TVirtualTable& table, int field)
+{
+    const int rows = table.isOpen() ? table.recordCount() : 0;
+    for (int row = 0; row < rows; ++row) {
+        if (!table.isNull(row, field))
+            return table.asInteger(row, field) == table.asDateTime(row, field).toMSecsSinceEpoch();
+    }
+    return false;
 }
 
 } // namespace
-
-// Builds the lines into a buffer and hands whole lines to the sink in chunks.
-class TResultSetToTextRenderEngine::LineWriter
-{
-public:
-    explicit LineWriter(const Sink& sink) : m_sink(sink) { m_buffer.reserve(chunkSize + 4096); }
-
-    // text cut or padded to width, then one blank. A cut never splits a
-    // surrogate pair: the pair is dropped and a blank keeps the width.
-    void cell(QStringView text, int width)
-    {
-        const qsizetype length = text.size();
-        if (length <= width) {
-            m_buffer.append(text);
-            m_buffer.append(QString(width - length + 1, QLatin1Char(' ')));
-            return;
-        }
-        qsizetype cut = width;
-        if (cut > 0 && text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate())
-            --cut;
-        m_buffer.append(text.left(cut));
-        m_buffer.append(QString(width - cut + 1, QLatin1Char(' ')));
-    }
-
-    void integerCell(qint64 value, int width)
-    {
-        char16_t digits[24];
-        char16_t* end = digits + 24;
-        const quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);
-        char16_t* start = formatDigits(end, magnitude, 1);
-        if (value < 0)
-            *--start = u'-';
-        cell(QStringView(start, end), width);
-    }
-
-    void fixedPointCell(qint64 scaled, int decimals, QChar decimalPoint, int width)
-    {
-        char16_t digits[32];
-        char16_t* end = digits + 32;
-        const quint64 magnitude = scaled < 0 ? quint64(0) - quint64(scaled) : quint64(scaled);
-        quint64 divisor = 1;
-        for (int i = 0; i < decimals; ++i)
-            divisor *= 10;
-        char16_t* start = formatDigits(end, magnitude % divisor, decimals);
-        *--start = decimalPoint.unicode();
-        start = formatDigits(start, magnitude / divisor, 1);
-        if (scaled < 0)
-            *--start = u'-';
-        cell(QStringView(start, end), width);
-    }
-
-    void dateTimeCell(const QDateTime& value, QChar timeSeparator, int width)
-    {
-        const QDate date = value.date();
-        const QTime time = value.time();
-        char16_t text[32];
-        char16_t* end = text + 32;
-        char16_t* start = formatDigits(end, quint64(time.msec()), 3);
-        *--start = u'.';
-        start = formatDigits(start, quint64(time.second()), 2);
-        *--start = timeSeparator.unicode();
-        start = formatDigits(start, quint64(time.minute()), 2);
-        *--start = timeSeparator.unicode();
-        start = formatDigits(start, quint64(time.hour()), 2);
-        *--start = u' ';
-        start = formatDigits(start, quint64(date.day()), 2);
-        *--start = u'-';
-        start = formatDigits(start, quint64(date.month()), 2);
-        *--start = u'-';
-        const int year = date.year();
-        start = formatDigits(start, quint64(std::abs(year)), 4);
-        if (year < 0)
-            *--start = u'-';
-        cell(QStringView(start, end), width);
-    }
-
-    void endLine()
-    {
-        m_buffer.append(QLatin1String("\r\n"));
-        if (m_buffer.size() >= chunkSize)
-            flush();
-    }
-
-    void flush()
-    {
-        if (m_buffer.isEmpty())
-            return;
-        m_sink(QStringView(m_buffer));
-        m_buffer.clear();
-    }
-
-private:
-    const Sink& m_sink;
-    QString m_buffer;
-};
 
 TResultSetToTextRenderEngine::TResultSetToTextRenderEngine(DisplayLimits limits) : m_limits(limits) {}
 
@@ -178,16 +109,32 @@ void TResultSetToTextRenderEngine::computeWidths(const dal::TVirtualTable& table
 {
     m_widths.clear();
     m_widths.reserve(std::size_t(table.fieldCount()));
-    for (int field = 0; field < table.fieldCount(); ++field)
+    m_millisecondDateTimes.assign(std::size_t(table.fieldCount()), false);
+    for (int field = 0; field < table.fieldCount(); ++field) {
         m_widths.push_back(columnWidth(table.fieldDef(field), m_limits));
+        if (table.fieldDef(field).dataType == dal::DataType::DateTime)
+            m_millisecondDateTimes[std::size_t(field)] = readsDateTimesAsMilliseconds(table, field);
+    }
 }
 
-void TResultSetToTextRenderEngine::render(const dal::TVirtualTable& table, const Sink& sink)
+qint64 TResultSetToTextRenderEngine::renderedLength(const dal::TVirtualTable& table) const
+{
+    qint64 lineLength = 2;
+    for (int field = 0; field < table.fieldCount(); ++field) {
+        const int width = columnWidth(table.fieldDef(field), m_limits);
+        if (width > 0)
+            lineLength += width + 1;
+    }
+    const qint64 rows = table.isOpen() ? table.recordCount() : 0;
+    return lineLength * (rows + 2);
+}
+
+void TResultSetToTextRenderEngine::renderUtf8(const dal::TVirtualTable& table, const Utf8Sink& sink)
 {
     m_decimalPoint = resultsets::LocaleFormats::decimalPoint();
     m_timeSeparator = resultsets::LocaleFormats::timeSeparator();
     computeWidths(table);
-    LineWriter writer(sink);
+    TextLineWriter writer(sink);
     writeHeader(table, writer);
     const int rows = table.isOpen() ? table.recordCount() : 0;
     for (int row = 0; row < rows; ++row)
@@ -195,30 +142,35 @@ void TResultSetToTextRenderEngine::render(const dal::TVirtualTable& table, const
     writer.flush();
 }
 
+void TResultSetToTextRenderEngine::render(const dal::TVirtualTable& table, const Sink& sink)
+{
+    renderUtf8(table, [&sink](QByteArrayView chunk) { sink(QString::fromUtf8(chunk)); });
+}
+
 QString TResultSetToTextRenderEngine::renderToString(const dal::TVirtualTable& table)
 {
-    QString text;
-    render(table, [&text](QStringView chunk) { text.append(chunk); });
-    return text;
+    QByteArray text;
+    renderUtf8(table, [&text](QByteArrayView chunk) { text.append(chunk); });
+    return QString::fromUtf8(text);
 }
 
-void TResultSetToTextRenderEngine::writeHeader(const dal::TVirtualTable& table, LineWriter& writer) const
+void TResultSetToTextRenderEngine::writeHeader(const dal::TVirtualTable& table, TextLineWriter& writer) const
 {
     for (int field = 0; field < table.fieldCount(); ++field) {
         const int width = m_widths[std::size_t(field)];
         if (width > 0)
-            writer.cell(table.fieldDef(field).name, width);
+            writer.text(table.fieldDef(field).name, width);
     }
     writer.endLine();
     for (int field = 0; field < table.fieldCount(); ++field) {
         const int width = m_widths[std::size_t(field)];
         if (width > 0)
-            writer.cell(QString(width, QLatin1Char('-')), width);
+            writer.text(QString(width, QLatin1Char('-')), width);
     }
     writer.endLine();
 }
 
-void TResultSetToTextRenderEngine::writeRow(const dal::TVirtualTable& table, int row, LineWriter& writer) const
+void TResultSetToTextRenderEngine::writeRow(const dal::TVirtualTable& table, int row, TextLineWriter& writer) const
 {
     for (int field = 0; field < table.fieldCount(); ++field) {
         if (m_widths[std::size_t(field)] > 0)
@@ -228,12 +180,12 @@ void TResultSetToTextRenderEngine::writeRow(const dal::TVirtualTable& table, int
 }
 
 void TResultSetToTextRenderEngine::writeValue(const dal::TVirtualTable& table, int row, int field,
-                                              LineWriter& writer) const
+                                              TextLineWriter& writer) const
 {
     using dal::DataType;
     const int width = m_widths[std::size_t(field)];
     if (table.isNull(row, field)) {
-        writer.cell(nullText, width);
+        writer.utf8(nullText, width);
         return;
     }
     const dal::FieldDef& definition = table.fieldDef(field);
@@ -242,62 +194,94 @@ void TResultSetToTextRenderEngine::writeValue(const dal::TVirtualTable& table, i
     case DataType::Integer:
     case DataType::Word:
     case DataType::LargeInt:
-        writer.integerCell(table.asInteger(row, field), width);
+        writer.integer(table.asInteger(row, field), width);
         return;
     case DataType::String:
     case DataType::WideString:
-        writer.cell(table.asString(row, field), width);
+        writer.utf8(table.asBytes(row, field), width);
         return;
     case DataType::Float:
-        writer.cell(dal::ValueText::floatText(table.asFloat(row, field), definition.precision), width);
+        writer.text(dal::ValueText::floatText(table.asFloat(row, field), definition.precision), width);
         return;
     case DataType::FmtBcd:
-        writer.cell(table.displayText(row, field), width);
+        writer.text(table.displayText(row, field), width);
         return;
     case DataType::Boolean:
-        writer.cell(table.asBoolean(row, field) ? u"1" : u"0", width);
+        writer.utf8(table.asBoolean(row, field) ? QByteArrayView("1") : QByteArrayView("0"), width);
         return;
     case DataType::Currency: {
         const double value = table.asFloat(row, field);
-        if (std::fabs(value) < 9.0e14)
-            writer.fixedPointCell(std::llround(value * 10000.0), 4, m_decimalPoint, width);
+        if (std::fabs(value) < exactCurrencyLimit)
+            writer.fixedPoint(std::llround(value * 10000.0), 4, m_decimalPoint, width);
         else
-            writer.cell(QString::number(value, 'f', 4).replace(QLatin1Char('.'), m_decimalPoint), width);
+            writer.text(QString::number(value, 'f', 4).replace(QLatin1Char('.'), m_decimalPoint), width);
         return;
     }
     case DataType::DateTime:
-        writer.dateTimeCell(table.asDateTime(row, field), m_timeSeparator, width);
+        writeDateTime(table, row, field, writer);
         return;
     case DataType::Guid:
-        writer.cell(QStringView(table.displayText(row, field)).mid(1), width);
+        writer.text(QStringView(table.displayText(row, field)).mid(1), width);
         return;
     case DataType::Bytes:
     case DataType::VarBytes:
-        if (definition.size < m_limits.maxBinary && table.dataSize(row, field) < m_limits.maxBinary)
-            writer.cell(dal::ValueText::hexText(table.asBytes(row, field)), width);
-        else
-            writer.cell(binaryPlaceholder, width);
+        writeBinary(table, row, field, writer);
         return;
     case DataType::Memo:
     case DataType::WideMemo:
-        if (table.memoLength(row, field) < m_limits.maxText)
-            writer.cell(table.memoText(row, field), width);
-        else
-            writer.cell(memoPlaceholder, width);
+        writeMemo(table, row, field, writer);
         return;
     case DataType::Variant: {
         const QVariant value = table.value(row, field);
         if (value.metaType().id() == QMetaType::QDateTime)
-            writer.dateTimeCell(value.toDateTime(), m_timeSeparator, width);
+            writer.dateTime(value.toDateTime(), m_timeSeparator, width);
         else if (value.metaType().id() == QMetaType::QByteArray)
-            writer.cell(binaryPlaceholder, width);
+            writer.utf8(binaryPlaceholder, width);
         else
-            writer.cell(value.toString(), width);
+            writer.text(value.toString(), width);
         return;
     }
     case DataType::Blob:
     default:
-        writer.cell(binaryPlaceholder, width);
+        writer.utf8(binaryPlaceholder, width);
         return;
     }
+}
+
+void TResultSetToTextRenderEngine::writeDateTime(const dal::TVirtualTable& table, int row, int field,
+                                                 TextLineWriter& writer) const
+{
+    const int width = m_widths[std::size_t(field)];
+    if (m_millisecondDateTimes[std::size_t(field)]) {
+        const qint64 msecs = table.asInteger(row, field);
+        if (msecs >= firstDayOfYearOne) {
+            writer.dateTime(partsOfMilliseconds(msecs), m_timeSeparator, width);
+            return;
+        }
+    }
+    writer.dateTime(table.asDateTime(row, field), m_timeSeparator, width);
+}
+
+// Hex below the binary limit, by the declared size and by the value's size; a
+// value longer than its declared size (the engine does not enforce it) gets the
+// placeholder too.
+void TResultSetToTextRenderEngine::writeBinary(const dal::TVirtualTable& table, int row, int field,
+                                               TextLineWriter& writer) const
+{
+    const int width = m_widths[std::size_t(field)];
+    if (table.fieldDef(field).size < m_limits.maxBinary && table.dataSize(row, field) < m_limits.maxBinary)
+        writer.text(dal::ValueText::hexText(table.asBytes(row, field)), width);
+    else
+        writer.utf8(binaryPlaceholder, width);
+}
+
+void TResultSetToTextRenderEngine::writeMemo(const dal::TVirtualTable& table, int row, int field,
+                                             TextLineWriter& writer) const
+{
+    const int width = m_widths[std::size_t(field)];
+    const QByteArray text = table.asBytes(row, field);
+    if (text.size() < m_limits.maxText || TextLineWriter::utf16Length(text) < m_limits.maxText)
+        writer.utf8(text, width);
+    else
+        writer.utf8(memoPlaceholder, width);
 }

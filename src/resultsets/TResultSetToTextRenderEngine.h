@@ -2,6 +2,7 @@
 
 #include "resultsets/DisplayLimits.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -13,6 +14,10 @@ class TVirtualTable;
 struct FieldDef;
 } // namespace dal
 
+namespace resultsets {
+class TextLineWriter;
+}
+
 // Writes a result set as fixed-width text: a header line with the column names,
 // a line of dashes, then one line per row. Column widths come from the field
 // definitions (data type and declared size), never from the values: longer
@@ -22,10 +27,13 @@ struct FieldDef;
 //
 // The engine has no widgets: the text goes to a sink in chunks, each ending at
 // a line end, so that a text view, a string or standard output can take it.
+// The text is built in UTF-8; renderUtf8() hands it out as it is, render()
+// converts each chunk to UTF-16.
 class TResultSetToTextRenderEngine
 {
 public:
     using Sink = std::function<void(QStringView chunk)>;
+    using Utf8Sink = std::function<void(QByteArrayView chunk)>;
 
     explicit TResultSetToTextRenderEngine(resultsets::DisplayLimits limits = {});
 
@@ -35,7 +43,12 @@ public:
     // Renders the header and every row of table into sink. The widths of the
     // last rendering stay readable through widths().
     void render(const dal::TVirtualTable& table, const Sink& sink);
+    void renderUtf8(const dal::TVirtualTable& table, const Utf8Sink& sink);
     QString renderToString(const dal::TVirtualTable& table);
+
+    // The length of the rendered text in UTF-16 code units when no value
+    // holds a line break (every line is equally long).
+    qint64 renderedLength(const dal::TVirtualTable& table) const;
 
     // One width per field of the last rendered table; 0 for a column left out.
     const std::vector<int>& widths() const { return m_widths; }
@@ -45,15 +58,18 @@ public:
     static int columnWidth(const dal::FieldDef& field, resultsets::DisplayLimits limits);
 
 private:
-    class LineWriter;
-
     void computeWidths(const dal::TVirtualTable& table);
-    void writeHeader(const dal::TVirtualTable& table, LineWriter& writer) const;
-    void writeRow(const dal::TVirtualTable& table, int row, LineWriter& writer) const;
-    void writeValue(const dal::TVirtualTable& table, int row, int field, LineWriter& writer) const;
+    void writeHeader(const dal::TVirtualTable& table, resultsets::TextLineWriter& writer) const;
+    void writeRow(const dal::TVirtualTable& table, int row, resultsets::TextLineWriter& writer) const;
+    void writeValue(const dal::TVirtualTable& table, int row, int field, resultsets::TextLineWriter& writer) const;
+    void writeBinary(const dal::TVirtualTable& table, int row, int field, resultsets::TextLineWriter& writer) const;
+    void writeDateTime(const dal::TVirtualTable& table, int row, int field, resultsets::TextLineWriter& writer) const;
+    void writeMemo(const dal::TVirtualTable& table, int row, int field, resultsets::TextLineWriter& writer) const;
 
     resultsets::DisplayLimits m_limits;
     std::vector<int> m_widths;
+    // Per field: date-times read as milliseconds (see readsDateTimesAsMilliseconds).
+    std::vector<bool> m_millisecondDateTimes;
     QChar m_decimalPoint = QLatin1Char('.');
     QChar m_timeSeparator = QLatin1Char(':');
 };

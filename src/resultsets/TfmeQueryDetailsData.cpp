@@ -49,7 +49,6 @@ TfmeQueryDetailsData::TfmeQueryDetailsData(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frameQueryDetailsData"));
     setProperty("helpContext", helpContext);
-    setToolTipDuration(-1);
     createPanels();
     createColumnGrid();
     createRowViews();

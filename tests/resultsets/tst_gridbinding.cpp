@@ -6,12 +6,15 @@
 #include "resultsets/CellTextRules.h"
 #include "resultsets/ColumnWidths.h"
 #include "resultsets/GridRoutines.h"
+#include "resultsets/NodeSorter.h"
 #include "resultsets/TVirtualTreeDataLink.h"
 #include "resultsets/VirtualGridModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QTableView>
+
+#include <numeric>
 
 using dal::DataType;
 using dal::FieldDef;
@@ -173,6 +176,67 @@ private Q_SLOTS:
         }
     }
 
+    void sortsRecordsByKind_data()
+    {
+        QTest::addColumn<FieldDef>("definition");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QList<int>>("order");
+        const FieldDef wide = field("N", DataType::WideString, 200);
+        QTest::newRow("unicode ignores case, equal keep their order")
+            << wide << QVariantList{"b", "A", "ä", "a", "Ä", "B"} << false << QList<int>{1, 3, 0, 5, 2, 4};
+        QTest::newRow("unicode descending keeps equal in order")
+            << wide << QVariantList{"b", "A", "ä", "a", "Ä", "B"} << true << QList<int>{2, 4, 0, 5, 1, 3};
+        QTest::newRow("null as empty text") << wide << QVariantList{"b", QVariant(), "a", ""} << false
+                                            << QList<int>{1, 3, 2, 0};
+        const QString longPrefix(150, QLatin1Char('x'));
+        QTest::newRow("long texts") << wide << QVariantList{longPrefix + "b", longPrefix + "A", longPrefix}
+                                    << false << QList<int>{2, 1, 0};
+        QTest::newRow("integers with null as 0") << field("I", DataType::Integer)
+                                                 << QVariantList{5, -2, QVariant(), 0, 1} << false
+                                                 << QList<int>{1, 2, 3, 4, 0};
+        QTest::newRow("64-bit integers") << field("L", DataType::LargeInt)
+                                         << QVariantList{Q_INT64_C(9000000000), -1, Q_INT64_C(-9000000000)} << true
+                                         << QList<int>{0, 1, 2};
+        QTest::newRow("floats") << field("F", DataType::Float, 0, 15) << QVariantList{2.5, -1.0, QVariant(), 0.5}
+                                << false << QList<int>{1, 2, 3, 0};
+        QTest::newRow("blobs stay") << field("P", DataType::Blob) << QVariantList{QByteArray("b"), QByteArray("a")}
+                                    << false << QList<int>{0, 1};
+    }
+
+    void sortsRecordsByKind()
+    {
+        QFETCH(FieldDef, definition);
+        QFETCH(QVariantList, values);
+        QFETCH(bool, descending);
+        QFETCH(QList<int>, order);
+        TVirtualTable table;
+        table.addField(definition);
+        table.open();
+        for (const QVariant& value : values)
+            table.appendRecord({value});
+        std::vector<int> nodes(values.size());
+        std::iota(nodes.begin(), nodes.end(), 0);
+        const std::vector<int> sorted = resultsets::NodeSorter::sorted(table, 0, nodes, descending);
+        QCOMPARE(QList<int>(sorted.begin(), sorted.end()), order);
+    }
+
+    void sortableKindsDifferByGrid()
+    {
+        using resultsets::NodeSorter;
+        QVERIFY(NodeSorter::isSortable(field("D", DataType::DateTime), GridKind::Generic));
+        QVERIFY(!NodeSorter::isSortable(field("D", DataType::DateTime), GridKind::ResultRows));
+        for (DataType type : {DataType::String, DataType::WideString, DataType::Guid, DataType::Integer,
+                              DataType::SmallInt, DataType::Word, DataType::LargeInt, DataType::Float,
+                              DataType::Currency}) {
+            QVERIFY(NodeSorter::isSortable(field("X", type), GridKind::Generic));
+            QVERIFY(NodeSorter::isSortable(field("X", type), GridKind::ResultRows));
+        }
+        for (DataType type : {DataType::Boolean, DataType::Memo, DataType::Blob, DataType::Bytes, DataType::VarBytes,
+                              DataType::FmtBcd})
+            QVERIFY(!NodeSorter::isSortable(field("X", type), GridKind::Generic));
+    }
+
     void genericLinkSortsByHeaderClicks()
     {
         TVirtualTable table;
@@ -180,7 +244,8 @@ private Q_SLOTS:
         table.addField(field("Day", DataType::DateTime));
         table.addField(field("Photo", DataType::Blob));
         table.open();
-        table.appendRecord({QStringLiteral("beta"), QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC), QByteArray("b")});
+        table.appendRecord(
+            {QStringLiteral("beta"), QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC), QByteArray("b")});
         table.appendRecord({QStringLiteral("Alpha"), QVariant(), QByteArray("a")});
         table.appendRecord({QStringLiteral("gamma"), QDateTime(QDate(1999, 1, 1), QTime(0, 0), Qt::UTC), QVariant()});
 

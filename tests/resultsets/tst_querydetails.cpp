@@ -256,6 +256,12 @@ private Q_SLOTS:
         QVERIFY(frame().isTextShown());
         QVERIFY(text->text().startsWith(QStringLiteral("id          \r\n")));
         QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 2"));
+        QCOMPARE(text->marginWidth(0), 30);
+
+        // Line numbers of a long text still fit their margin.
+        run(QStringLiteral("SELECT id FROM big"));
+        QCOMPARE(text->lines(), 10003);
+        QVERIFY(text->marginWidth(0) > 30);
     }
 
     void rowsCaptionRules_data()
@@ -358,7 +364,8 @@ private Q_SLOTS:
                  QStringLiteral("Table\tColumn\tType\tBase column\r\nitems\tid\tinteger\tid\r\n"
                                 "items\tname\tnvarchar (20)\tname\r\n"));
         m_store->exportColumnDefinitions(false);
-        QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("Table Column Type          Base column \r\n")));
+        const QString aligned = QApplication::clipboard()->text();
+        QVERIFY(aligned.startsWith(QStringLiteral("Table Column Type          Base column \r\n")));
     }
 };
 

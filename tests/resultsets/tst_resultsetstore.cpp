@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "dal/DalError.h"
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
 #include "resultsets/TResultSetDataLink.h"
@@ -164,6 +165,19 @@ private Q_SLOTS:
     {
         TResultSetDataLink store;
         storeQuery(store, QStringLiteral("UPDATE notes SET title = title WHERE id < 0"));
+        QVERIFY(!store.hasRows());
+        QCOMPARE(store.columnDefinitions().recordCount(), 0);
+    }
+
+    void resultSetFailingWhileReadIsNotKept()
+    {
+        TResultSetDataLink store;
+        storeQuery(store, QStringLiteral("SELECT id FROM notes"));
+        TMSQuery query(m_connection);
+        query.setSql(QStringLiteral("SELECT CASE WHEN id < 3 THEN id ELSE abs(-9223372036854775807 - 1) END AS v"
+                                    " FROM notes ORDER BY id"));
+        query.execute();
+        QVERIFY_THROWS_EXCEPTION(dal::DalError, store.store(query));
         QVERIFY(!store.hasRows());
         QCOMPARE(store.columnDefinitions().recordCount(), 0);
     }

@@ -136,7 +136,8 @@ private Q_SLOTS:
         QTest::newRow("numeric") << field(QStringLiteral("N"), DataType::FmtBcd, 0, 18)
                                  << QVariant(QStringLiteral("12.50")) << QStringLiteral("12.50").leftJustified(39);
         QTest::newRow("image placeholder") << field(QStringLiteral("Photo"), DataType::Blob)
-                                           << QVariant(QByteArray("ab")) << QStringLiteral("(BINARY)").leftJustified(255);
+                                           << QVariant(QByteArray("ab"))
+                                           << QStringLiteral("(BINARY)").leftJustified(255);
         // A cut never leaves half of a surrogate pair: a blank takes its place.
         QTest::newRow("cut before a surrogate pair")
             << field(QStringLiteral("Name"), DataType::WideString, 4)
@@ -150,6 +151,52 @@ private Q_SLOTS:
         QFETCH(QString, cell);
         const auto table = column(definition, {value});
         QCOMPARE(firstCell(*table), cell);
+    }
+
+    void dateTimesOfEveryEra_data()
+    {
+        QTest::addColumn<QDateTime>("value");
+        QTest::newRow("day zero of the old engines") << QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+        QTest::newRow("before 1970") << QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
+        QTest::newRow("leap day") << QDateTime(QDate(2000, 2, 29), QTime(12, 0, 0, 1), Qt::UTC);
+        QTest::newRow("first day") << QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::newRow("last day") << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
+        QTest::newRow("1 March 1900") << QDateTime(QDate(1900, 3, 1), QTime(1, 2, 3, 4), Qt::UTC);
+    }
+
+    void dateTimesOfEveryEra()
+    {
+        QFETCH(QDateTime, value);
+        const auto table = column(field(QStringLiteral("D"), DataType::DateTime), {value, QVariant(), value});
+        const QString expected = value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).leftJustified(25);
+        const QStringList lines = renderedLines(*table);
+        QCOMPARE(lines.at(2), expected);
+        QCOMPARE(lines.at(4), expected);
+    }
+
+    void nonAsciiTextIsCutByUtf16Units_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("accents cut") << QStringLiteral("ÄÖÜäöüßéèê") << QStringLiteral("ÄÖÜäöü");
+        QTest::newRow("accents padded") << QStringLiteral("Ünï") << QStringLiteral("Ünï   ");
+        QTest::newRow("CJK") << QStringLiteral("漢字仮名交じり文") << QStringLiteral("漢字仮名交じ");
+        QTest::newRow("pair fits") << (QStringLiteral("abcd") + QString::fromUcs4(U"\U0001F600"))
+                                   << (QStringLiteral("abcd") + QString::fromUcs4(U"\U0001F600"));
+        QTest::newRow("pair at the cut") << (QStringLiteral("abcde") + QString::fromUcs4(U"\U0001F600"))
+                                         << QStringLiteral("abcde ");
+    }
+
+    void nonAsciiTextIsCutByUtf16Units()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, cell);
+        const auto wide = column(field(QStringLiteral("Name"), DataType::WideString, 6), {value});
+        QCOMPARE(firstCell(*wide), cell);
+        const auto memo = column(field(QStringLiteral("Memo"), DataType::Memo), {value});
+        TResultSetToTextRenderEngine engine(DisplayLimits{6, 255});
+        const QString line = engine.renderToString(*memo).split(QStringLiteral("\r\n")).at(2);
+        QCOMPARE(line, (value.size() < 6 ? value.leftJustified(6) : QStringLiteral("(MEMO)")) + QLatin1Char(' '));
     }
 
     void lineBreaksInsideAMemoBreakTheTextLine()

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "BenchContext.h"
+
+// The result set figures of tessaly-bench, each a ratio over the bare
+// sqlite3_step loop of the context, one line each:
+//   store          storing the result set (definitions, rows, finishing)
+//   bind           attaching it to a result view and painting one screen of cells
+//   sort-nvarchar  a header click sorting the rows grid by the nvarchar(40) column
+//   sort-float     the same by the float column
+//   text-view      rendering it into the text view
+//   grid-memory    resident memory added by the stored and shown result set,
+//                  over the raw value bytes (not a time ratio)
+// Needs a QApplication.
+void runResultSetBenchmarks(const BenchContext& context);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QStringView>
+
+#include <functional>
+#include <string>
+
+class QDateTime;
+
+namespace resultsets {
+
+// Builds fixed-width text lines in UTF-8 and hands them to a sink in chunks
+// that always end at a line end. Every cell is its text cut or padded with
+// blanks to a width counted in UTF-16 code units, followed by one blank; a cut
+// never splits a surrogate pair (a blank takes the place of the pair).
+class TextLineWriter
+{
+public:
+    using Sink = std::function<void(QByteArrayView chunk)>;
+
+    explicit TextLineWriter(const Sink& sink);
+
+    void text(QStringView text, int width);
+    // text given as UTF-8
+    void utf8(QByteArrayView text, int width);
+    void integer(qint64 value, int width);
+    // scaled / 10^decimals, written with the decimal point
+    void fixedPoint(qint64 scaled, int decimals, QChar decimalPoint, int width);
+    // "yyyy-mm-dd hh:nn:ss.zzz" with the time separator
+    void dateTime(const QDateTime& value, QChar timeSeparator, int width);
+    struct DateTimeParts
+    {
+        int year, month, day, hour, minute, second, msec;
+    };
+    void dateTime(const DateTimeParts& value, QChar timeSeparator, int width);
+    void endLine();
+    void flush();
+
+    // UTF-16 code units of UTF-8 text.
+    static qsizetype utf16Length(QByteArrayView text);
+    static bool isAscii(QByteArrayView text);
+
+private:
+    void ascii(const char* begin, const char* end, int width);
+    void pad(qsizetype count) { m_buffer.append(std::size_t(count), ' '); }
+    void appendUtf8(char32_t codePoint);
+
+    const Sink& m_sink;
+    std::string m_buffer;
+};
+
+} // namespace resultsets
