@@ -33,12 +33,22 @@ std::size_t residentBytes()
     return fields.size() > 1 ? std::size_t(fields[1].toULongLong()) * std::size_t(sysconf(_SC_PAGESIZE)) : 0;
 }
 
-double secondsOf(const std::function<void()>& work)
+// Wall-clock and CPU seconds (all threads of the process) of one measured step.
+struct Timing
 {
+    double wall = 0;
+    double cpu = 0;
+
+    Timing best(const Timing& other) const { return {std::min(wall, other.wall), std::min(cpu, other.cpu)}; }
+};
+
+Timing timingOf(const std::function<void()>& work)
+{
+    const double cpuStart = BenchContext::cpuSeconds();
     QElapsedTimer timer;
     timer.start();
     work();
-    return timer.nsecsElapsed() / 1e9;
+    return {timer.nsecsElapsed() / 1e9, BenchContext::cpuSeconds() - cpuStart};
 }
 
 // The SQL window's steps of a run for one result set: store, finish, attach.
@@ -55,9 +65,9 @@ public:
         QApplication::processEvents();
     }
 
-    double store(TResultSetDataLink& store)
+    Timing store(TResultSetDataLink& store)
     {
-        return secondsOf([&] {
+        return timingOf([&] {
             dal::TMSQuery query(m_connection);
             query.setSql(m_context.query);
             query.execute();
@@ -67,34 +77,36 @@ public:
     }
 
     // Attaching and painting the grid once: the texts of one screen of cells.
-    double bind(TResultSetDataLink& store)
+    Timing bind(TResultSetDataLink& store)
     {
         m_view.clear();
-        return secondsOf([&] {
+        return timingOf([&] {
             store.attach(frame());
             frame().rowsGrid()->viewport()->grab();
         });
     }
 
-    double sortByColumn(TResultSetDataLink& store, int column)
+    Timing sortByColumn(TResultSetDataLink& store, int column)
     {
         bind(store);
         QHeaderView* header = frame().rowsGrid()->horizontalHeader();
-        return secondsOf([&] {
+        return timingOf([&] {
             Q_EMIT header->sectionClicked(column);
             frame().rowsGrid()->viewport()->grab();
         });
     }
 
-    double renderText(TResultSetDataLink& store)
+    // Switching a freshly attached result to text, as after a new run; the
+    // text of the previous run was cleared with the frame.
+    Timing renderText(TResultSetDataLink& store)
     {
-        frame().setTextRendered(false);
-        const double seconds = secondsOf([&] {
+        bind(store);
+        const Timing timing = timingOf([&] {
             store.showTextRendered();
             frame().textView()->grab();
         });
         frame().showGrid();
-        return seconds;
+        return timing;
     }
 
     TfmeQueryDetailsData& frame() { return *m_view.dataFrame(); }
@@ -110,12 +122,24 @@ int fieldIndex(const TResultSetDataLink& store, const char* name)
     return store.rowsTable().fieldIndex(QString::fromLatin1(name));
 }
 
-double best(const std::function<double()>& measure)
+Timing best(const std::function<Timing()>& measure)
 {
-    double seconds = 1e300;
+    Timing fastest{1e300, 1e300};
     for (int run = 0; run < repetitions; ++run)
-        seconds = std::min(seconds, measure());
-    return seconds;
+        fastest = fastest.best(measure());
+    return fastest;
+}
+
+// A time figure is the ratio of CPU times; the wall-clock ratio goes on a note.
+void reportTime(const BenchContext& context, const char* name, const Timing& timing)
+{
+    context.note(QStringLiteral("%1: %2 s CPU, %3 s wall-clock, wall-clock ratio %4 (best of %5)")
+                     .arg(QLatin1String(name))
+                     .arg(timing.cpu, 0, 'f', 3)
+                     .arg(timing.wall, 0, 'f', 3)
+                     .arg(timing.wall / context.baselineSeconds, 0, 'f', 2)
+                     .arg(repetitions));
+    context.report(name, timing.cpu / context.baselineCpuSeconds);
 }
 
 } // namespace
@@ -126,31 +150,26 @@ void runResultSetBenchmarks(const BenchContext& context)
     auto shown = std::make_unique<TResultSetDataLink>();
 
     const std::size_t residentBefore = residentBytes();
-    double storeSeconds = run.store(*shown);
-    const double firstBindSeconds = run.bind(*shown);
+    Timing store = run.store(*shown);
+    const Timing firstBind = run.bind(*shown);
     const std::size_t residentShown = residentBytes();
     const std::size_t added = residentShown > residentBefore ? residentShown - residentBefore : 0;
 
     for (int repeat = 1; repeat < repetitions; ++repeat) {
         TResultSetDataLink other;
-        storeSeconds = std::min(storeSeconds, run.store(other));
+        store = store.best(run.store(other));
     }
-    const double bindSeconds = std::min(firstBindSeconds, best([&] { return run.bind(*shown); }));
-    const double nvarcharSeconds = best([&] { return run.sortByColumn(*shown, fieldIndex(*shown, "name")); });
-    const double floatSeconds = best([&] { return run.sortByColumn(*shown, fieldIndex(*shown, "ratio")); });
-    run.bind(*shown);
-    const double textSeconds = best([&] { return run.renderText(*shown); });
+    const Timing bind = firstBind.best(best([&] { return run.bind(*shown); }));
+    const Timing sortNvarchar = best([&] { return run.sortByColumn(*shown, fieldIndex(*shown, "name")); });
+    const Timing sortFloat = best([&] { return run.sortByColumn(*shown, fieldIndex(*shown, "ratio")); });
+    const Timing textView = best([&] { return run.renderText(*shown); });
 
-    context.note(QStringLiteral("store: %1 s, bind: %2 s, sort nvarchar: %3 s, sort float: %4 s, text view: %5 s "
-                                "(best of %6)")
-                     .arg(storeSeconds, 0, 'f', 3).arg(bindSeconds, 0, 'f', 3).arg(nvarcharSeconds, 0, 'f', 3)
-                     .arg(floatSeconds, 0, 'f', 3).arg(textSeconds, 0, 'f', 3).arg(repetitions));
+    reportTime(context, "store", store);
+    reportTime(context, "bind", bind);
+    reportTime(context, "sort-nvarchar", sortNvarchar);
+    reportTime(context, "sort-float", sortFloat);
+    reportTime(context, "text-view", textView);
     context.note(QStringLiteral("grid-memory: resident set growth %1 bytes with the result set stored and shown")
                      .arg(added));
-    context.report("store", storeSeconds / context.baselineSeconds);
-    context.report("bind", bindSeconds / context.baselineSeconds);
-    context.report("sort-nvarchar", nvarcharSeconds / context.baselineSeconds);
-    context.report("sort-float", floatSeconds / context.baselineSeconds);
-    context.report("text-view", textSeconds / context.baselineSeconds);
     context.report("grid-memory", double(added) / double(context.rawValueBytes));
 }

@@ -2,8 +2,9 @@
 
 #include "BenchContext.h"
 
-// The result set figures of tessaly-bench, each a ratio over the bare
-// sqlite3_step loop of the context, one line each:
+// The result set figures of tessaly-bench, one line each; the time figures are
+// ratios of CPU seconds over the bare sqlite3_step loop of the context (the
+// wall-clock ratios go on notes):
 //   store          storing the result set (definitions, rows, finishing)
 //   bind           attaching it to a result view and painting one screen of cells
 //   sort-nvarchar  a header click sorting the rows grid by the nvarchar(40) column
