@@ -1,0 +1,268 @@
+#include "cli/TCommandLineRunner.h"
+
+#include "dal/EngineError.h"
+#include "dal/TMSCompactConnection.h"
+#include "dal/TMSQuery.h"
+#include "dal/TVirtualTable.h"
+#include "resultsets/TResultSetToTextRenderEngine.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <libintl.h>
+
+#include <cstring>
+#include <istream>
+#include <iterator>
+#include <ostream>
+#include <stdexcept>
+
+namespace {
+
+QString tr_(const char* text)
+{
+    return QString::fromUtf8(gettext(text));
+}
+
+void write(std::ostream& stream, QStringView text)
+{
+    const QByteArray bytes = text.toUtf8();
+    stream.write(bytes.constData(), bytes.size());
+}
+
+[[noreturn]] void refuseArguments(const QString& message)
+{
+    throw std::invalid_argument(message.toStdString());
+}
+
+// "--name=value" or "--name value"; index moves past what was consumed.
+QString optionValue(const QStringList& arguments, qsizetype& index, const QString& name)
+{
+    const QString& argument = arguments[index];
+    if (argument.size() > name.size())
+        return argument.mid(name.size() + 1);
+    if (index + 1 >= arguments.size())
+        refuseArguments(tr_("the option %1 needs a value").arg(name));
+    return arguments[++index];
+}
+
+bool isOption(const QString& argument, const QString& name)
+{
+    return argument == name || argument.startsWith(name + QLatin1Char('='));
+}
+
+int parseTimeout(const QString& text)
+{
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (!ok || seconds < 0)
+        refuseArguments(tr_("the time-out must be a whole number of seconds, 0 or more: %1").arg(text));
+    return seconds;
+}
+
+// Scripts carry a byte order mark (UTF-8, UTF-16, UTF-32) or are UTF-8.
+// Bytes that are not valid text stop the run instead of reaching the engine
+// as replacement characters.
+QString decodeScript(const QByteArray& bytes, const QString& source)
+{
+    const auto encoding = QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
+    QStringDecoder decoder(encoding);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        throw std::runtime_error(tr_("%1 is not valid UTF-8 text, nor text with a byte order mark").arg(source).toStdString());
+    return text;
+}
+
+} // namespace
+
+TCommandLineRunner::TCommandLineRunner(std::istream& input, std::ostream& output, std::ostream& errors)
+    : m_input(input)
+    , m_output(output)
+    , m_errors(errors)
+{
+}
+
+int TCommandLineRunner::run(const QStringList& arguments)
+{
+    CommandLineOptions options;
+    try {
+        options = parseArguments(arguments);
+    } catch (const std::invalid_argument& error) {
+        writeError(QStringLiteral("tessaly-cli: ") + QString::fromStdString(error.what()));
+        writeError(usageText());
+        return 1;
+    }
+    if (options.help) {
+        write(m_output, helpText());
+        return 0;
+    }
+    try {
+        runOnDatabase(options, readScript(options.script));
+        return 0;
+    } catch (const dal::EngineError& error) {
+        printEngineError(error);
+    } catch (const dal::DalError& error) {
+        writeError(error.message());
+    } catch (const std::exception& error) {
+        writeError(QString::fromUtf8(error.what()));
+    }
+    return 1;
+}
+
+CommandLineOptions TCommandLineRunner::parseArguments(const QStringList& arguments) const
+{
+    CommandLineOptions options;
+    options.password = m_environmentPassword;
+    QStringList positional;
+    bool optionsEnded = false;
+    for (qsizetype index = 0; index < arguments.size(); ++index) {
+        const QString& argument = arguments[index];
+        if (optionsEnded || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-')))
+            positional.append(argument);
+        else if (argument == QLatin1String("--"))
+            optionsEnded = true;
+        else if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            options.help = true;
+        else if (argument == QLatin1String("--create"))
+            options.create = true;
+        else if (isOption(argument, QStringLiteral("--password")))
+            options.password = optionValue(arguments, index, QStringLiteral("--password"));
+        else if (isOption(argument, QStringLiteral("--timeout")))
+            options.timeoutSeconds = parseTimeout(optionValue(arguments, index, QStringLiteral("--timeout")));
+        else // the name only: an option mistyped with "=" may carry the password
+            refuseArguments(tr_("unknown option %1").arg(argument.section(QLatin1Char('='), 0, 0)));
+    }
+    if (options.help)
+        return options;
+    if (positional.isEmpty())
+        refuseArguments(tr_("no database file given"));
+    if (positional.size() > 2)
+        refuseArguments(tr_("too many arguments (one database file and one script at most)"));
+    options.database = positional.value(0);
+    options.script = positional.value(1);
+    if (options.database.isEmpty())
+        refuseArguments(tr_("the database file name is empty"));
+    return options;
+}
+
+void TCommandLineRunner::hidePasswordArguments(int argc, char** argv)
+{
+    constexpr std::size_t optionLength = std::char_traits<char>::length("--password");
+    for (int index = 1; index < argc; ++index) {
+        char* argument = argv[index];
+        if (std::strcmp(argument, "--") == 0)
+            return;
+        if (std::strcmp(argument, "--password") == 0 && index + 1 < argc)
+            argument = argv[++index];
+        else if (std::strncmp(argument, "--password=", optionLength + 1) == 0)
+            argument += optionLength + 1;
+        else
+            continue;
+        std::memset(argument, 'x', std::strlen(argument));
+    }
+}
+
+QString TCommandLineRunner::usageText()
+{
+    return tr_("Usage: tessaly-cli [--password P] [--create] [--timeout S] DATABASE [SCRIPT]");
+}
+
+QString TCommandLineRunner::helpText()
+{
+    return usageText() + QLatin1Char('\n') + tr_(R"(
+Runs a SQL script against a Tessaly database file (SQLite, optionally encrypted)
+and prints every result set as fixed-width text, each followed by a blank line.
+
+The whole script is sent as one command in the SQL Server Compact dialect. It is
+read from the file SCRIPT, or from standard input when SCRIPT is missing or "-".
+Scripts are UTF-8, or carry a byte order mark (UTF-8, UTF-16).
+
+Options:
+  --password P  the database's password, its encryption key. Other users can read
+                a command line in the process list: prefer the environment
+                variable TESSALY_PASSWORD, which is used when --password is not
+                given.
+  --create      first make DATABASE as a new database file, encrypted when a
+                password is given. An existing file is refused. When the run
+                fails, the new file is removed again.
+  --timeout S   stop a statement that runs longer than S seconds
+                (0, the default: no limit).
+  --help        show this text.
+
+Engine errors go to standard error as the lines
+  Level <severity class>, State <state>, Line <line in the script>
+  SQL error <number>: <message>
+Other failures go there as one line each.
+
+Exit status: 0 when the whole script ran, 1 on any failure (bad arguments
+included).
+)");
+}
+
+void TCommandLineRunner::runOnDatabase(const CommandLineOptions& options, const QString& script)
+{
+    if (!options.create) {
+        executeScript(options, script);
+        return;
+    }
+    dal::TMSCompactConnection::createDatabase(options.database, options.password);
+    try {
+        executeScript(options, script);
+    } catch (...) {
+        QFile::remove(options.database);
+        throw;
+    }
+}
+
+void TCommandLineRunner::executeScript(const CommandLineOptions& options, const QString& script)
+{
+    dal::TMSCompactConnection connection;
+    connection.setDatabase(options.database);
+    connection.setPassword(options.password);
+    connection.open();
+    dal::TMSQuery query(connection);
+    query.setSql(script);
+    query.setCommandTimeout(options.timeoutSeconds);
+    query.execute();
+    while (query.isActive()) {
+        printResultSet(query);
+        if (!query.nextResultSet())
+            break;
+    }
+}
+
+void TCommandLineRunner::printResultSet(dal::TMSQuery& query)
+{
+    dal::TVirtualTable table;
+    table.copyFrom(query);
+    TResultSetToTextRenderEngine renderer;
+    renderer.renderUtf8(table, [this](QByteArrayView chunk) { m_output.write(chunk.data(), chunk.size()); });
+    write(m_output, QStringLiteral("\r\n"));
+    m_output.flush();
+}
+
+QString TCommandLineRunner::readScript(const QString& path)
+{
+    if (path.isEmpty() || path == QLatin1String("-")) {
+        const std::string bytes{std::istreambuf_iterator<char>(m_input), std::istreambuf_iterator<char>()};
+        return decodeScript(QByteArray::fromStdString(bytes), tr_("The standard input"));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(tr_("The script %1 cannot be read: %2").arg(path, file.errorString()).toStdString());
+    return decodeScript(file.readAll(), tr_("The script %1").arg(path));
+}
+
+void TCommandLineRunner::printEngineError(const dal::EngineError& error)
+{
+    writeError(QString::asprintf(gettext("Level %d, State %d, Line %d"), int(error.severity()), int(error.state()),
+                                 int(error.line())));
+    for (const dal::EngineErrorItem& item : error.errors())
+        writeError(QString::asprintf(gettext("SQL error %d: %s"), item.number, qUtf8Printable(item.message)));
+}
+
+void TCommandLineRunner::writeError(const QString& text)
+{
+    write(m_errors, QString(text + QLatin1Char('\n')));
+    m_errors.flush();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <iosfwd>
+
+namespace dal {
+class EngineError;
+class TMSQuery;
+} // namespace dal
+
+// What one tessaly-cli invocation asks for, parsed from its arguments.
+struct CommandLineOptions
+{
+    QString database;        // DATABASE
+    QString script;          // SCRIPT; empty or "-" reads standard input
+    QString password;        // --password, else the environment's password; empty for none
+    int timeoutSeconds = 0;  // --timeout; 0 means no limit
+    bool create = false;     // --create
+    bool help = false;       // --help
+};
+
+// tessaly-cli without its process: parses the arguments, runs the script as
+// one command against the database and prints every result set as
+// fixed-width text, each followed by a blank line.
+//
+// Contract of run():
+// - returns 0 when the whole script ran, 1 on any failure (bad arguments
+//   included, reported with the usage line);
+// - result sets go to the output stream, failures to the error stream, both
+//   as UTF-8; engine errors as "Level %d, State %d, Line %d" followed by one
+//   "SQL error %d: %s" line per individual error;
+// - the password is never written to either stream;
+// - with --create, a database file that the run made is removed again when
+//   the run fails, so that the same command can simply be repeated.
+class TCommandLineRunner
+{
+public:
+    // Name of the environment variable that may hold the password.
+    static constexpr const char* passwordVariable = "TESSALY_PASSWORD";
+
+    TCommandLineRunner(std::istream& input, std::ostream& output, std::ostream& errors);
+
+    // The password to use when --password is not given (the environment's
+    // TESSALY_PASSWORD in the program). Empty means none.
+    void setEnvironmentPassword(const QString& password) { m_environmentPassword = password; }
+
+    // Runs one invocation; arguments come without the program name.
+    int run(const QStringList& arguments);
+
+    // Parses arguments (without the program name); raises std::invalid_argument
+    // with a message for the user on bad arguments.
+    CommandLineOptions parseArguments(const QStringList& arguments) const;
+
+    // Overwrites the value of --password in the process's argument strings,
+    // so that it no longer shows in the process list once the program runs.
+    // Call after the arguments have been copied.
+    static void hidePasswordArguments(int argc, char** argv);
+
+    static QString usageText();
+    static QString helpText();
+
+private:
+    void runOnDatabase(const CommandLineOptions& options, const QString& script);
+    void executeScript(const CommandLineOptions& options, const QString& script);
+    void printResultSet(dal::TMSQuery& query);
+    QString readScript(const QString& path);
+    void printEngineError(const dal::EngineError& error);
+    void writeError(const QString& text);
+
+    std::istream& m_input;
+    std::ostream& m_output;
+    std::ostream& m_errors;
+    QString m_environmentPassword;
+};

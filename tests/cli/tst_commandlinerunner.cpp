@@ -1,0 +1,264 @@
+#include "TestEnvironment.h"
+
+#include "cli/TCommandLineRunner.h"
+#include "dal/TMSCompactConnection.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sstream>
+
+namespace {
+
+struct RunResult
+{
+    int status = -1;
+    QString output;
+    QString errors;
+};
+
+RunResult runCli(const QStringList& arguments, const QByteArray& input = {}, const QString& environmentPassword = {})
+{
+    std::istringstream in(input.toStdString());
+    std::ostringstream out;
+    std::ostringstream err;
+    TCommandLineRunner runner(in, out, err);
+    runner.setEnvironmentPassword(environmentPassword);
+    RunResult result;
+    result.status = runner.run(arguments);
+    result.output = QString::fromStdString(out.str());
+    result.errors = QString::fromStdString(err.str());
+    return result;
+}
+
+const QByteArray partsScript = "CREATE TABLE Parts (Id int, Name nvarchar(10));\n"
+                               "INSERT INTO Parts (Id, Name) VALUES (1, 'Bolt');\n"
+                               "INSERT INTO Parts (Id, Name) VALUES (2, '\xC3\x86r\xC3\xB8 nut');\n"
+                               "SELECT Id, Name FROM Parts ORDER BY Id;\n"
+                               "SELECT Name FROM Parts WHERE Id = 2;\n";
+
+const QString partsOutput = QString::fromUtf8("Id          Name       \r\n"
+                                              "----------- ---------- \r\n"
+                                              "1           Bolt       \r\n"
+                                              "2           Ærø nut    \r\n"
+                                              "\r\n"
+                                              "Name       \r\n"
+                                              "---------- \r\n"
+                                              "Ærø nut    \r\n"
+                                              "\r\n");
+
+} // namespace
+
+class TestCommandLineRunner : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString path(const QString& name) const { return m_folder.filePath(name); }
+
+    void writeFile(const QString& name, const QByteArray& content) const
+    {
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QTemporaryDir m_folder;
+
+private Q_SLOTS:
+    void printsEveryResultSetFollowedByABlankLine()
+    {
+        writeFile(QStringLiteral("parts.sql"), partsScript);
+        const RunResult created = runCli({QStringLiteral("--create"), path(QStringLiteral("parts.sdf")), path(QStringLiteral("parts.sql"))});
+        QCOMPARE(created.errors, QString());
+        QCOMPARE(created.status, 0);
+        QCOMPARE(created.output, partsOutput);
+
+        const RunResult fromInput = runCli({path(QStringLiteral("parts.sdf"))}, "SELECT Name FROM Parts WHERE Id = 2");
+        QCOMPARE(fromInput.status, 0);
+        QCOMPARE(fromInput.output, partsOutput.mid(partsOutput.lastIndexOf(QStringLiteral("Name       \r\n---"))));
+    }
+
+    void readsScriptsWithAByteOrderMark()
+    {
+        QByteArray utf16 = "\xFF\xFE";
+        const QString script = QString::fromUtf8(partsScript);
+        utf16.append(reinterpret_cast<const char*>(script.utf16()), script.size() * 2);
+        writeFile(QStringLiteral("utf16.sql"), utf16);
+        const RunResult result = runCli({QStringLiteral("--create"), path(QStringLiteral("utf16.sdf")), path(QStringLiteral("utf16.sql"))});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.output, partsOutput);
+    }
+
+    void refusesAScriptThatIsNotText()
+    {
+        writeFile(QStringLiteral("latin1.sql"), "SELECT '\xE6r\xF8'");
+        const RunResult result = runCli({QStringLiteral("--create"), path(QStringLiteral("latin1.sdf")), path(QStringLiteral("latin1.sql"))});
+        QCOMPARE(result.status, 1);
+        QVERIFY(result.errors.contains(QStringLiteral("not valid UTF-8")));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("latin1.sdf"))));
+    }
+
+    void reportsAnEngineErrorWithItsLinesAfterEarlierResultSets()
+    {
+        const QByteArray script = "CREATE TABLE Numbers (N int);\n"
+                                  "SELECT N FROM Numbers;\n"
+                                  "SELECT NoSuchColumn FROM Numbers;\n"
+                                  "INSERT INTO Numbers (N) VALUES (1);\n";
+        const RunResult result = runCli({QStringLiteral("--create"), path(QStringLiteral("error.sdf"))}, script);
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.output, QStringLiteral("N           \r\n----------- \r\n\r\n"));
+        const QStringList lines = result.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("Level 16, State 1, Line 3"));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("SQL error ")) && lines[1].contains(QStringLiteral("NoSuchColumn")),
+                 qPrintable(lines[1]));
+    }
+
+    void removesTheDatabaseItCreatedWhenTheRunFails()
+    {
+        const RunResult result = runCli({QStringLiteral("--create"), path(QStringLiteral("failed.sdf"))}, "SELECT * FROM Missing");
+        QCOMPARE(result.status, 1);
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("failed.sdf"))));
+    }
+
+    void createRefusesAnExistingFileAndLeavesItAlone()
+    {
+        writeFile(QStringLiteral("existing.sdf"), "not a database, but the user's file");
+        const RunResult result = runCli({QStringLiteral("--create"), path(QStringLiteral("existing.sdf"))}, "SELECT 1");
+        QCOMPARE(result.status, 1);
+        QVERIFY(!result.errors.isEmpty());
+        QFile file(path(QStringLiteral("existing.sdf")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("not a database, but the user's file"));
+    }
+
+    void failsOnAMissingDatabaseOrScript()
+    {
+        const RunResult missingDatabase = runCli({path(QStringLiteral("missing.sdf"))}, "SELECT 1");
+        QCOMPARE(missingDatabase.status, 1);
+        QVERIFY(missingDatabase.errors.contains(QStringLiteral("missing.sdf")));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("missing.sdf"))));
+
+        const RunResult missingScript = runCli({QStringLiteral("--create"), path(QStringLiteral("noscript.sdf")), path(QStringLiteral("missing.sql"))});
+        QCOMPARE(missingScript.status, 1);
+        QVERIFY(missingScript.errors.contains(QStringLiteral("missing.sql")));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("noscript.sdf"))));
+    }
+
+    void encryptedDatabaseRoundTripNeverShowsThePassword()
+    {
+        const QString database = path(QStringLiteral("secret.sdf"));
+        const QString password = QStringLiteral("Tr0ub4dor&3");
+        const RunResult created = runCli({QStringLiteral("--password"), password, QStringLiteral("--create"), database},
+                                         "CREATE TABLE Notes (Line nvarchar(20)); INSERT INTO Notes (Line) VALUES ('hidden')");
+        QCOMPARE(created.status, 0);
+
+        const RunResult fromEnvironment = runCli({database}, "SELECT Line FROM Notes", password);
+        QCOMPARE(fromEnvironment.status, 0);
+        QVERIFY(fromEnvironment.output.contains(QStringLiteral("hidden")));
+
+        const RunResult withoutPassword = runCli({database}, "SELECT Line FROM Notes");
+        QCOMPARE(withoutPassword.status, 1);
+
+        const QString wrong = QStringLiteral("--password=wrong-Tr0ub4dor");
+        for (const QStringList& arguments : {QStringList{wrong, database}, QStringList{QStringLiteral("--pasword=wrong-Tr0ub4dor"), database}}) {
+            const RunResult result = runCli(arguments, "SELECT Line FROM Notes", password);
+            QCOMPARE(result.status, 1);
+            QVERIFY(!result.errors.isEmpty());
+            QVERIFY(!(result.output + result.errors).contains(QStringLiteral("Tr0ub4dor")));
+        }
+    }
+
+    void badArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("none") << QStringList{} << "no database file given";
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--verbose"), QStringLiteral("a.sdf")} << "unknown option --verbose";
+        QTest::newRow("too many") << QStringList{QStringLiteral("a.sdf"), QStringLiteral("b.sql"), QStringLiteral("c.sql")} << "too many arguments";
+        QTest::newRow("password without value") << QStringList{QStringLiteral("a.sdf"), QStringLiteral("--password")} << "--password needs a value";
+        QTest::newRow("time-out not a number") << QStringList{QStringLiteral("--timeout"), QStringLiteral("soon"), QStringLiteral("a.sdf")} << "time-out";
+        QTest::newRow("negative time-out") << QStringList{QStringLiteral("--timeout=-1"), QStringLiteral("a.sdf")} << "time-out";
+        QTest::newRow("empty database name") << QStringList{QString()} << "database file name is empty";
+    }
+
+    void badArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const RunResult result = runCli(arguments, "SELECT 1");
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.output, QString());
+        QVERIFY2(result.errors.contains(message), qPrintable(result.errors));
+        QVERIFY(result.errors.contains(TCommandLineRunner::usageText()));
+    }
+
+    void parsesEveryOption()
+    {
+        std::istringstream in;
+        std::ostringstream out;
+        TCommandLineRunner runner(in, out, out);
+        runner.setEnvironmentPassword(QStringLiteral("from-environment"));
+        CommandLineOptions options = runner.parseArguments({QStringLiteral("--create"), QStringLiteral("--timeout"), QStringLiteral("30"),
+                                                            QStringLiteral("--password=given"), QStringLiteral("db.sdf"), QStringLiteral("-")});
+        QVERIFY(options.create);
+        QCOMPARE(options.timeoutSeconds, 30);
+        QCOMPARE(options.password, QStringLiteral("given"));
+        QCOMPARE(options.database, QStringLiteral("db.sdf"));
+        QCOMPARE(options.script, QStringLiteral("-"));
+
+        options = runner.parseArguments({QStringLiteral("--"), QStringLiteral("-odd name.sdf")});
+        QCOMPARE(options.password, QStringLiteral("from-environment"));
+        QCOMPARE(options.database, QStringLiteral("-odd name.sdf"));
+        QVERIFY(!options.create);
+    }
+
+    void helpExplainsTheProgram()
+    {
+        const RunResult result = runCli({QStringLiteral("--help")});
+        QCOMPARE(result.status, 0);
+        QVERIFY(result.output.startsWith(TCommandLineRunner::usageText()));
+        for (const char* topic : {"--create", "--timeout", "TESSALY_PASSWORD", "Level", "SQL error", "Exit status"})
+            QVERIFY2(result.output.contains(QLatin1String(topic)), topic);
+    }
+
+    void hidesThePasswordInTheProcessArguments()
+    {
+        char program[] = "tessaly-cli";
+        char option[] = "--password";
+        char value[] = "secret";
+        char joined[] = "--password=other";
+        char database[] = "db.sdf";
+        char* argv[] = {program, option, value, joined, database};
+        TCommandLineRunner::hidePasswordArguments(5, argv);
+        QCOMPARE(QByteArray(argv[2]), QByteArray("xxxxxx"));
+        QCOMPARE(QByteArray(argv[3]), QByteArray("--password=xxxxx"));
+        QCOMPARE(QByteArray(argv[4]), QByteArray("db.sdf"));
+    }
+
+    void programExitStatus()
+    {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/tessaly-cli");
+        if (!QFileInfo(program).isExecutable())
+            QSKIP("tessaly-cli is not built");
+        QProcess process;
+        process.start(program, {QStringLiteral("--create"), path(QStringLiteral("program.sdf"))});
+        process.write(partsScript);
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished());
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), partsOutput);
+
+        process.start(program, {QStringLiteral("--no-such-option")});
+        QVERIFY(process.waitForFinished());
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(process.readAllStandardError().contains("Usage: tessaly-cli"));
+    }
+};
+
+TESSALY_TEST_MAIN(TestCommandLineRunner)
+#include "tst_commandlinerunner.moc"
