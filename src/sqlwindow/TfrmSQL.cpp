@@ -27,9 +27,7 @@
 #include "sqlwindow/TScriptFileCommands.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QCloseEvent>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
