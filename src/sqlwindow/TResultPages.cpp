@@ -4,12 +4,16 @@
 #include "app/Translation.h"
 #include "resultsets/TfmeQueryDetails.h"
 
+#include <QEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 TResultPages::TResultPages(QTabWidget& pages, TfmeQueryDetails& firstFrame, PrepareFrame prepareFrame)
-    : m_pages(pages), m_prepareFrame(std::move(prepareFrame)), m_frames{&firstFrame}
+    : m_pages(pages), m_prepareFrame(std::move(prepareFrame)), m_frames{&firstFrame}, m_widthsUntilShown{std::nullopt}
 {
+    if (!firstFrame.isVisible())
+        m_widthsUntilShown[0] = TfmeQueryDetails::startColumnsWidth;
+    firstFrame.installEventFilter(this);
 }
 
 TfmeQueryDetails* TResultPages::frame(int index) const
@@ -22,6 +26,35 @@ TfmeQueryDetails* TResultPages::frame(int index) const
 int TResultPages::activeIndex() const
 {
     return m_pages.currentIndex();
+}
+
+int TResultPages::columnsWidth(int index) const
+{
+    const TfmeQueryDetails* shown = frame(index);
+    if (!shown)
+        return 0;
+    return m_widthsUntilShown[std::size_t(index)].value_or(shown->columnsWidth());
+}
+
+void TResultPages::setColumnsWidth(int index, int width)
+{
+    TfmeQueryDetails* target = frame(index);
+    if (!target)
+        return;
+    target->setColumnsWidth(width);
+    if (!target->isVisible() && m_widthsUntilShown[std::size_t(index)])
+        m_widthsUntilShown[std::size_t(index)] = width;
+}
+
+bool TResultPages::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show) {
+        for (std::size_t index = 0; index < m_frames.size(); ++index) {
+            if (m_frames[index] == watched)
+                m_widthsUntilShown[index].reset();
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TResultPages::clearFrames()
@@ -78,7 +111,9 @@ TfmeQueryDetails& TResultPages::addPage(int windowId, int columnsWidth)
     m_prepareFrame(*frame);
     frame->initialise(windowId);
     frame->setColumnsWidth(columnsWidth);
+    frame->installEventFilter(this);
     m_pages.addTab(page, QString());
     m_frames.push_back(frame);
+    m_widthsUntilShown.push_back(columnsWidth);
     return *frame;
 }

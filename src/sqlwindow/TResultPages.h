@@ -2,7 +2,10 @@
 
 #include "resultsets/TResultSetDataLink.h"
 
+#include <QObject>
+
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QTabWidget;
@@ -13,7 +16,7 @@ class TfmeQueryDetails;
 // stores. Page 0 is the window's own page with its own frame; further pages are made the
 // first time a run needs them and stay until the window goes. Building never removes a
 // page and never changes which page is active.
-class TResultPages
+class TResultPages : public QObject
 {
 public:
     // Gives a new frame the window's menus and focus hooks.
@@ -26,6 +29,12 @@ public:
     int activeIndex() const;
     TfmeQueryDetails* activeFrame() const { return frame(activeIndex()); }
 
+    // The width of the column-definitions panel of the frame on page `index`. A frame that
+    // has never been shown lays its panels out only when it first is, so until then its
+    // width is the one last given to it.
+    int columnsWidth(int index) const;
+    void setColumnsWidth(int index, int width);
+
     // Empties the frame of every page.
     void clearFrames();
     // Shows a successful run: one page per store that has rows, walking the slots up to
@@ -37,6 +46,9 @@ public:
     // The stores holding a result set of the last run, counted up to the first empty slot.
     static int countStoresWithRows(const TResultSetDataLinkArray& stores);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TfmeQueryDetails& frameForPage(int index, int windowId, int columnsWidth);
     TfmeQueryDetails& addPage(int windowId, int columnsWidth);
@@ -44,4 +56,6 @@ private:
     QTabWidget& m_pages;
     PrepareFrame m_prepareFrame;
     std::vector<TfmeQueryDetails*> m_frames;
+    // Per page: the width given to a frame not shown yet; none once it has been shown.
+    std::vector<std::optional<int>> m_widthsUntilShown;
 };

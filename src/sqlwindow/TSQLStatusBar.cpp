@@ -109,18 +109,19 @@ int TSQLStatusBar::panelAt(const Widths& widths, int x)
     return PanelCount - 1;
 }
 
+// Each panel's share of the bar: its width and the border beside it.
 TSQLStatusBar::Widths TSQLStatusBar::currentWidths() const
 {
     Widths widths{};
     for (std::size_t index = 0; index < m_panels.size(); ++index)
-        widths[index] = m_panels[index]->width();
+        widths[index] = m_panels[index]->width() + PanelBorder;
     return widths;
 }
 
 void TSQLStatusBar::mousePressEvent(QMouseEvent* event)
 {
     const QPoint position = event->position().toPoint();
-    if (panelAt(currentWidths(), position.x()) == int(StatusPanel::Encoding))
+    if (panelAt(currentWidths(), position.x() - PanelBorder / 2) == int(StatusPanel::Encoding))
         Q_EMIT encodingPanelClicked(mapToGlobal(position));
     QFrame::mousePressEvent(event);
 }

@@ -16,18 +16,18 @@
 #include <Qsci/qscicommandset.h>
 #include "resultsets/TfmeQueryDetails.h"
 #include "sqlwindow/ScriptBlock.h"
-#include "sqlwindow/TSQLCompact30HighlighterU.h"
+#include "sqlwindow/ScriptEditorCommands.h"
+#include "sqlwindow/ScriptEditorKeyFilter.h"
 #include "sqlwindow/TExecutionControl.h"
 #include "sqlwindow/TResultPages.h"
-#include "sqlwindow/TSQLStatusBar.h"
 #include "sqlwindow/TResultsMenus.h"
-
-#include "app/TdmCommon.h"
+#include "sqlwindow/TSQLCompact30HighlighterU.h"
+#include "sqlwindow/TSQLStatusBar.h"
+#include "sqlwindow/TScriptEditorSearch.h"
+#include "sqlwindow/TScriptFileCommands.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QCloseEvent>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -47,20 +47,6 @@ QString messageOf(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-// Yes or No in the save-script box: the shared box when it is free, else one of its own.
-bool askSaveScript(QWidget* parent, const QString& question)
-{
-    const QString heading = tr_("Changes have been made to the script.");
-    TfrmMessageBox* shared = TfrmMessageBox::shared();
-    if (shared && !shared->isVisible()) {
-        shared->Setup(TMessageKind::SaveScript, heading, TMessageButtons::YesNo, question);
-        return shared->exec() == QDialog::Accepted;
-    }
-    TfrmMessageBox box(parent);
-    box.Setup(TMessageKind::SaveScript, heading, TMessageButtons::YesNo, question);
-    return box.exec() == QDialog::Accepted;
-}
-
 } // namespace
 
 TfrmSQL::TfrmSQL(QWidget* parent)
@@ -76,6 +62,8 @@ TfrmSQL::TfrmSQL(QWidget* parent)
 
     ui.setupUi(this);
     m_menus = new TResultsMenus(this);
+    m_scriptFiles = new TScriptFileCommands(ui, *this);
+    m_editorSearch = std::make_unique<TScriptEditorSearch>(*ui.mmSQLEx);
     m_execution = std::make_unique<TExecutionControl>(*ui.actExecute, *ui.actCancel, *ui.timerQuery, *m_qryMain,
                                                       *m_qryWorker);
     m_resultPages = std::make_unique<TResultPages>(*ui.pgcResultSets, *ui.frameQueryDetails,
@@ -83,20 +71,15 @@ TfrmSQL::TfrmSQL(QWidget* parent)
     wireControls();
     prepareResultFrame(*ui.frameQueryDetails);
     m_errorsPanelHeight = TFormLayout().ErrorsPanelHeight;
+    m_objectListWidth = TFormLayout().ObjectListWidth;
 
     AdaptFonts(this);
-    ui.mmSQLEx->clear();
-    ui.actSaveFile->setEnabled(false);
 }
 
 TfrmSQL::~TfrmSQL() = default;
 
 void TfrmSQL::wireControls()
 {
-    connect(ui.actNewFile, &QAction::triggered, this, &TfrmSQL::actNewFileExecute);
-    connect(ui.actLoadFile, &QAction::triggered, this, &TfrmSQL::actLoadFileExecute);
-    connect(ui.actSaveFile, &QAction::triggered, this, &TfrmSQL::actSaveFileExecute);
-    connect(ui.actSaveFileAs, &QAction::triggered, this, &TfrmSQL::actSaveFileAsExecute);
     connect(ui.actFind, &QAction::triggered, this, &TfrmSQL::actFindExecute);
     connect(ui.actExecute, &QAction::triggered, this, &TfrmSQL::actExecuteExecute);
     connect(ui.actCancel, &QAction::triggered, this, &TfrmSQL::actCancelExecute);
@@ -112,7 +95,11 @@ void TfrmSQL::wireControls()
     ui.mmSQLEx->standardCommands()->find(QsciCommand::SelectionCopy)->setKey(0);
     m_menus->attachResults(ui.mmSQLEx, true);
     ui.mmSQLEx->installEventFilter(this);
-    connect(ui.mmSQLEx, &QsciScintilla::textChanged, ui.actSaveFile, [this] { ui.actSaveFile->setEnabled(true); });
+    // The editor claims Ctrl+S before the action's shortcut does, and saves through the action.
+    auto* editorKeys = new ScriptEditorKeyFilter(*ui.mmSQLEx);
+    connect(editorKeys, &ScriptEditorKeyFilter::savePressed, ui.actSaveFile, &QAction::trigger);
+    connect(editorKeys, &ScriptEditorKeyFilter::nextPagePressed, this, [this] { switchPage(1); });
+    connect(editorKeys, &ScriptEditorKeyFilter::previousPagePressed, this, [this] { switchPage(-1); });
     connect(ui.mmSQLEx, &QsciScintilla::cursorPositionChanged, this, &TfrmSQL::refreshCaretPanel);
     connect(ui.splitErrors, &QSplitter::splitterMoved, this, [this] { m_errorsPanelHeight = ui.pnlErrors->height(); });
     connect(ui.pgcSQL, &QTabWidget::currentChanged, this, &TfrmSQL::pgcSQLChange);
@@ -120,7 +107,6 @@ void TfrmSQL::wireControls()
         refreshRowsPanel();
         ui.sbMain->updateWidths();
     });
-    connect(ui.sbMain, &TSQLStatusBar::encodingPanelClicked, this, &TfrmSQL::sbMainEncodingClick);
 
     connect(m_execution.get(), &TExecutionControl::runningChanged, this, &TfrmSQL::setRunningImage);
     connect(m_execution.get(), &TExecutionControl::clockTicked, this,
@@ -155,6 +141,8 @@ bool TfrmSQL::Connect(const TSQLConnectionProperties& properties, QObject* mainW
     refreshStatusBar();
     ui.frameQueryDetails->initialise(m_windowId);
     ui.mmSQLEx->setLexer(&TdmCommon::instance()->SQLHighlighter());
+    // Attaching a lexer resets the editor's word characters.
+    ScriptEditorCommands::useWordSeparators(*ui.mmSQLEx);
     ui.mmSQLEx->recolor();
     return true;
 }
@@ -208,18 +196,24 @@ void TfrmSQL::ApplyLayout()
     const TFormLayout& layout = TdmCommon::instance()->layout();
     m_errorsPanelHeight = layout.ErrorsPanelHeight;
     if (!ui.pnlErrors->isHidden())
-        ui.splitErrors->setSizes({ui.splitErrors->height() - m_errorsPanelHeight, m_errorsPanelHeight});
-    if (TfmeQueryDetails* frame = m_resultPages->activeFrame())
-        frame->setColumnsWidth(layout.ColumnsPanelWidth);
+        ui.splitErrors->setSizes({std::max(1, ui.splitErrors->height() - m_errorsPanelHeight), m_errorsPanelHeight});
+    m_resultPages->setColumnsWidth(m_resultPages->activeIndex(), layout.ColumnsPanelWidth);
+    m_objectListWidth = layout.ObjectListWidth;
 }
 
 TFormLayout TfrmSQL::GetLayout() const
 {
     TFormLayout layout = TdmCommon::instance()->layout();
     layout.ErrorsPanelHeight = !ui.pnlErrors->isHidden() ? ui.pnlErrors->height() : m_errorsPanelHeight;
-    if (const TfmeQueryDetails* frame = m_resultPages->activeFrame())
-        layout.ColumnsPanelWidth = frame->columnsWidth();
+    if (m_resultPages->activeFrame())
+        layout.ColumnsPanelWidth = m_resultPages->columnsWidth(m_resultPages->activeIndex());
+    layout.ObjectListWidth = m_objectListWidth;
     return layout;
+}
+
+const QString& TfrmSQL::ScriptFileName() const
+{
+    return m_scriptFiles->ScriptFileName();
 }
 
 QString TfrmSQL::textToRun() const
@@ -309,8 +303,8 @@ void TfrmSQL::refreshStatusBar()
     ui.sbMain->setPanelText(StatusPanel::Elapsed, FormatElapsed(m_execution->elapsedSeconds()));
     refreshRowsPanel();
     refreshCaretPanel();
-    ui.sbMain->setPanelText(StatusPanel::Encoding, scriptEncodingName(m_scriptEncoding));
-    ui.sbMain->setFileName(m_scriptFileName);
+    ui.sbMain->setPanelText(StatusPanel::Encoding, scriptEncodingName(m_scriptFiles->scriptEncoding()));
+    ui.sbMain->setFileName(m_scriptFiles->ScriptFileName());
     ui.sbMain->updateWidths();
 }
 
@@ -333,7 +327,7 @@ void TfrmSQL::refreshCaretPanel()
 void TfrmSQL::actFindExecute()
 {
     if (ui.pgcSQL->currentWidget() == ui.tabSQLEditor)
-        editorFind();
+        m_editorSearch->find(this);
     else if (TResultSetDataLink* store = activeResultStore())
         store->find();
 }
@@ -341,7 +335,7 @@ void TfrmSQL::actFindExecute()
 void TfrmSQL::repeatLastFind()
 {
     if (ui.pgcSQL->currentWidget() == ui.tabSQLEditor)
-        editorRepeatFind();
+        m_editorSearch->repeatFind();
     else if (TResultSetDataLink* store = activeResultStore())
         store->repeatFind();
 }
@@ -373,10 +367,11 @@ void TfrmSQL::pgcSQLChange()
     refreshCaretPanel();
 }
 
-void TfrmSQL::sbMainEncodingClick(const QPoint& globalPosition)
+// Steps through the pages of the window, wrapping around at either end.
+void TfrmSQL::switchPage(int step)
 {
-    if (auto* popupEncoding = findChild<QMenu*>(QStringLiteral("popupEncoding")))
-        popupEncoding->popup(globalPosition);
+    const int count = ui.pgcSQL->count();
+    ui.pgcSQL->setCurrentIndex((ui.pgcSQL->currentIndex() + step + count) % count);
 }
 
 bool TfrmSQL::eventFilter(QObject* watched, QEvent* event)
@@ -410,7 +405,7 @@ void TfrmSQL::runCloseSequence()
     if (m_closed)
         return;
     m_closed = true;
-    savePrompt();
+    m_scriptFiles->savePrompt();
     m_execution->stopForClose();
     m_qryMain->close();
     m_qryWorker->close();
@@ -418,19 +413,4 @@ void TfrmSQL::runCloseSequence()
     m_connWorker1Compact->close();
     for (std::unique_ptr<TResultSetDataLink>& store : *m_resultSets)
         store.reset();
-}
-
-void TfrmSQL::savePrompt()
-{
-    if (!ui.actSaveFile->isEnabled())
-        return;
-    ui.pgcSQL->setCurrentWidget(ui.tabSQLEditor);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const QString question = m_scriptFileName.isEmpty()
-        ? tr_("Do you want to save the script to disk?")
-        : tr_("The SQL script has been changed since it was last saved to disk.  Do you want to save the changes?");
-    if (askSaveScript(this, question))
-        ui.actSaveFile->trigger();
-    else
-        ui.actSaveFile->setEnabled(false);
 }

@@ -3,7 +3,6 @@
 #include "connection/TSQLConnectionProperties.h"
 #include "preferences/TFormLayout.h"
 #include "resultsets/TResultSetDataLink.h"
-#include "sqlwindow/ScriptEncoding.h"
 #include "sqlwindow/TfrmSQLUi.h"
 
 #include <QWidget>
@@ -14,6 +13,8 @@ class QAction;
 class TExecutionControl;
 class TResultPages;
 class TResultsMenus;
+class TScriptEditorSearch;
+class TScriptFileCommands;
 class TfmeQueryDetails;
 
 namespace dal {
@@ -41,9 +42,14 @@ public:
     // The completion of a run, relayed by the main window.
     void ExecutionFinished();
     void ApplyEditorOptions();
+    // Sizes the errors panel, the column-definitions panel of the active result page and
+    // the object list from the current layout.
     void ApplyLayout();
+    // The current layout with the three sizes of this window.
     TFormLayout GetLayout() const;
     QAction* actExecute() const { return ui.actExecute; }
+    // Full path of the script's file; empty while the script has none.
+    const QString& ScriptFileName() const;
 
     bool isRunning() const;
     int ResultSetCount() const { return m_resultSetCount; }
@@ -78,29 +84,22 @@ private:
     void copySelection();
     void exportFieldDefinitions(bool tabDelimited);
     void pgcSQLChange();
-    void sbMainEncodingClick(const QPoint& globalPosition);
+    void switchPage(int step);
     void runCloseSequence();
-    void savePrompt();
     QString textToRun() const;
-
-    // Script file commands and the editor search belong to the script editor.
-    void actNewFileExecute() {}
-    void actLoadFileExecute() {}
-    void actSaveFileExecute() {}
-    void actSaveFileAsExecute() {}
-    void editorFind() {}
-    void editorRepeatFind() {}
 
     TfrmSQLUi ui;
     TResultsMenus* m_menus = nullptr;
+    TScriptFileCommands* m_scriptFiles = nullptr;
+    std::unique_ptr<TScriptEditorSearch> m_editorSearch;
     TSQLConnectionProperties m_properties;
     QObject* m_mainWindow = nullptr;
     int m_windowId = 0;
     int m_resultSetCount = 0;
     int m_errorsPanelHeight = 0;
+    // The object browser is not part of the window yet: its width only passes through.
+    int m_objectListWidth = 0;
     bool m_closed = false;
-    QString m_scriptFileName;
-    ScriptEncoding m_scriptEncoding = ScriptEncoding::Unicode;
 
     std::unique_ptr<dal::TMSCompactConnection> m_connMainCompact;
     std::unique_ptr<dal::TMSCompactConnection> m_connWorker1Compact;

@@ -37,6 +37,18 @@ QWidget* namedWidget(const char* name, QWidget* parent = nullptr)
     return widget;
 }
 
+// New lines indent like the line above, brackets are matched, and the selection keeps the
+// system's selection colours also while the editor has no focus. The editor's Insert key
+// toggles overwrite mode, in which its caret is drawn as a wide bar.
+void configureEditorBehaviour(QsciScintilla& editor)
+{
+    editor.setAutoIndent(true);
+    editor.setBraceMatching(QsciScintilla::SloppyBraceMatch);
+    const QPalette palette = editor.palette();
+    editor.setSelectionBackgroundColor(palette.color(QPalette::Active, QPalette::Highlight));
+    editor.setSelectionForegroundColor(palette.color(QPalette::Active, QPalette::HighlightedText));
+}
+
 } // namespace
 
 void TfrmSQLUi::setupUi(QWidget* form)
@@ -137,6 +149,7 @@ void TfrmSQLUi::createEditorPage()
     mmSQLEx->setMarginType(0, QsciScintilla::NumberMargin);
     mmSQLEx->setMarginWidth(0, GutterWidth);
     mmSQLEx->setWrapMode(QsciScintilla::WrapNone);
+    configureEditorBehaviour(*mmSQLEx);
     splitErrors->setStretchFactor(0, 1);
 
     pnlErrors = namedWidget("pnlErrors", splitErrors);

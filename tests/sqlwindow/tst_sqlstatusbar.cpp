@@ -57,16 +57,22 @@ private Q_SLOTS:
         bar.show();
         bar.updateWidths();
         QSignalSpy clicked(&bar, &TSQLStatusBar::encodingPanelClicked);
-        int left = 0;
+        auto* encoding = bar.findChild<QLabel*>(QStringLiteral("sbMainPanel4"));
+        QCoreApplication::processEvents();
+        // Panel by panel, each with the border beside it, as the bar lays them out.
+        int left = TSQLStatusBar::PanelBorder / 2;
         for (int panel = 0; panel < int(StatusPanel::Encoding); ++panel)
-            left += bar.panelWidth(StatusPanel(panel));
+            left += bar.panelWidth(StatusPanel(panel)) + TSQLStatusBar::PanelBorder;
+        QCOMPARE(encoding->x(), left);
         QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(left + 2, 5));
         QCOMPARE(clicked.count(), 1);
-        QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(clicked.count(), 1);
-        auto* encoding = bar.findChild<QLabel*>(QStringLiteral("sbMainPanel4"));
-        QTest::keyClick(encoding, Qt::Key_Space);
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(left + encoding->width() - 2, 5));
         QCOMPARE(clicked.count(), 2);
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(left - TSQLStatusBar::PanelBorder - 2, 5));
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(clicked.count(), 2);
+        QTest::keyClick(encoding, Qt::Key_Space);
+        QCOMPARE(clicked.count(), 3);
     }
 };
 

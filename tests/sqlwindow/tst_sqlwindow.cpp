@@ -10,19 +10,26 @@
 #include "dal/TMSQuery.h"
 #include "platform/AccountName.h"
 #include "platform/AnsiCodec.h"
+#include "platform/ProgramFolder.h"
 #include "platform/QsciHeaders.h"
 #include "resultsets/TfmeQueryDetails.h"
 #include "sqlwindow/TSQLStatusBar.h"
 #include "sqlwindow/TfrmSQL.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSplitter>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -45,6 +52,34 @@ QString selects(int count)
 QImage imageOf(const QIcon& icon)
 {
     return icon.pixmap(16, 16).toImage();
+}
+
+// Drags the splitter's handle between its first and second widget by `offset` pixels.
+void dragHandle(QSplitter* splitter, int offset)
+{
+    // The layout settles before a user can see the handle, let alone drag it.
+    QCoreApplication::processEvents();
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint start = handle->rect().center();
+    const QPoint end = start + (splitter->orientation() == Qt::Vertical ? QPoint(0, offset) : QPoint(offset, 0));
+    auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseMove, end, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, end, Qt::NoButton);
+}
+
+QByteArray settingsBytes()
+{
+    QFile file(Platform::programFolder() + QStringLiteral("settings.ini"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString layoutText(const TFormLayout& layout)
+{
+    return QStringLiteral("%1/%2/%3").arg(layout.ErrorsPanelHeight).arg(layout.ColumnsPanelWidth).arg(layout.ObjectListWidth);
 }
 
 } // namespace
@@ -96,6 +131,15 @@ private:
     {
         return window->findChild<QTabWidget*>(QStringLiteral("pgcSQL"))->currentWidget();
     }
+    static void showPage(TfrmSQL* window, int index)
+    {
+        window->findChild<QTabWidget*>(QStringLiteral("pgcSQL"))->setCurrentIndex(index);
+    }
+    static TfmeQueryDetails* firstFrame(TfrmSQL* window)
+    {
+        return window->findChild<TfmeQueryDetails*>(QStringLiteral("frameQueryDetails"));
+    }
+    static int errorsPanelHeight(TfrmSQL* window) { return window->findChild<QWidget*>(QStringLiteral("pnlErrors"))->height(); }
     QIcon tabIcon(TfrmSQL* window) const
     {
         auto* tabs = m_main->findChild<QTabWidget*>(QStringLiteral("pgcMain"));
@@ -159,6 +203,7 @@ private Q_SLOTS:
     {
         closeAllTabs();
         m_main.reset();
+        m_common->layoutManager().setLayout(TFormLayout());
     }
 
     void cleanupTestCase() { m_common.reset(); }
@@ -540,6 +585,101 @@ private Q_SLOTS:
         Q_EMIT frame->columnGrid()->customContextMenuRequested(QPoint(2, 2));
         QVERIFY(window->findChild<QMenu*>(QStringLiteral("popupFieldDefinitions"))->isVisible());
         window->findChild<QMenu*>(QStringLiteral("popupFieldDefinitions"))->hide();
+    }
+
+    void optionsReachEveryOpenEditorOnOKOnly()
+    {
+        TfrmSQL* first = openWindow(m_database);
+        TfrmSQL* second = openWindow(m_database);
+        QVERIFY(first && second);
+        const TEditorOptions before = m_common->options().EditorOptions;
+        auto changeEditorOptions = [&before](QDialog* dialog) {
+            dialog->findChild<QSpinBox*>(QStringLiteral("edtFontSize"))->setValue(before.fontSize + 5);
+            dialog->findChild<QSpinBox*>(QStringLiteral("edtTabSize"))->setValue(before.tabSize + 3);
+            dialog->findChild<QRadioButton*>(before.highlightRow ? QStringLiteral("rbHighlightRowFalse")
+                                                                 : QStringLiteral("rbHighlightRowTrue"))
+                ->setChecked(true);
+        };
+        auto* actOptions = m_main->findChild<QAction*>(QStringLiteral("actOptions"));
+        {
+            ModalCloser cancelled([&](QDialog* dialog) {
+                changeEditorOptions(dialog);
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+            });
+            actOptions->trigger();
+            QVERIFY(cancelled.sawDialog());
+        }
+        for (TfrmSQL* window : {first, second}) {
+            QCOMPARE(editor(window)->tabWidth(), before.tabSize);
+            QCOMPARE(editor(window)->lexer()->font(0).pointSize(), before.fontSize);
+        }
+
+        {
+            ModalCloser accepted([&](QDialog* dialog) {
+                changeEditorOptions(dialog);
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+            });
+            actOptions->trigger();
+            QVERIFY(accepted.sawDialog());
+        }
+        const TEditorOptions& after = m_common->options().EditorOptions;
+        QCOMPARE(after.tabSize, before.tabSize + 3);
+        for (TfrmSQL* window : {first, second}) {
+            QsciScintilla* script = editor(window);
+            QCOMPARE(script->tabWidth(), after.tabSize);
+            QCOMPARE(script->lexer()->font(0).pointSize(), after.fontSize);
+            QCOMPARE(script->lexer()->font(0).family(), QFont(after.fontName).family());
+            QCOMPARE(script->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE) != 0, after.highlightRow);
+            QCOMPARE(int(script->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEBACK)), after.rowColor);
+        }
+        m_common->options().EditorOptions = before;
+    }
+
+    void aSavedLayoutReachesNewWindowsAndResultPagesOnly()
+    {
+        TfrmSQL* old = openWindow(m_database);
+        TfrmSQL* source = openWindow(m_database);
+        QVERIFY(old && source);
+        run(source, QStringLiteral("SELECT * FROM nowhere"));
+        QCOMPARE(errorsPanelHeight(source), 84);
+        dragHandle(source->findChild<QSplitter*>(QStringLiteral("splitErrors")), -36);
+        QCOMPARE(errorsPanelHeight(source), 120);
+        showPage(source, 1);
+        dragHandle(firstFrame(source)->findChild<QSplitter*>(QStringLiteral("splitColumns")), -76);
+        QCOMPARE(firstFrame(source)->columnsWidth(), 333);
+        showPage(source, 0);
+
+        m_main->findChild<QAction*>(QStringLiteral("actSaveLayout"))->trigger();
+        QCOMPARE(layoutText(m_common->layout()), QStringLiteral("120/333/260"));
+        const QByteArray settings = settingsBytes();
+        for (const char* line : {"Editor_Height_01=120\n", "Results_Data_Width_01=333\n", "ObjectBrowser_Width_01=260\n"})
+            QVERIFY2(settings.contains(line), line);
+        QCOMPARE(layoutText(old->GetLayout()), QStringLiteral("84/409/260"));
+
+        // The new window's result page has never been shown: it reports the width it will show.
+        TfrmSQL* fresh = openWindow(m_database);
+        QVERIFY(fresh);
+        QCOMPARE(layoutText(fresh->GetLayout()), QStringLiteral("120/333/260"));
+        run(fresh, QStringLiteral("SELECT * FROM nowhere"));
+        QCOMPARE(errorsPanelHeight(fresh), 120);
+        showPage(fresh, 1);
+        QCOMPARE(firstFrame(fresh)->columnsWidth(), 333);
+
+        m_main->findChild<QTabWidget*>(QStringLiteral("pgcMain"))->setCurrentWidget(old);
+        run(old, selects(2));
+        resultPages(old)->setCurrentIndex(1);
+        QCOMPARE(old->findChild<TfmeQueryDetails*>(QStringLiteral("fmeResultSet2"))->columnsWidth(), 333);
+        resultPages(old)->setCurrentIndex(0);
+        QCOMPARE(firstFrame(old)->columnsWidth(), 409);
+        QCOMPARE(layoutText(old->GetLayout()), QStringLiteral("84/409/260"));
+    }
+
+    void theObjectListWidthPassesThroughTheWindow()
+    {
+        m_common->layoutManager().setLayout({90, 400, 300});
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        QCOMPARE(layoutText(window->GetLayout()), QStringLiteral("90/400/300"));
     }
 };
 

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "sqlwindow/ScriptEncoding.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QMenu;
+class QPoint;
+class QWidget;
+class TfrmSQLUi;
+
+enum class ScriptFileDialog { Open, Save };
+
+// The script of a SQL window as a file: its name, the encoding of the next save, and the
+// unsaved-changes state, which is the enabled state of actSaveFile (every change of the
+// editor's text enables it; opening, saving, a new script and discarding disable it).
+// Handles New, Open, Save and Save as, the save prompt and the encoding menu, and keeps
+// status panels 1 and 4 up to date. Failures are shown in the error message box.
+class TScriptFileCommands : public QObject
+{
+    Q_OBJECT
+public:
+    // The name the user chose in a file dialog; nothing when the user cancelled.
+    using FileChooser = std::function<std::optional<QString>(ScriptFileDialog, QWidget* owner)>;
+
+    // Wires itself to the actions and the editor of `ui`; `window` owns it, the encoding
+    // menu and the dialogs.
+    TScriptFileCommands(TfrmSQLUi& ui, QWidget& window);
+
+    const QString& ScriptFileName() const { return m_fileName; }
+    ScriptEncoding scriptEncoding() const { return m_encoding; }
+    bool hasUnsavedChanges() const;
+    QMenu* popupEncoding() const { return m_popupEncoding; }
+
+    // Replaces the file dialogs, for example by a test.
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+
+    // With unsaved changes: shows the script and asks whether to save it. Yes saves (to the
+    // file, or through Save as); No discards the changes, keeping the text.
+    void savePrompt();
+    // Writes the script to `fileName` in the current encoding. On failure shows the error and
+    // leaves the text, the file name and the unsaved changes as they were.
+    bool SaveToFile(const QString& fileName);
+    void showEncodingMenu(const QPoint& globalPosition);
+
+    static std::optional<QString> chooseWithFileDialog(ScriptFileDialog kind, QWidget* owner);
+
+private:
+    void createEncodingMenu();
+    void actNewFileExecute();
+    void actLoadFileExecute();
+    void actSaveFileExecute();
+    void actSaveFileAsExecute();
+    void loadFrom(const QString& fileName);
+    void replaceText(const QString& text);
+    void setEncoding(ScriptEncoding encoding);
+    void markUnchanged();
+    void showEditorPage();
+    void refreshEncoding();
+    void refreshFileName();
+
+    TfrmSQLUi& m_ui;
+    QWidget& m_window;
+    QString m_fileName;
+    ScriptEncoding m_encoding = ScriptEncoding::Unicode;
+    QMenu* m_popupEncoding = nullptr;
+    QAction* m_miUnicode = nullptr;
+    QAction* m_miAscii = nullptr;
+    FileChooser m_chooseFile = &TScriptFileCommands::chooseWithFileDialog;
+};

@@ -1,0 +1,515 @@
+#include "ModalCloser.h"
+#include "TestEnvironment.h"
+
+#include "app/TdmCommon.h"
+#include "app/TfrmMain.h"
+#include "dal/TMSCompactConnection.h"
+#include "platform/AnsiCodec.h"
+#include "platform/QsciHeaders.h"
+#include "sqlwindow/ScriptWordSeparators.h"
+#include "sqlwindow/TSQLStatusBar.h"
+#include "sqlwindow/TScriptFileCommands.h"
+#include "sqlwindow/TfrmSQL.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <deque>
+
+namespace {
+
+QByteArray fileBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray utf16LeWithMark(const QString& text)
+{
+    return QByteArray("\xFF\xFE", 2)
+        + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+}
+
+// What a message box showed: its window title, heading and text.
+struct ShownMessage
+{
+    QString title;
+    QString heading;
+    QString text;
+};
+
+ShownMessage messageOf(QDialog* box)
+{
+    return {box->windowTitle(), box->findChild<QLabel*>(QStringLiteral("lblCaption"))->text(),
+            box->findChild<QTextBrowser*>(QStringLiteral("mmText"))->toPlainText()};
+}
+
+} // namespace
+
+// The script side of the SQL window: script files, the save prompt, the encoding menu, the
+// editor's own keys and its search, driven in windows that the main window opened.
+class TestSQLWindowScript : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestEnvironment m_files;
+    QString m_database;
+    std::unique_ptr<TdmCommon> m_common;
+    std::unique_ptr<TfrmMain> m_main;
+    // The answers the file dialogs give, in turn; nothing stands for Cancel.
+    std::deque<std::optional<QString>> m_answers;
+    QList<ScriptFileDialog> m_dialogsShown;
+
+    TfrmSQL* openWindow()
+    {
+        TSQLConnectionProperties properties;
+        properties.DatabaseFile = m_database;
+        if (!m_main->OpenSQLWindow(properties))
+            return nullptr;
+        TfrmSQL* window = m_main->ActiveSQLWindow();
+        window->findChild<TScriptFileCommands*>()->setFileChooser([this](ScriptFileDialog kind, QWidget*) {
+            m_dialogsShown.append(kind);
+            std::optional<QString> answer;
+            if (!m_answers.empty()) {
+                answer = m_answers.front();
+                m_answers.pop_front();
+            }
+            return answer;
+        });
+        QApplication::setActiveWindow(m_main.get());
+        editor(window)->setFocus();
+        return window;
+    }
+
+    QString scriptPath(const QString& name) const { return m_files.scratchPath(name); }
+
+    static QsciScintilla* editor(TfrmSQL* window) { return window->findChild<QsciScintilla*>(QStringLiteral("mmSQLEx")); }
+    static QAction* action(QObject* owner, const char* name) { return owner->findChild<QAction*>(QString::fromLatin1(name)); }
+    static QString status(TfrmSQL* window, StatusPanel panel)
+    {
+        return window->findChild<TSQLStatusBar*>(QStringLiteral("sbMain"))->panelText(panel);
+    }
+    static QWidget* currentPage(TfrmSQL* window)
+    {
+        return window->findChild<QTabWidget*>(QStringLiteral("pgcSQL"))->currentWidget();
+    }
+    static bool hasUnsavedChanges(TfrmSQL* window) { return action(window, "actSaveFile")->isEnabled(); }
+
+    // Clicks status panel 4 and chooses an item of the encoding menu that opens.
+    static void chooseEncoding(TfrmSQL* window, const char* item)
+    {
+        auto* statusBar = window->findChild<TSQLStatusBar*>(QStringLiteral("sbMain"));
+        auto* panel = statusBar->findChild<QLabel*>(QStringLiteral("sbMainPanel4"));
+        QCoreApplication::processEvents();
+        QTest::mouseClick(statusBar, Qt::LeftButton, {}, panel->geometry().center());
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("popupEncoding"));
+        QVERIFY(menu->isVisible());
+        action(menu, item)->trigger();
+        menu->hide();
+    }
+
+    // Closes the window's tab; a save prompt that opens is answered by `answer`.
+    int closeAnswering(QDialog::DialogCode answer, ShownMessage* shown = nullptr)
+    {
+        int prompts = 0;
+        ModalCloser closer(
+            [&](QDialog* box) {
+                ++prompts;
+                if (shown)
+                    *shown = messageOf(box);
+            },
+            answer);
+        m_main->CloseTab(0);
+        return prompts;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_common = std::make_unique<TdmCommon>();
+        m_database = m_files.scratchPath(QStringLiteral("script.sdf"));
+        dal::TMSCompactConnection::createDatabase(m_database, {});
+    }
+
+    void init()
+    {
+        m_main = std::make_unique<TfrmMain>();
+        m_main->resize(900, 600);
+        m_main->show();
+        m_main->findChild<QTimer*>(QStringLiteral("timerMain"))->stop();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        m_answers.clear();
+        m_dialogsShown.clear();
+    }
+
+    void cleanup()
+    {
+        auto* tabs = m_main->findChild<QTabWidget*>(QStringLiteral("pgcMain"));
+        for (int index = tabs->count() - 1; index >= 0; --index) {
+            if (TfrmSQL* window = m_main->SQLWindowOfTab(index))
+                action(window, "actSaveFile")->setEnabled(false);
+            m_main->CloseTab(index);
+        }
+        m_main.reset();
+    }
+
+    void cleanupTestCase() { m_common.reset(); }
+
+    void saveAndOpenRoundTrip_data()
+    {
+        QTest::addColumn<bool>("ascii");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("Unicode") << false << QStringLiteral("SELECT N'Grüße ☃'\r\nFROM t;\n");
+        QTest::newRow("Ascii") << true << QStringLiteral("SELECT 'plain'\nFROM t;\n");
+    }
+
+    void saveAndOpenRoundTrip()
+    {
+        QFETCH(bool, ascii);
+        QFETCH(QString, script);
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        const QString fileName = scriptPath(QStringLiteral("round.sql"));
+        editor(window)->setText(script);
+        QVERIFY(hasUnsavedChanges(window));
+        if (ascii) {
+            chooseEncoding(window, "UseASCIIcharacterset1");
+            QCOMPARE(status(window, StatusPanel::Encoding), QStringLiteral("Ascii"));
+            QVERIFY(action(window, "UseUnicodecharacterset1")->isEnabled());
+            QVERIFY(!action(window, "UseASCIIcharacterset1")->isEnabled());
+        }
+
+        m_answers = {fileName};
+        QTest::keyClick(editor(window), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_dialogsShown, QList<ScriptFileDialog>{ScriptFileDialog::Save});
+        QCOMPARE(fileBytes(fileName), ascii ? Platform::toAnsi(script) : utf16LeWithMark(script));
+        QCOMPARE(window->ScriptFileName(), fileName);
+        QVERIFY(status(window, StatusPanel::FileName).endsWith(QStringLiteral("round.sql")));
+        QVERIFY(!hasUnsavedChanges(window));
+
+        action(window, "actNewFile")->trigger();
+        QCOMPARE(editor(window)->text(), QString());
+        QCOMPARE(status(window, StatusPanel::FileName), QStringLiteral("(unnamed)"));
+        QCOMPARE(status(window, StatusPanel::Encoding), QStringLiteral("Unicode"));
+        QVERIFY(!hasUnsavedChanges(window));
+
+        m_answers = {fileName};
+        window->findChild<QTabWidget*>(QStringLiteral("pgcSQL"))->setCurrentIndex(1);
+        action(window, "actLoadFile")->trigger();
+        QCOMPARE(editor(window)->text(), script);
+        QCOMPARE(window->ScriptFileName(), fileName);
+        QCOMPARE(status(window, StatusPanel::Encoding), ascii ? QStringLiteral("Ascii") : QStringLiteral("Unicode"));
+        QCOMPARE(action(window, "UseASCIIcharacterset1")->isEnabled(), !ascii);
+        QCOMPARE(currentPage(window)->objectName(), QStringLiteral("tabSQLEditor"));
+        QVERIFY(!hasUnsavedChanges(window));
+
+        editor(window)->append(QStringLiteral("-- more"));
+        QVERIFY(hasUnsavedChanges(window));
+        QTest::keyClick(editor(window), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_dialogsShown.size(), 2);
+        QCOMPARE(fileBytes(fileName),
+                 ascii ? Platform::toAnsi(script + QStringLiteral("-- more"))
+                       : utf16LeWithMark(script + QStringLiteral("-- more")));
+        QCOMPARE(closeAnswering(QDialog::Rejected), 0);
+    }
+
+    void aUtf8MarkIsDroppedAndTheScriptSavesAsAscii()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        const QString fileName = scriptPath(QStringLiteral("marked.sql"));
+        writeFile(fileName, QByteArray("\xEF\xBB\xBFSELECT 1"));
+        m_answers = {fileName};
+        action(window, "actLoadFile")->trigger();
+        QCOMPARE(editor(window)->text(), QStringLiteral("SELECT 1"));
+        QCOMPARE(status(window, StatusPanel::Encoding), QStringLiteral("Ascii"));
+        editor(window)->append(QStringLiteral(" -- x"));
+        QTest::keyClick(editor(window), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(fileBytes(fileName), QByteArray("SELECT 1 -- x"));
+        QCOMPARE(m_dialogsShown.size(), 1);
+    }
+
+    void openFailuresChangeNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        const QString missing = m_files.scratchPath(QStringLiteral("nowhere.sql"));
+        const QString folder = m_files.scratchPath(QStringLiteral("folder.sql"));
+        QDir().mkpath(folder);
+        QTest::newRow("blank") << QStringLiteral(" \t ") << QStringLiteral("File name cannot be empty.");
+        QTest::newRow("missing") << missing << QStringLiteral("The file '%1' does not exist.").arg(missing);
+        QTest::newRow("folder") << folder << QStringLiteral("The file '%1' does not exist.").arg(folder);
+    }
+
+    void openFailuresChangeNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        const QString fileName = scriptPath(QStringLiteral("kept.sql"));
+        editor(window)->setText(QStringLiteral("SELECT 1"));
+        m_answers = {fileName};
+        action(window, "actSaveFileAs")->trigger();
+        QVERIFY(!hasUnsavedChanges(window));
+
+        ShownMessage shown;
+        ModalCloser error([&shown](QDialog* box) { shown = messageOf(box); });
+        m_answers = {name};
+        action(window, "actLoadFile")->trigger();
+        QCOMPARE(shown.heading, QStringLiteral("Failed to open SQL script file."));
+        QCOMPARE(shown.text, text);
+        QCOMPARE(editor(window)->text(), QStringLiteral("SELECT 1"));
+        QVERIFY(!hasUnsavedChanges(window));
+        QCOMPARE(window->ScriptFileName(), fileName);
+        QVERIFY(status(window, StatusPanel::FileName).endsWith(QStringLiteral("kept.sql")));
+    }
+
+    void failedSavesKeepTextNameAndChanges()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        editor(window)->setText(QStringLiteral("SELECT 1"));
+
+        ShownMessage blank;
+        {
+            ModalCloser error([&blank](QDialog* box) { blank = messageOf(box); });
+            m_answers = {QStringLiteral("  ")};
+            action(window, "actSaveFileAs")->trigger();
+        }
+        QCOMPARE(blank.heading, QStringLiteral("Failed to save SQL script file."));
+        QCOMPARE(blank.text, QStringLiteral("File name cannot be empty."));
+        QCOMPARE(window->ScriptFileName(), QString());
+
+        const QString unreachable = scriptPath(QStringLiteral("no-such-folder/x.sql"));
+        ShownMessage failed;
+        {
+            ModalCloser error([&failed](QDialog* box) { failed = messageOf(box); });
+            m_answers = {unreachable};
+            QTest::keyClick(editor(window), Qt::Key_S, Qt::ControlModifier);
+        }
+        QCOMPARE(failed.heading, QStringLiteral("Failed to save SQL script file."));
+        QVERIFY2(failed.text.startsWith(QStringLiteral("File name - ") + unreachable + u'\n'), qPrintable(failed.text));
+        QCOMPARE(editor(window)->text(), QStringLiteral("SELECT 1"));
+        QCOMPARE(window->ScriptFileName(), QString());
+        QCOMPARE(status(window, StatusPanel::FileName), QStringLiteral("(unnamed)"));
+        QVERIFY(hasUnsavedChanges(window));
+        QVERIFY(!QFile::exists(unreachable));
+    }
+
+    void closingAChangedScriptAsksOnceAndYesSaves()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        const QString fileName = scriptPath(QStringLiteral("closing.sql"));
+        editor(window)->setText(QStringLiteral("SELECT 42"));
+        m_answers = {fileName};
+        ShownMessage shown;
+        QCOMPARE(closeAnswering(QDialog::Accepted, &shown), 1);
+        QCOMPARE(shown.title, QStringLiteral("Save SQL Script"));
+        QCOMPARE(shown.heading, QStringLiteral("Changes have been made to the script."));
+        QCOMPARE(shown.text, QStringLiteral("Do you want to save the script to disk?"));
+        QCOMPARE(fileBytes(fileName), utf16LeWithMark(QStringLiteral("SELECT 42")));
+        QCOMPARE(m_main->findChild<QTabWidget*>(QStringLiteral("pgcMain"))->count(), 0);
+    }
+
+    void anEncodingChangeAloneNeedsNoPrompt()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        chooseEncoding(window, "UseASCIIcharacterset1");
+        QVERIFY(!hasUnsavedChanges(window));
+        chooseEncoding(window, "UseUnicodecharacterset1");
+        QCOMPARE(status(window, StatusPanel::Encoding), QStringLiteral("Unicode"));
+        QCOMPARE(closeAnswering(QDialog::Rejected), 0);
+    }
+
+    void newScriptAfterNoDiscardsTheChanges()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        const QString fileName = scriptPath(QStringLiteral("discard.sql"));
+        editor(window)->setText(QStringLiteral("SELECT 1"));
+        chooseEncoding(window, "UseASCIIcharacterset1");
+        m_answers = {fileName};
+        action(window, "actSaveFile")->trigger();
+        editor(window)->append(QStringLiteral(" + 1"));
+
+        ShownMessage shown;
+        {
+            ModalCloser prompt([&shown](QDialog* box) { shown = messageOf(box); }, QDialog::Rejected);
+            action(window, "actNewFile")->trigger();
+        }
+        QCOMPARE(shown.text, QStringLiteral("The SQL script has been changed since it was last saved to disk.  "
+                                            "Do you want to save the changes?"));
+        QCOMPARE(editor(window)->text(), QString());
+        QCOMPARE(status(window, StatusPanel::FileName), QStringLiteral("(unnamed)"));
+        QCOMPARE(status(window, StatusPanel::Encoding), QStringLiteral("Unicode"));
+        QVERIFY(!hasUnsavedChanges(window));
+        QCOMPARE(fileBytes(fileName), QByteArray("SELECT 1"));
+    }
+
+    // Yes in the prompt and then no save: the script stays, whatever the command.
+    void unsavedChangesSurviveACancelledSaveAs_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("new") << QStringLiteral("actNewFile");
+        QTest::newRow("open") << QStringLiteral("actLoadFile");
+    }
+
+    void unsavedChangesSurviveACancelledSaveAs()
+    {
+        QFETCH(QString, command);
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        editor(window)->setText(QStringLiteral("SELECT 'precious'"));
+        m_answers = {std::nullopt, scriptPath(QStringLiteral("other.sql"))};
+        {
+            ModalCloser prompt({}, QDialog::Accepted);
+            action(window, qPrintable(command))->trigger();
+            QVERIFY(prompt.sawDialog());
+        }
+        QCOMPARE(m_dialogsShown, QList<ScriptFileDialog>{ScriptFileDialog::Save});
+        QCOMPARE(editor(window)->text(), QStringLiteral("SELECT 'precious'"));
+        QVERIFY(hasUnsavedChanges(window));
+        QCOMPARE(status(window, StatusPanel::FileName), QStringLiteral("(unnamed)"));
+    }
+
+    void ctrlSWithoutChangesDoesNothing()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        QTest::keyClick(editor(window), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_dialogsShown.isEmpty());
+        QCOMPARE(editor(window)->text(), QString());
+    }
+
+    void tabAndShiftTabIndentABottomUpSelection()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        QsciScintilla* script = editor(window);
+        script->setText(QStringLiteral("SELECT a\nFROM t\nWHERE b = 1\n-- end"));
+        script->setSelection(2, 3, 0, 2);
+        const QString selected = script->selectedText();
+
+        QTest::keyClick(script, Qt::Key_Tab);
+        QCOMPARE(script->text(), QStringLiteral("\tSELECT a\n\tFROM t\n\tWHERE b = 1\n-- end"));
+        QCOMPARE(script->selectedText(), QString(selected).replace(u'\n', QStringLiteral("\n\t")));
+        int caretLine = 0;
+        int caretIndex = 0;
+        script->getCursorPosition(&caretLine, &caretIndex);
+        QCOMPARE(caretLine, 0);
+        QCOMPARE(caretIndex, 3);
+        QCOMPARE(QApplication::focusWidget(), script);
+
+        QTest::keyClick(script, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(script->text(), QStringLiteral("SELECT a\nFROM t\nWHERE b = 1\n-- end"));
+        QCOMPARE(script->selectedText(), selected);
+        QVERIFY(hasUnsavedChanges(window));
+    }
+
+    void shiftTabLeavesBlankIndentedLinesAlone()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        QsciScintilla* script = editor(window);
+        script->setText(QStringLiteral("  SELECT a\n    FROM t"));
+        script->setSelection(0, 0, 1, 6);
+        QTest::keyClick(script, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(script->text(), QStringLiteral("  SELECT a\n    FROM t"));
+        QCOMPARE(script->selectedText(), QStringLiteral("  SELECT a\n    FR"));
+        QCOMPARE(QApplication::focusWidget(), script);
+    }
+
+    void ctrlTabSwitchesPagesBothWays()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        QTest::keyClick(editor(window), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(currentPage(window)->objectName(), QStringLiteral("tabObjectBrowser"));
+        window->findChild<QTabWidget*>(QStringLiteral("pgcSQL"))->setCurrentIndex(0);
+        editor(window)->setFocus();
+        QTest::keyClick(editor(window), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(currentPage(window)->objectName(), QStringLiteral("tabResults"));
+        QCOMPARE(editor(window)->text(), QString());
+    }
+
+    void ctrlFAndF3SearchTheScriptWithWrapAround()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        QsciScintilla* script = editor(window);
+        script->setText(QStringLiteral("SELECT a FROM t\nSELECT b FROM u"));
+        script->setCursorPosition(1, 10);
+
+        QString proposed;
+        bool columnOptionEnabled = true;
+        bool linesOptionEnabled = true;
+        ModalCloser findDialog([&](QDialog* dialog) {
+            auto* text = dialog->findChild<QComboBox*>(QStringLiteral("cbText"));
+            proposed = text->currentText();
+            columnOptionEnabled = dialog->findChild<QCheckBox*>(QStringLiteral("cbSelectedColumn"))->isEnabled();
+            linesOptionEnabled = dialog->findChild<QCheckBox*>(QStringLiteral("cbFilterMatchingLines"))->isEnabled();
+            text->setEditText(QStringLiteral("from"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnFind")), Qt::LeftButton);
+        });
+        QTest::keyClick(script, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(findDialog.sawDialog());
+        QCOMPARE(proposed, QStringLiteral("FROM"));
+        QVERIFY(!columnOptionEnabled);
+        QVERIFY(!linesOptionEnabled);
+        // From the caret on, past the last FROM: nothing found, nothing changed.
+        QVERIFY(!script->hasSelectedText());
+
+        const auto selectionStart = [script] {
+            int fromLine = 0, fromIndex = 0, toLine = 0, toIndex = 0;
+            script->getSelection(&fromLine, &fromIndex, &toLine, &toIndex);
+            return QPoint(fromIndex, fromLine);
+        };
+        // The offscreen platform activates no window when the modal dialog closes.
+        QApplication::setActiveWindow(m_main.get());
+        QTRY_COMPARE(QApplication::focusWidget(), script);
+        QTest::keyClick(script, Qt::Key_F3);
+        QCOMPARE(script->selectedText(), QStringLiteral("FROM"));
+        QCOMPARE(selectionStart(), QPoint(9, 0));
+        QTest::keyClick(script, Qt::Key_F3);
+        QCOMPARE(selectionStart(), QPoint(9, 1));
+        QTest::keyClick(script, Qt::Key_F3);
+        QCOMPARE(selectionStart(), QPoint(9, 0));
+        QCOMPARE(script->text(), QStringLiteral("SELECT a FROM t\nSELECT b FROM u"));
+    }
+
+    void theEditorSeparatesWordsAsTheScriptEditorDoes()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        QByteArray characters(512, '\0');
+        const long length = editor(window)->SendScintilla(QsciScintillaBase::SCI_GETWORDCHARS, 0UL, characters.data());
+        characters.truncate(length);
+        QByteArray expected = ScriptWordSeparators::wordCharacters();
+        std::sort(characters.begin(), characters.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(characters, expected);
+    }
+};
+
+TESSALY_TEST_MAIN(TestSQLWindowScript)
+#include "tst_sqlwindowscript.moc"
