@@ -14,11 +14,17 @@ namespace resultsets {
 
 namespace {
 
-// Space a cell needs beside its text: the item's text margins and the grid line.
-int cellPadding(const QTableView& grid)
+// Space a cell needs beside its text, as the grid's own delegate lays a cell out: measured
+// on one real cell, so margins and the style's padding count; then the grid line, and two
+// pixels for text whose fractional width rounds down, which would otherwise be elided.
+int cellPadding(const QTableView& grid, const VirtualGridModel& model)
 {
-    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
-    return 2 * margin + 1;
+    if (model.rowCount() == 0 || model.columnCount() == 0)
+        return 0;
+    const QFontMetrics metrics(grid.font());
+    const int measured = grid.sizeHintForIndex(model.index(0, 0)).width();
+    constexpr int GridLineAndRounding = 3;
+    return std::max(0, measured - metrics.horizontalAdvance(model.cellText(0, 0))) + GridLineAndRounding;
 }
 
 } // namespace
@@ -29,7 +35,7 @@ void ColumnWidths::autoFit(QTableView& grid)
     if (!model)
         return;
     const QFontMetrics metrics(grid.font());
-    const int padding = cellPadding(grid);
+    const int padding = cellPadding(grid, *model);
     QHeaderView* header = grid.horizontalHeader();
     for (int column = 0; column < model->columnCount(); ++column) {
         int width = header->sectionSizeHint(column);

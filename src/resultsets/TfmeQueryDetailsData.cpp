@@ -1,5 +1,6 @@
 #include "resultsets/TfmeQueryDetailsData.h"
 
+#include "controls/TqorSplitterEx.h"
 #include "platform/QsciHeaders.h"
 #include "resultsets/CaptionPanel.h"
 #include "resultsets/GridRoutines.h"
@@ -10,7 +11,6 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
 
@@ -61,7 +61,7 @@ TfmeQueryDetailsData::TfmeQueryDetailsData(QWidget* parent) : QWidget(parent)
 
 void TfmeQueryDetailsData::createPanels()
 {
-    m_splitColumns = new QSplitter(Qt::Horizontal, this);
+    m_splitColumns = new TqorSplitterEx(Qt::Horizontal, this);
     m_splitColumns->setObjectName(QStringLiteral("splitColumns"));
     m_splitColumns->setHandleWidth(splitterWidth);
     m_splitColumns->setChildrenCollapsible(false);
