@@ -257,8 +257,8 @@ bool TfrmMain::OpenSQLWindow(const TSQLConnectionProperties& properties)
 
 void TfrmMain::CloseTab(int index)
 {
-    if (TfrmSQL* window = SQLWindowOfTab(index)) {
-        window->close();
+    TfrmSQL* window = SQLWindowOfTab(index);
+    if (window && window->close()) {
         m_pgcMain->removeTab(index);
         delete window;
     }
@@ -349,7 +349,10 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         m_pgcMain->setCurrentIndex(index);
         QApplication::processEvents();
         if (TfrmSQL* window = SQLWindowOfTab(index)) {
-            window->close();
+            if (!window->close()) {
+                event->ignore();
+                return;
+            }
             window->hide();
             m_pgcMain->removeTab(index);
             delete window;

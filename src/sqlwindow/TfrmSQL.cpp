@@ -394,8 +394,17 @@ void TfrmSQL::showEvent(QShowEvent* event)
     ui.mmSQLEx->setFocus();
 }
 
+// Changes the user chose to save, but that could not be saved (the save failed or its
+// dialog was cancelled), keep the window open: closing would lose them.
 void TfrmSQL::closeEvent(QCloseEvent* event)
 {
+    if (!m_closed) {
+        m_scriptFiles->savePrompt();
+        if (m_scriptFiles->hasUnsavedChanges()) {
+            event->ignore();
+            return;
+        }
+    }
     runCloseSequence();
     event->accept();
 }
@@ -405,7 +414,6 @@ void TfrmSQL::runCloseSequence()
     if (m_closed)
         return;
     m_closed = true;
-    m_scriptFiles->savePrompt();
     m_execution->stopForClose();
     m_qryMain->close();
     m_qryWorker->close();

@@ -330,6 +330,22 @@ private Q_SLOTS:
         QCOMPARE(m_main->findChild<QTabWidget*>(QStringLiteral("pgcMain"))->count(), 0);
     }
 
+    void closingKeepsAWindowWhoseChangesCouldNotBeSaved()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        editor(window)->setText(QStringLiteral("SELECT 'precious'"));
+        m_answers = {std::nullopt};
+        QCOMPARE(closeAnswering(QDialog::Accepted), 1);
+        auto* tabs = m_main->findChild<QTabWidget*>(QStringLiteral("pgcMain"));
+        QCOMPARE(tabs->count(), 1);
+        QCOMPARE(editor(window)->text(), QStringLiteral("SELECT 'precious'"));
+        QVERIFY(hasUnsavedChanges(window));
+
+        QCOMPARE(closeAnswering(QDialog::Rejected), 1);
+        QCOMPARE(tabs->count(), 0);
+    }
+
     void anEncodingChangeAloneNeedsNoPrompt()
     {
         TfrmSQL* window = openWindow();
