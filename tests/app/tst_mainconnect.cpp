@@ -1,5 +1,6 @@
 #include "ModalCloser.h"
 #include "TestEnvironment.h"
+#include "UrlCatcher.h"
 
 #include "app/SettingsKeys.h"
 #include "app/TdmCommon.h"
@@ -15,15 +16,6 @@
 #include <QTabWidget>
 
 // Receives the help pages handed to the desktop.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void openUrl(const QUrl& url) { opened.append(url); }
-};
-
 // The main window's Connect: the connect dialog, the command-line file in the first one,
 // and the SQL window opened for a successful connect.
 class TestMainConnect : public QObject
@@ -82,14 +74,12 @@ private Q_SLOTS:
 
     void f1InTheDialogOpensItsHelpPage()
     {
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "openUrl");
+        UrlCatcher catcher(QStringLiteral("file"));
         ModalCloser closer([](QDialog* dialog) {
             fileNameOf(dialog)->lineEdit()->setFocus();
             QTest::keyClick(fileNameOf(dialog)->lineEdit(), Qt::Key_F1);
         });
         connectAction();
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QVERIFY(closer.sawDialog());
         QCOMPARE(catcher.opened.size(), 1);
         QVERIFY2(catcher.opened.first().path().endsWith(QStringLiteral("/31100.html")),

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "UrlCatcher.h"
 
 #include "app/TfrmMessageBox.h"
 #include "dal/EngineError.h"
@@ -12,15 +13,6 @@
 #include <QToolButton>
 
 // Receives the links the box hands to the desktop instead of opening a browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void openUrl(const QUrl& url) { opened.append(url); }
-};
-
 class TestMessageBox : public QObject
 {
     Q_OBJECT
@@ -198,8 +190,7 @@ private Q_SLOTS:
 
     void linkInTextOpensWithTheDesktop()
     {
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler("https", &catcher, "openUrl");
+        UrlCatcher catcher(QStringLiteral("https"));
         TfrmMessageBox box;
         const QString text = "Read https://example.org/help for more.";
         box.Setup(TMessageKind::Warning, "Heading", TMessageButtons::OK, text);
@@ -210,7 +201,6 @@ private Q_SLOTS:
         inLink.setPosition(text.indexOf("example") + 2);
         const QPoint point = view->cursorRect(inLink).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
-        QDesktopServices::unsetUrlHandler("https");
         QCOMPARE(catcher.opened, QList<QUrl>{QUrl("https://example.org/help")});
         QCOMPARE(view->toPlainText(), text);
     }

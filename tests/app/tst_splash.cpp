@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "UrlCatcher.h"
 
 #include "app/TfrmSplash.h"
 
@@ -6,15 +7,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void openUrl(const QUrl& url) { opened.append(url); }
-};
 
 class TestSplash : public QObject
 {
@@ -103,13 +95,11 @@ private Q_SLOTS:
 
     void linkOpensHomePageWithoutClosing()
     {
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler("https", &catcher, "openUrl");
+        UrlCatcher catcher(QStringLiteral("https"));
         TfrmSplash about;
         about.open();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QTest::mouseClick(about.findChild<QWidget*>("lblHome"), Qt::LeftButton);
-        QDesktopServices::unsetUrlHandler("https");
         QCOMPARE(catcher.opened.size(), 1);
         QCOMPARE(catcher.opened.first().scheme(), QString("https"));
         QVERIFY(about.isVisible());

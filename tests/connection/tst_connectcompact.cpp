@@ -1,5 +1,6 @@
 #include "ModalCloser.h"
 #include "TestEnvironment.h"
+#include "UrlCatcher.h"
 
 #include "app/SettingsKeys.h"
 #include "app/TdmCommon.h"
@@ -48,15 +49,6 @@ char* toString(const Shown& shown)
 Q_DECLARE_METATYPE(Shown)
 
 // Receives the pages the help router hands to the desktop.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void openUrl(const QUrl& url) { opened.append(url); }
-};
-
 class TestConnectCompact : public QObject
 {
     Q_OBJECT
@@ -396,13 +388,11 @@ private Q_SLOTS:
 
     void titleBarHelpOpensTheDialogsPage()
     {
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "openUrl");
+        UrlCatcher catcher(QStringLiteral("file"));
         showDialog();
         QVERIFY(m_dialog->windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
         QEvent enter(QEvent::EnterWhatsThisMode);
         QCoreApplication::sendEvent(qApp, &enter);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QVERIFY(!QWhatsThis::inWhatsThisMode());
         QCOMPARE(catcher.opened.size(), 1);
         QVERIFY2(catcher.opened.first().path().endsWith(QStringLiteral("/31100.html")),
