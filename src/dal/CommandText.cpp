@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace dal {
 
@@ -36,6 +37,10 @@ public:
                 quoteConvertType(i + 2);
             else if (isWord(i, "create"))
                 i = rewriteCreateTable(i);
+            else if (isUnicodeLiteral(i))
+                m_command.replace(m_tokens[i].start, m_tokens[i + 1].end, textOf(i + 1));
+            else if (isHexLiteral(i))
+                m_command.replace(m_tokens[i].start, m_tokens[i].end, blobLiteral(textOf(i).mid(2)));
         }
     }
 
@@ -56,6 +61,27 @@ private:
     bool isName(std::size_t i) const
     {
         return i < m_tokens.size() && (m_tokens[i].kind == Kind::Word || m_tokens[i].kind == Kind::QuotedName);
+    }
+
+    // N'text': the prefix touches the literal.
+    bool isUnicodeLiteral(std::size_t i) const
+    {
+        return isWord(i, "n") && i + 1 < m_tokens.size() && m_tokens[i + 1].kind == Kind::String
+            && m_tokens[i + 1].start == m_tokens[i].end && m_text[m_tokens[i + 1].start] == '\'';
+    }
+    // 0x0AFF: a binary literal of the dialect (SQLite would read an integer).
+    bool isHexLiteral(std::size_t i) const
+    {
+        if (m_tokens[i].kind != Kind::Number)
+            return false;
+        const QByteArray text = textOf(i);
+        if (text.size() < 2 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
+            return false;
+        return std::all_of(text.begin() + 2, text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    }
+    static QByteArray blobLiteral(const QByteArray& hexDigits)
+    {
+        return "X'" + (hexDigits.size() % 2 ? "0" + hexDigits : hexDigits) + "'";
     }
 
     bool isDatePartFunction(std::size_t i) const

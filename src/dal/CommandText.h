@@ -27,6 +27,7 @@ struct IdentityDefinition
 //   word becomes a string literal;
 // - CONVERT(type, ...): the type becomes a string literal;
 // - @@IDENTITY becomes tessaly_identity();
+// - N'text' becomes 'text' (every text is Unicode here), 0x0AFF becomes X'0AFF';
 // - IDENTITY[(seed, increment)] in a column definition of CREATE TABLE becomes
 //   DEFAULT(tessaly_next_identity('table', 'column')), and is listed in
 //   identities().

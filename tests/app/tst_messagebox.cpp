@@ -111,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(button(box, "btnCancel")->text(), QString("No"));
         box.open();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QCOMPARE(QApplication::focusWidget(), button(box, "btnOK"));
+        QTRY_COMPARE(QApplication::focusWidget(), button(box, "btnOK"));
         if (action == "escape")
             QTest::keyClick(&box, Qt::Key_Escape);
         else

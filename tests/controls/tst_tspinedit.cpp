@@ -42,7 +42,7 @@ private Q_SLOTS:
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, typed);
         QTest::keyClick(edit, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), next);
+        QTRY_COMPARE(QApplication::focusWidget(), next);
         QCOMPARE(edit->value(), expected);
         QCOMPARE(edit->text(), QString::number(expected));
     }

@@ -199,6 +199,11 @@ private Q_SLOTS:
         QTest::newRow("CONVERT int") << "CONVERT(int, '42')" << "42";
         QTest::newRow("CONVERT date style") << "CONVERT(nvarchar(10), '2008-01-10 13:45:07', 103)" << "10/01/2008";
         QTest::newRow("GETDATE") << "LEN(GETDATE())" << "23";
+        QTest::newRow("Unicode literal") << "N'Ærø' || n'!'" << "Ærø!";
+        QTest::newRow("N as a name stays") << "(SELECT 2 AS N) * 3" << "6";
+        QTest::newRow("binary literal") << "hex(0x0AFF00)" << "0AFF00";
+        QTest::newRow("binary literal odd digits") << "hex(0xABC)" << "0ABC";
+        QTest::newRow("empty binary literal") << "length(0x)" << "0";
         QTest::newRow("datepart word in a string stays") << "'DATEADD(day, 1, x)'" << "DATEADD(day, 1, x)";
     }
 

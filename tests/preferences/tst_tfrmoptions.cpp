@@ -128,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(control<QTabWidget>(dialog, "pgcMain")->tabBar()->isHidden());
         QCOMPARE(control<QTabWidget>(dialog, "pgcMain")->currentIndex(), 0);
         QCOMPARE(control<QListWidget>(dialog, "lbOptionList")->currentRow(), 0);
-        QCOMPARE(QApplication::focusWidget(), control<QFontComboBox>(dialog, "edtFont"));
+        QTRY_COMPARE(QApplication::focusWidget(), control<QFontComboBox>(dialog, "edtFont"));
 
         QVERIFY(control<QCheckBox>(dialog, "cbFixedPitchOnly")->isChecked());
         if (!fixedFont.isEmpty())
@@ -154,10 +154,10 @@ private Q_SLOTS:
         clickItem(list, 1);
         QCOMPARE(control<THeaderPanel>(dialog, "pnlHeader")->caption(), QStringLiteral("Query results options"));
         QCOMPARE(control<QTabWidget>(dialog, "pgcMain")->currentIndex(), 1);
-        QCOMPARE(QApplication::focusWidget(), control<TSpinEdit>(dialog, "edtTextWidth"));
+        QTRY_COMPARE(QApplication::focusWidget(), control<TSpinEdit>(dialog, "edtTextWidth"));
         clickItem(list, 0);
         QCOMPARE(control<THeaderPanel>(dialog, "pnlHeader")->caption(), QStringLiteral("Editor options"));
-        QCOMPARE(QApplication::focusWidget(), control<QFontComboBox>(dialog, "edtFont"));
+        QTRY_COMPARE(QApplication::focusWidget(), control<QFontComboBox>(dialog, "edtFont"));
     }
 
     void typedValuesAreCutToTheirRange_data()
@@ -297,7 +297,7 @@ private Q_SLOTS:
         TfrmMain mainWindow;
         auto* actOptions = mainWindow.findChild<QAction*>("actOptions");
         ModalCloser cancelled([](QDialog* dialog) {
-            QCOMPARE(QApplication::focusWidget(), control<QFontComboBox>(*dialog, "edtFont"));
+            QTRY_COMPARE(QApplication::focusWidget(), control<QFontComboBox>(*dialog, "edtFont"));
         });
         actOptions->trigger();
         QVERIFY(cancelled.sawDialog());

@@ -163,7 +163,7 @@ private Q_SLOTS:
         QStringList recent;
         m_dialog->Prepare({}, recent, TfrmFind::Mode::Grid, QStringLiteral("select me"));
         showDialog();
-        QCOMPARE(QApplication::focusWidget(), cbText());
+        QTRY_COMPARE(QApplication::focusWidget(), cbText());
         QCOMPARE(cbText()->lineEdit()->selectedText(), QStringLiteral("select me"));
     }
 
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QTest::keyClicks(cbText()->lineEdit(), QStringLiteral(" second "));
         clickCheck("cbMatchCase");
         QTest::keyClick(check("cbMatchCase"), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), check("cbMatchText"));
+        QTRY_COMPARE(QApplication::focusWidget(), check("cbMatchText"));
         QTest::keyClick(check("cbMatchText"), Qt::Key_Space);
         QTest::keyClick(cbText()->lineEdit(), Qt::Key_Return);
 

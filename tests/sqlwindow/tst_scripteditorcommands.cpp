@@ -93,12 +93,12 @@ private Q_SLOTS:
         QCOMPARE(m_editor->text(), QStringLiteral("\tSELECT a\n\tFROM t\n\tWHERE b = 1\n-- end"));
         QCOMPARE(m_editor->selectedText(), QString(selectedBefore).replace("\n", "\n\t"));
         QCOMPARE(selection(), (TextSelection{{2, 4}, {0, 3}}));
-        QCOMPARE(QApplication::focusWidget(), m_editor);
+        QTRY_COMPARE(QApplication::focusWidget(), m_editor);
 
         QTest::keyClick(m_editor, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(m_editor->text(), QStringLiteral("SELECT a\nFROM t\nWHERE b = 1\n-- end"));
         QCOMPARE(selection(), (TextSelection{{2, 3}, {0, 2}}));
-        QCOMPARE(QApplication::focusWidget(), m_editor);
+        QTRY_COMPARE(QApplication::focusWidget(), m_editor);
     }
 
     void oneUndoStepPerTab()
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QTest::keyClick(m_editor, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(m_editor->text(), QStringLiteral("  SELECT a\n    FROM t"));
         QCOMPARE(selection(), (TextSelection{{0, 0}, {1, 6}}));
-        QCOMPARE(QApplication::focusWidget(), m_editor);
+        QTRY_COMPARE(QApplication::focusWidget(), m_editor);
     }
 
     void tabWithoutSelectionInsertsAtTheCaret()

@@ -434,7 +434,7 @@ private Q_SLOTS:
         script->getCursorPosition(&caretLine, &caretIndex);
         QCOMPARE(caretLine, 0);
         QCOMPARE(caretIndex, 3);
-        QCOMPARE(QApplication::focusWidget(), script);
+        QTRY_COMPARE(QApplication::focusWidget(), script);
 
         QTest::keyClick(script, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(script->text(), QStringLiteral("SELECT a\nFROM t\nWHERE b = 1\n-- end"));
@@ -452,7 +452,7 @@ private Q_SLOTS:
         QTest::keyClick(script, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(script->text(), QStringLiteral("  SELECT a\n    FROM t"));
         QCOMPARE(script->selectedText(), QStringLiteral("  SELECT a\n    FR"));
-        QCOMPARE(QApplication::focusWidget(), script);
+        QTRY_COMPARE(QApplication::focusWidget(), script);
     }
 
     void ctrlTabSwitchesPagesBothWays()
