@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 
 namespace dal {
 
@@ -29,7 +30,10 @@ public:
     void run()
     {
         for (std::size_t i = 0; i < m_tokens.size(); ++i) {
-            if (m_tokens[i].kind == Kind::Variable && isWord(i, "@@identity"))
+            insertPendingLimits(m_tokens[i].start);
+            if (isSelectTop(i))
+                i = rewriteTop(i + 1);
+            else if (m_tokens[i].kind == Kind::Variable && isWord(i, "@@identity"))
                 m_command.replace(m_tokens[i].start, m_tokens[i].end, "tessaly_identity()");
             else if (isDatePartFunction(i))
                 quoteDatePart(i + 2);
@@ -42,6 +46,7 @@ public:
             else if (isHexLiteral(i))
                 m_command.replace(m_tokens[i].start, m_tokens[i].end, blobLiteral(textOf(i).mid(2)));
         }
+        insertPendingLimits(int(m_text.size()));
     }
 
 private:
@@ -82,6 +87,56 @@ private:
     static QByteArray blobLiteral(const QByteArray& hexDigits)
     {
         return "X'" + (hexDigits.size() % 2 ? "0" + hexDigits : hexDigits) + "'";
+    }
+
+    // SELECT [DISTINCT] TOP n or TOP (n), the row limit of the dialect.
+    bool isSelectTop(std::size_t i) const
+    {
+        const std::size_t top = isWord(i + 1, "distinct") ? i + 2 : i + 1;
+        return isWord(i, "select") && isWord(top, "top") && topCount(top + 1).has_value();
+    }
+    std::optional<QByteArray> topCount(std::size_t i) const
+    {
+        if (i < m_tokens.size() && m_tokens[i].kind == Kind::Number && !isWord(i + 1, "percent"))
+            return textOf(i);
+        if (isPunct(i, '(') && i + 2 < m_tokens.size() && m_tokens[i + 1].kind == Kind::Number && isPunct(i + 2, ')')
+            && !isWord(i + 3, "percent"))
+            return textOf(i + 1);
+        return std::nullopt;
+    }
+    // Drops TOP n and puts LIMIT n at the end of its SELECT: before the ";" or the ")"
+    // that ends it, after its last token. A compound SELECT keeps TOP (and fails), since
+    // SQLite's LIMIT would cut the whole compound. Returns the last token handled.
+    std::size_t rewriteTop(std::size_t afterSelect)
+    {
+        const std::size_t top = isWord(afterSelect, "distinct") ? afterSelect + 1 : afterSelect;
+        const QByteArray count = *topCount(top + 1);
+        const std::size_t countEnd = isPunct(top + 1, '(') ? top + 3 : top + 1;
+        int depth = 0;
+        std::size_t end = countEnd + 1;
+        for (; end < m_tokens.size(); ++end) {
+            if (isPunct(end, '('))
+                ++depth;
+            else if (isPunct(end, ')') && depth-- == 0)
+                break;
+            else if (depth == 0 && (isPunct(end, ';') || isWord(end, "union") || isWord(end, "except")
+                                    || isWord(end, "intersect")))
+                break;
+        }
+        if (end < m_tokens.size() && !isPunct(end, ';') && !isPunct(end, ')'))
+            return afterSelect;
+        m_command.replace(m_tokens[top].start, m_tokens[countEnd].end, " ");
+        m_pendingLimits.push_back({m_tokens[end - 1].end, " LIMIT " + count});
+        std::sort(m_pendingLimits.begin(), m_pendingLimits.end(),
+                  [](const PendingLimit& a, const PendingLimit& b) { return a.offset < b.offset; });
+        return countEnd;
+    }
+    void insertPendingLimits(int upTo)
+    {
+        while (!m_pendingLimits.empty() && m_pendingLimits.front().offset <= upTo) {
+            m_command.replace(m_pendingLimits.front().offset, m_pendingLimits.front().offset, m_pendingLimits.front().text);
+            m_pendingLimits.erase(m_pendingLimits.begin());
+        }
     }
 
     bool isDatePartFunction(std::size_t i) const
@@ -225,6 +280,12 @@ private:
     CommandText& m_command;
     const QByteArray& m_text;
     std::vector<Token> m_tokens;
+    struct PendingLimit
+    {
+        int offset;
+        QByteArray text;
+    };
+    std::vector<PendingLimit> m_pendingLimits; // LIMIT clauses not yet reached, by offset
     QString m_table;
 };
 
@@ -277,7 +338,7 @@ QString CommandText::userSpelling(const QString& columnName) const
 {
     QString name = columnName;
     for (const auto& [rewritten, original] : m_replacements) {
-        if (name.contains(rewritten))
+        if (!rewritten.trimmed().isEmpty() && name.contains(rewritten))
             name.replace(rewritten, original);
     }
     return name;

@@ -28,6 +28,7 @@ struct IdentityDefinition
 // - CONVERT(type, ...): the type becomes a string literal;
 // - @@IDENTITY becomes tessaly_identity();
 // - N'text' becomes 'text' (every text is Unicode here), 0x0AFF becomes X'0AFF';
+// - SELECT TOP n (or TOP (n)) loses TOP n and gains LIMIT n at the end of that SELECT;
 // - IDENTITY[(seed, increment)] in a column definition of CREATE TABLE becomes
 //   DEFAULT(tessaly_next_identity('table', 'column')), and is listed in
 //   identities().

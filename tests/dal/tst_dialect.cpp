@@ -214,6 +214,43 @@ private Q_SLOTS:
         QCOMPARE(select(QStringLiteral("SELECT ") + expression), QStringList{result});
     }
 
+    void selectTop_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("TOP n") << "SELECT TOP 2 n FROM c" << QStringList{"1", "2"};
+        QTest::newRow("TOP (n) after ORDER BY") << "SELECT TOP (3) n FROM c ORDER BY n DESC" << QStringList{"5", "4", "3"};
+        QTest::newRow("DISTINCT TOP") << "SELECT DISTINCT TOP 1 n % 2 FROM c ORDER BY 1" << QStringList{"0"};
+        QTest::newRow("in a subquery") << "SELECT n FROM (SELECT TOP 1 n FROM c ORDER BY n DESC) AS x" << QStringList{"5"};
+        QTest::newRow("before a line comment") << "SELECT TOP 1 n FROM c -- the first" << QStringList{"1"};
+        QTest::newRow("in a string stays") << "SELECT 'SELECT TOP 1' FROM c WHERE n = 1" << QStringList{"SELECT TOP 1"};
+    }
+
+    void selectTop()
+    {
+        QFETCH(QString, select);
+        QFETCH(QStringList, rows);
+        const QString numbers = QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 5) ");
+        QCOMPARE(this->select(numbers + select), rows);
+    }
+
+    void selectTopInOneOfSeveralStatements()
+    {
+        TMSQuery query(m_connection);
+        query.setSql(QStringLiteral("SELECT TOP 1 1 AS a UNION ALL SELECT 2;\nSELECT TOP 1 x FROM (SELECT 7 AS x);\n"
+                                    "SELECT TOP 1 y FROM nowhere"));
+        QVERIFY_THROWS_EXCEPTION(EngineError, query.execute());
+        query.setSql(QStringLiteral("SELECT TOP 1 x FROM (SELECT 7 AS x UNION ALL SELECT 8);\nSELECT TOP 1 y FROM nowhere"));
+        query.execute();
+        QCOMPARE(rowsOf(query), QStringList{"7"});
+        try {
+            query.nextResultSet();
+            QFAIL("a missing table must fail");
+        } catch (const EngineError& error) {
+            QCOMPARE(int(error.line()), 2);
+        }
+    }
+
     void expressionColumnsKeepTheUsersSpelling()
     {
         TMSQuery query(m_connection);
