@@ -1,22 +1,9 @@
 #include "TestEnvironment.h"
+#include "TestFixtures.h"
 
 #include "app/ConnectionHistory.h"
 
-namespace {
-
-TSQLConnectionProperties connection(const QString& file, int timeout = 100, int size = 128, int escalation = 100,
-                                    TCompactVersion version = TCompactVersion::cv35)
-{
-    TSQLConnectionProperties properties;
-    properties.DatabaseFile = file;
-    properties.CommandTimeout = timeout;
-    properties.MaxDatabaseSize = size;
-    properties.LockEscalation = escalation;
-    properties.CompactVersion = version;
-    return properties;
-}
-
-} // namespace
+using fixtures::connection;
 
 class TestConnectionHistory : public QObject
 {

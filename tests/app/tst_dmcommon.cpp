@@ -1,33 +1,20 @@
 #include "TestEnvironment.h"
+#include "TestFixtures.h"
 
 #include "app/TdmCommon.h"
 #include "dal/EngineError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <clocale>
 #include <stdexcept>
 
+using fixtures::connection;
+using fixtures::fileBytes;
+
 namespace {
-
-QByteArray fileBytes(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-TSQLConnectionProperties connection(const QString& file, int timeout = 100, int size = 128, int escalation = 100,
-                                    TCompactVersion version = TCompactVersion::cv35)
-{
-    TSQLConnectionProperties properties;
-    properties.DatabaseFile = file;
-    properties.CommandTimeout = timeout;
-    properties.MaxDatabaseSize = size;
-    properties.LockEscalation = escalation;
-    properties.CompactVersion = version;
-    return properties;
-}
 
 void compareWithDefaults(const TAppOptions& options)
 {
@@ -47,47 +34,38 @@ class TestDmCommon : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-
-    QString settingsFile() const { return m_folder->filePath(QStringLiteral("settings.ini")); }
-
-    void writeSettingsFile(const QByteArray& bytes)
-    {
-        QFile file(settingsFile());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
+    fixtures::SettingsFolder m_folder;
 
 private Q_SLOTS:
-    void init() { m_folder = std::make_unique<QTemporaryDir>(); }
+    void init() { m_folder.renew(); }
 
     void withoutFileEveryKeyHasItsDefault()
     {
-        TdmCommon common(m_folder->path());
+        TdmCommon common(m_folder.path());
         QCOMPARE(TdmCommon::instance(), &common);
         compareWithDefaults(common.options());
         QCOMPARE(common.layout().ErrorsPanelHeight, 84);
         QCOMPARE(common.layout().ColumnsPanelWidth, 409);
         QCOMPARE(common.layout().ObjectListWidth, 260);
         QCOMPARE(common.ReadSetting(QStringLiteral("ConnectionList")), QString());
-        QVERIFY(!QFile::exists(settingsFile()));
+        QVERIFY(!QFile::exists(m_folder.settingsFile()));
     }
 
     void optionsRoundTrip()
     {
         {
-            TdmCommon common(m_folder->path());
+            TdmCommon common(m_folder.path());
             TAppOptions& options = common.options();
             options.EditorOptions = {QStringLiteral("DejaVu Sans Mono"), 12, 8, false, 0x123456};
             options.displayMaxText = 1000;
             options.displayMaxBinary = 16;
             common.SaveOptions();
         }
-        const QByteArray bytes = fileBytes(settingsFile());
+        const QByteArray bytes = fileBytes(m_folder.settingsFile());
         QVERIFY(bytes.contains("EditorHighlightRow=FALSE"));
         QVERIFY(bytes.contains("EditorRowColor=1193046"));
 
-        TdmCommon reloaded(m_folder->path());
+        TdmCommon reloaded(m_folder.path());
         const TAppOptions& options = reloaded.options();
         QCOMPARE(options.EditorOptions.fontName, QStringLiteral("DejaVu Sans Mono"));
         QCOMPARE(options.EditorOptions.fontSize, 12);
@@ -111,43 +89,43 @@ private Q_SLOTS:
     void unusableOptionValuesGiveTheDefaults()
     {
         QFETCH(QByteArray, lines);
-        writeSettingsFile("[Settings]\n" + lines);
-        TdmCommon common(m_folder->path());
+        QVERIFY(m_folder.writeSettingsFile("[Settings]\n" + lines));
+        TdmCommon common(m_folder.path());
         compareWithDefaults(common.options());
     }
 
     void layoutValues()
     {
-        writeSettingsFile("[Settings]\nEditor_Height_01=120\nResults_Data_Width_01=wide\n");
+        QVERIFY(m_folder.writeSettingsFile("[Settings]\nEditor_Height_01=120\nResults_Data_Width_01=wide\n"));
         {
-            TdmCommon common(m_folder->path());
+            TdmCommon common(m_folder.path());
             QCOMPARE(common.layout().ErrorsPanelHeight, 120);
             QCOMPARE(common.layout().ColumnsPanelWidth, 409);
             QCOMPARE(common.ReadLayoutValue(QStringLiteral("Results_Data_Width_01"), 7), 7);
             common.WriteLayoutValue(QStringLiteral("ObjectBrowser_Width_01"), 300);
             common.FlushSettings();
         }
-        QVERIFY(fileBytes(settingsFile()).contains("ObjectBrowser_Width_01=300"));
-        TdmCommon reloaded(m_folder->path());
+        QVERIFY(fileBytes(m_folder.settingsFile()).contains("ObjectBrowser_Width_01=300"));
+        TdmCommon reloaded(m_folder.path());
         QCOMPARE(reloaded.layout().ObjectListWidth, 300);
     }
 
     void historyKeepsOneEntryPerFileWithTheNewerValues()
     {
-        TdmCommon common(m_folder->path());
+        TdmCommon common(m_folder.path());
         QVERIFY(common.AddToConnectionHistory(connection("/data/Orders.sdf")));
         QVERIFY(common.AddToConnectionHistory(connection("/data/other.sdf")));
         QVERIFY(common.AddToConnectionHistory(connection("/DATA/orders.SDF", 30, 256, 200, TCompactVersion::cv30)));
         const QString expected = QStringLiteral("/DATA/orders.SDF*30*256*200*30*|/data/other.sdf*100*128*100*35*|");
         QCOMPARE(common.ReadSetting(QStringLiteral("ConnectionList")), expected);
         QCOMPARE(common.connectionHistory().size(), 2);
-        QVERIFY(fileBytes(settingsFile()).contains(expected.toUtf8()));
+        QVERIFY(fileBytes(m_folder.settingsFile()).contains(expected.toUtf8()));
     }
 
     void historyEntryWithoutNameStays()
     {
-        writeSettingsFile("[Settings]\nConnectionList=*1*16*50*30*|/d/a.sdf*1*16*50*30*|\n");
-        TdmCommon common(m_folder->path());
+        QVERIFY(m_folder.writeSettingsFile("[Settings]\nConnectionList=*1*16*50*30*|/d/a.sdf*1*16*50*30*|\n"));
+        TdmCommon common(m_folder.path());
         QVERIFY(common.AddToConnectionHistory(connection("/d/a.sdf")));
         QCOMPARE(common.ReadSetting(QStringLiteral("ConnectionList")),
                  QStringLiteral("/d/a.sdf*100*128*100*35*|*1*16*50*30*|"));
@@ -161,23 +139,23 @@ private Q_SLOTS:
         const QString first = QStringLiteral("/d/Данные ☃.sdf");
         const QString second = QStringLiteral("/d/Записи ☃.sdf");
         {
-            TdmCommon common(m_folder->path());
+            TdmCommon common(m_folder.path());
             QVERIFY(common.AddToConnectionHistory(connection(first)));
             QVERIFY(common.AddToConnectionHistory(connection(second)));
         }
         std::setlocale(LC_CTYPE, previousLocale.constData());
 
         QTemporaryDir copyFolder;
-        QVERIFY(QFile::copy(settingsFile(), copyFolder.filePath(QStringLiteral("settings.ini"))));
+        QVERIFY(QFile::copy(m_folder.settingsFile(), copyFolder.filePath(QStringLiteral("settings.ini"))));
         TdmCommon reader(copyFolder.path());
         QCOMPARE(reader.ReadSetting(QStringLiteral("ConnectionList")),
                  second + QStringLiteral("*100*128*100*35*|") + first + QStringLiteral("*100*128*100*35*|"));
-        QVERIFY(fileBytes(settingsFile()).contains(first.toUtf8()));
+        QVERIFY(fileBytes(m_folder.settingsFile()).contains(first.toUtf8()));
     }
 
     void nameThatWouldBreakTheHistoryIsNotRecorded()
     {
-        TdmCommon common(m_folder->path());
+        TdmCommon common(m_folder.path());
         QVERIFY(common.AddToConnectionHistory(connection("/d/a.sdf")));
         QVERIFY(common.AddToConnectionHistory(connection("/d/odd|name*.sdf")));
         QCOMPARE(common.ReadSetting(QStringLiteral("ConnectionList")), QStringLiteral("/d/a.sdf*100*128*100*35*|"));
@@ -185,7 +163,7 @@ private Q_SLOTS:
 
     void historyThatCannotBeWrittenIsReported()
     {
-        const QString notAFolder = m_folder->filePath(QStringLiteral("plain-file"));
+        const QString notAFolder = QDir(m_folder.path()).filePath(QStringLiteral("plain-file"));
         QFile blocker(notAFolder);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         TdmCommon common(notAFolder);
@@ -195,7 +173,7 @@ private Q_SLOTS:
 
     void engineErrorGivesOneLinePerError()
     {
-        TdmCommon common(m_folder->path());
+        TdmCommon common(m_folder.path());
         const dal::EngineError error(25046, QStringLiteral("The database file cannot be found. [ File name = /d/x.sdf ]"),
                                      16, 1, 0,
                                      {{25046, QStringLiteral("first")}, {25047, QStringLiteral("second")},
@@ -211,7 +189,7 @@ private Q_SLOTS:
 
     void oleDbErrorGivesItsResultCode()
     {
-        TdmCommon common(m_folder->path());
+        TdmCommon common(m_folder.path());
         common.fillErrorList(dal::OleDbError(0x80004005u, QStringLiteral("Unspecified failure")));
         QCOMPARE(common.errorList().size(), 3);
         QCOMPARE(common.errorList().first(), QStringLiteral("OLEDB error 80004005: Unspecified failure"));
@@ -222,7 +200,7 @@ private Q_SLOTS:
 
     void otherExceptionGivesItsMessage()
     {
-        TdmCommon common(m_folder->path());
+        TdmCommon common(m_folder.path());
         common.fillErrorList(dal::EngineError(1, QStringLiteral("old"), 0, 0, 0));
         common.fillErrorList(std::runtime_error("Datei fehlt: Größe"));
         QCOMPARE(common.errorList(), QStringList{QStringLiteral("Datei fehlt: Größe")});

@@ -1,20 +1,18 @@
 #include "TestEnvironment.h"
+#include "TestFixtures.h"
 
 #include "app/TdmCommon.h"
 #include "app/TfrmMain.h"
 #include "sqlwindow/TfrmSQL.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace {
+using fixtures::fileBytes;
 
-QByteArray fileBytes(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+namespace {
 
 bool fileHoldsLayout(const QString& fileName, const TFormLayout& layout)
 {
@@ -31,19 +29,10 @@ class TestFormLayoutManager : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-
-    QString settingsFile() const { return m_folder->filePath(QStringLiteral("settings.ini")); }
-
-    void writeSettingsFile(const QByteArray& bytes)
-    {
-        QFile file(settingsFile());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
+    fixtures::SettingsFolder m_folder;
 
 private Q_SLOTS:
-    void init() { m_folder = std::make_unique<QTemporaryDir>(); }
+    void init() { m_folder.renew(); }
 
     void loadGivesDefaultsForMissingOrUnreadableKeys_data()
     {
@@ -68,8 +57,8 @@ private Q_SLOTS:
         QFETCH(int, columnsPanel);
         QFETCH(int, objectList);
         if (!file.isEmpty())
-            writeSettingsFile(file);
-        TdmCommon common(m_folder->path());
+            QVERIFY(m_folder.writeSettingsFile(file));
+        TdmCommon common(m_folder.path());
         const TFormLayout& layout = common.layoutManager().layout();
         QCOMPARE(layout.ErrorsPanelHeight, errorsPanel);
         QCOMPARE(layout.ColumnsPanelWidth, columnsPanel);
@@ -79,15 +68,15 @@ private Q_SLOTS:
 
     void saveWritesTheThreeKeysAtOnce()
     {
-        TdmCommon common(m_folder->path());
+        TdmCommon common(m_folder.path());
         common.layoutManager().setLayout({90, 450, 300});
         common.layoutManager().Save();
-        QVERIFY(fileHoldsLayout(settingsFile(), {90, 450, 300}));
+        QVERIFY(fileHoldsLayout(m_folder.settingsFile(), {90, 450, 300}));
     }
 
     void failedSaveKeepsTheCurrentLayout()
     {
-        const QString notAFolder = m_folder->filePath(QStringLiteral("plain-file"));
+        const QString notAFolder = QDir(m_folder.path()).filePath(QStringLiteral("plain-file"));
         QFile blocker(notAFolder);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         TdmCommon common(notAFolder);
@@ -98,18 +87,18 @@ private Q_SLOTS:
 
     void saveCurrentLayoutWithoutSQLWindowWritesNothing()
     {
-        TdmCommon common(m_folder->path());
+        TdmCommon common(m_folder.path());
         TfrmMain mainWindow;
         mainWindow.findChild<QAction*>("actSaveLayout")->trigger();
-        QVERIFY(!QFile::exists(settingsFile()));
+        QVERIFY(!QFile::exists(m_folder.settingsFile()));
     }
 
     void saveCurrentLayoutTakesTheActiveWindowsLayout()
     {
-        TdmCommon common(m_folder->path());
+        TdmCommon common(m_folder.path());
         TfrmMain mainWindow;
         TSQLConnectionProperties properties;
-        properties.DatabaseFile = m_folder->filePath(QStringLiteral("empty.sdf"));
+        properties.DatabaseFile = QDir(m_folder.path()).filePath(QStringLiteral("empty.sdf"));
         QFile database(properties.DatabaseFile);
         QVERIFY(database.open(QIODevice::WriteOnly));
         database.close();
@@ -117,7 +106,7 @@ private Q_SLOTS:
 
         mainWindow.findChild<QAction*>("actSaveLayout")->trigger();
         const TFormLayout windowLayout = mainWindow.ActiveSQLWindow()->GetLayout();
-        QVERIFY(fileHoldsLayout(settingsFile(), windowLayout));
+        QVERIFY(fileHoldsLayout(m_folder.settingsFile(), windowLayout));
         QCOMPARE(common.layout().ErrorsPanelHeight, windowLayout.ErrorsPanelHeight);
         QCOMPARE(common.layout().ColumnsPanelWidth, windowLayout.ColumnsPanelWidth);
         QCOMPARE(common.layout().ObjectListWidth, windowLayout.ObjectListWidth);

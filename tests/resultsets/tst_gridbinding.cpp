@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFixtures.h"
 
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
@@ -16,6 +17,10 @@
 
 #include <numeric>
 
+using fixtures::field;
+using fixtures::columnTexts;
+using fixtures::clickHeader;
+
 using dal::DataType;
 using dal::FieldDef;
 using dal::TVirtualTable;
@@ -23,35 +28,6 @@ using resultsets::CellTextRules;
 using resultsets::DisplayLimits;
 using resultsets::GridKind;
 using resultsets::VirtualGridModel;
-
-namespace {
-
-FieldDef field(const QString& name, DataType type, int size = 0, int precision = 0)
-{
-    FieldDef definition;
-    definition.name = name;
-    definition.dataType = type;
-    definition.size = size;
-    definition.precision = precision;
-    return definition;
-}
-
-QStringList columnTexts(const QTableView& grid, int column)
-{
-    QStringList texts;
-    for (int row = 0; row < grid.model()->rowCount(); ++row)
-        texts << grid.model()->index(row, column).data().toString();
-    return texts;
-}
-
-void clickHeader(QTableView& grid, int column)
-{
-    QHeaderView* header = grid.horizontalHeader();
-    const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
-}
-
-} // namespace
 
 class TestGridBinding : public QObject
 {

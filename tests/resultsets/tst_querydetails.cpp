@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFixtures.h"
 
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
@@ -19,28 +20,12 @@
 #include <QTableView>
 #include <QToolButton>
 
+using fixtures::columnTexts;
+using fixtures::clickHeader;
+
 using dal::TMSCompactConnection;
 using dal::TMSQuery;
 using resultsets::VirtualGridModel;
-
-namespace {
-
-QStringList columnTexts(const QTableView& grid, int column)
-{
-    QStringList texts;
-    for (int row = 0; row < grid.model()->rowCount(); ++row)
-        texts << grid.model()->index(row, column).data().toString();
-    return texts;
-}
-
-void clickHeader(QTableView& grid, int column)
-{
-    QHeaderView* header = grid.horizontalHeader();
-    const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
-}
-
-} // namespace
 
 class TestQueryDetails : public QObject
 {

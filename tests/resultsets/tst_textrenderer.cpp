@@ -1,7 +1,10 @@
 #include "TestEnvironment.h"
+#include "TestFixtures.h"
 
 #include "dal/TVirtualTable.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
+
+using fixtures::field;
 
 using dal::DataType;
 using dal::FieldDef;
@@ -9,16 +12,6 @@ using dal::TVirtualTable;
 using resultsets::DisplayLimits;
 
 namespace {
-
-FieldDef field(const QString& name, DataType type, int size = 0, int precision = 0)
-{
-    FieldDef definition;
-    definition.name = name;
-    definition.dataType = type;
-    definition.size = size;
-    definition.precision = precision;
-    return definition;
-}
 
 // A table of one field holding the values, open.
 std::unique_ptr<TVirtualTable> column(const FieldDef& definition, const QVariantList& values)

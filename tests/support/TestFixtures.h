@@ -1,0 +1,47 @@
+#pragma once
+
+#include "connection/TSQLConnectionProperties.h"
+#include "dal/FieldDef.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QTableView;
+
+// Small builders and probes that several test programs share.
+namespace fixtures {
+
+// A connection record for a file with the given options.
+TSQLConnectionProperties connection(const QString& file, int timeout = 100, int size = 128, int escalation = 100,
+                                    TCompactVersion version = TCompactVersion::cv35);
+
+// A field definition of a name, type and sizes.
+dal::FieldDef field(const QString& name, dal::DataType type, int size = 0, int precision = 0);
+
+// The display texts of one column of a grid, top to bottom.
+QStringList columnTexts(const QTableView& grid, int column);
+// Clicks the middle of a column's header.
+void clickHeader(QTableView& grid, int column);
+
+// The whole content of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString& fileName);
+
+// A fresh program folder per test, with its settings file.
+class SettingsFolder
+{
+public:
+    void renew() { m_folder = std::make_unique<QTemporaryDir>(); }
+    QString path() const { return m_folder->path(); }
+    QString settingsFile() const { return m_folder->filePath(QStringLiteral("settings.ini")); }
+    // Replaces the settings file by these bytes; false when it cannot be written.
+    bool writeSettingsFile(const QByteArray& bytes) const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+} // namespace fixtures
