@@ -202,6 +202,16 @@ qint64 nullDateTimeKey()
 
 } // namespace
 
+void NodeSorter::applyHeaderClick(int clicked, int& column, bool& descending)
+{
+    if (clicked == column) {
+        descending = !descending;
+    } else {
+        column = clicked;
+        descending = false;
+    }
+}
+
 bool NodeSorter::isSortable(const dal::FieldDef& field, GridKind kind)
 {
     if (field.isStringField() || field.isIntegerField() || field.isFloatField() || field.isLargeIntField())

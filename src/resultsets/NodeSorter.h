@@ -2,6 +2,8 @@
 
 #include "resultsets/GridKind.h"
 
+#include <Qt>
+
 #include <vector>
 
 namespace dal {
@@ -27,6 +29,10 @@ class NodeSorter
 public:
     // Whether a header click on a column of that field sorts.
     static bool isSortable(const dal::FieldDef& field, GridKind kind);
+    // A header click on `clicked`: the remembered column flips its direction; any other
+    // column becomes the remembered one, ascending.
+    static void applyHeaderClick(int clicked, int& column, bool& descending);
+    static Qt::SortOrder sortOrder(bool descending) { return descending ? Qt::DescendingOrder : Qt::AscendingOrder; }
     // The records of order, sorted by field. A field that is not sortable
     // leaves the order as it is.
     static std::vector<int> sorted(const dal::TVirtualTable& table, int field, const std::vector<int>& order,

@@ -110,16 +110,11 @@ void TResultSetDataLink::rowsHeaderClicked(int column)
     if (field < 0 || field >= m_rows.fieldCount()
         || !resultsets::NodeSorter::isSortable(m_rows.fieldDef(field), GridKind::ResultRows)) {
         // The header flips its glyph on every click; put back what the grid shows.
-        header->setSortIndicator(m_sortedColumn, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        header->setSortIndicator(m_sortedColumn, resultsets::NodeSorter::sortOrder(m_sortDescending));
         return;
     }
-    if (column == m_sortColumn) {
-        m_sortDescending = !m_sortDescending;
-    } else {
-        m_sortColumn = column;
-        m_sortDescending = false;
-    }
-    header->setSortIndicator(column, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    resultsets::NodeSorter::applyHeaderClick(column, m_sortColumn, m_sortDescending);
+    header->setSortIndicator(column, resultsets::NodeSorter::sortOrder(m_sortDescending));
     sortRows(column);
 }
 

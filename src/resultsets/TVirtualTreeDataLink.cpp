@@ -156,7 +156,7 @@ void TVirtualTreeDataLink::bind(const dal::TVirtualTable& dataSet)
     }
     if (m_sortColumn >= 0 && m_sortColumn < gridModel->columnCount()) {
         m_grid->horizontalHeader()->setSortIndicator(m_sortColumn,
-                                                     m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+                                                     resultsets::NodeSorter::sortOrder(m_sortDescending));
         sortGrid();
     }
 }
@@ -201,16 +201,11 @@ void TVirtualTreeDataLink::headerClicked(int column)
     if (!m_dataSet || field < 0 || field >= m_dataSet->fieldCount()
         || !resultsets::NodeSorter::isSortable(m_dataSet->fieldDef(field), GridKind::Generic)) {
         // The header flips its glyph on every click; put back what the grid shows.
-        header->setSortIndicator(m_sortColumn, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        header->setSortIndicator(m_sortColumn, resultsets::NodeSorter::sortOrder(m_sortDescending));
         return;
     }
-    if (column == m_sortColumn) {
-        m_sortDescending = !m_sortDescending;
-    } else {
-        m_sortColumn = column;
-        m_sortDescending = false;
-    }
-    header->setSortIndicator(m_sortColumn, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    resultsets::NodeSorter::applyHeaderClick(column, m_sortColumn, m_sortDescending);
+    header->setSortIndicator(m_sortColumn, resultsets::NodeSorter::sortOrder(m_sortDescending));
     sortGrid();
 }
 
