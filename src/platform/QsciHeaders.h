@@ -4,6 +4,7 @@
 // compiles without (QT_NO_KEYWORDS). Include QScintilla only through this header.
 #define slots Q_SLOTS
 #define signals Q_SIGNALS
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexercustom.h>
 #include <Qsci/qsciscintilla.h>
 #undef signals

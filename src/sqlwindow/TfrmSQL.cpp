@@ -13,7 +13,6 @@
 #include "platform/AccountName.h"
 #include "platform/ClipboardText.h"
 #include "platform/QsciHeaders.h"
-#include <Qsci/qscicommandset.h>
 #include "resultsets/TfmeQueryDetails.h"
 #include "sqlwindow/ScriptBlock.h"
 #include "sqlwindow/ScriptEditorCommands.h"
