@@ -45,7 +45,7 @@ int utf8SequenceLength(unsigned char lead)
 // (skipLength tells how many bytes) and the replacement is written in its place.
 // Nothing when iconv does not know one of the character sets.
 std::optional<QByteArray> convert(const char* to, const char* from, const QByteArray& input,
-                   const QByteArray& replacement, int (*skipLength)(unsigned char))
+                                  const QByteArray& replacement, int (*skipLength)(unsigned char))
 {
     IconvHandle handle(to, from);
     if (!handle.isValid())
