@@ -21,13 +21,13 @@ int main(int argc, char** argv)
 
     auto mainWindow = std::make_unique<TfrmMain>();
     TdmCommon common;
-    auto* findDialog = new TfrmFind(mainWindow.get());
-    auto* messageBox = new TfrmMessageBox(mainWindow.get());
+    // The shared find dialog and message box: the first of each that is created, owned by
+    // the main window and reached through their shared() accessors.
+    new TfrmFind(mainWindow.get());
+    new TfrmMessageBox(mainWindow.get());
     auto* aboutBox = new TfrmSplash(mainWindow.get());
     mainWindow->setAboutBox(aboutBox);
     mainWindow->setInitialDatabaseFile(DatabaseFileArgument(QCoreApplication::arguments()));
-    Q_UNUSED(findDialog);
-    Q_UNUSED(messageBox);
 
     splash.reset();
     mainWindow->ShowWithPlacement();
