@@ -6,6 +6,7 @@
 #include "app/TdmCommon.h"
 #include "app/TfrmMessageBox.h"
 #include "app/Translation.h"
+#include "controls/NamedControl.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,13 +32,6 @@ constexpr int designWidth = 503;
 constexpr int designHeight = 277;
 constexpr int fileNameWidth = 337;
 constexpr int browseButtonWidth = 32;
-
-template <typename Control>
-Control* named(Control* control, const char* name)
-{
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
 
 QSpinBox* spinEdit(QWidget* parent, const char* name, int minimum, int maximum, int value)
 {

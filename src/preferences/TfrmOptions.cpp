@@ -5,6 +5,7 @@
 #include "app/TdmCommon.h"
 #include "app/TfrmMessageBox.h"
 #include "app/Translation.h"
+#include "controls/NamedControl.h"
 #include "controls/TColorComboBox.h"
 #include "controls/TSpinEdit.h"
 #include "preferences/THeaderPanel.h"
@@ -28,13 +29,6 @@ namespace {
 constexpr int OptionsHelpContext = 31300;
 constexpr int EditorHelpContext = 31320;
 constexpr int QueryResultsHelpContext = 31330;
-
-template <typename Control>
-Control* named(Control* control, const char* name)
-{
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
 
 TSpinEdit* spinEdit(const TIntegerSetting& setting, const char* name, QWidget* parent)
 {

@@ -1,5 +1,6 @@
 #include "search/TfrmFind.h"
 
+#include "controls/NamedControl.h"
 #include "search/RecentSearchTexts.h"
 
 #include <QCheckBox>
@@ -11,17 +12,6 @@
 #include <QVBoxLayout>
 
 #include <libintl.h>
-
-namespace {
-
-template <typename Control>
-Control* named(Control* control, const char* name)
-{
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
-
-} // namespace
 
 namespace {
 
