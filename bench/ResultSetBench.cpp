@@ -2,11 +2,12 @@
 
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
-#include "platform/QsciHeaders.h"
+#include "desktop/QsciHeaders.h"
 #include "resultsets/TResultSetDataLink.h"
-#include "resultsets/TfmeQueryDetails.h"
-#include "resultsets/TfmeQueryDetailsData.h"
-#include "resultsets/VirtualGridModel.h"
+#include "resultviews/ResultSetBinding.h"
+#include "resultviews/TfmeQueryDetails.h"
+#include "resultviews/TfmeQueryDetailsData.h"
+#include "resultviews/VirtualGridModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -81,7 +82,7 @@ public:
     {
         m_view.clear();
         return timingOf([&] {
-            store.attach(frame());
+            frame().binding().attach(store);
             frame().rowsGrid()->viewport()->grab();
         });
     }
@@ -102,7 +103,7 @@ public:
     {
         bind(store);
         const Timing timing = timingOf([&] {
-            store.showTextRendered();
+            frame().binding().showTextRendered();
             frame().textView()->grab();
         });
         frame().showGrid();

@@ -1,5 +1,8 @@
 #include "cli/TCommandLineRunner.h"
 
+#include "core/EngineErrorText.h"
+#include "core/Translation.h"
+
 #include "dal/EngineError.h"
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
@@ -9,8 +12,6 @@
 #include <QFile>
 #include <QStringDecoder>
 
-#include <libintl.h>
-
 #include <cstring>
 #include <istream>
 #include <iterator>
@@ -18,11 +19,6 @@
 #include <stdexcept>
 
 namespace {
-
-QString tr_(const char* text)
-{
-    return QString::fromUtf8(gettext(text));
-}
 
 void write(std::ostream& stream, QStringView text)
 {
@@ -255,10 +251,8 @@ QString TCommandLineRunner::readScript(const QString& path)
 
 void TCommandLineRunner::printEngineError(const dal::EngineError& error)
 {
-    writeError(QString::asprintf(gettext("Level %d, State %d, Line %d"), int(error.severity()), int(error.state()),
-                                 int(error.line())));
-    for (const dal::EngineErrorItem& item : error.errors())
-        writeError(QString::asprintf(gettext("SQL error %d: %s"), item.number, qUtf8Printable(item.message)));
+    for (const QString& line : EngineErrorText::lines(error))
+        writeError(line);
 }
 
 void TCommandLineRunner::writeError(const QString& text)

@@ -1,8 +1,7 @@
 #include "cli/TCommandLineRunner.h"
+#include "core/Translation.h"
 
 #include <QStringList>
-
-#include <libintl.h>
 
 #include <clocale>
 #include <iostream>
@@ -10,7 +9,7 @@
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
-    textdomain("tessaly");
+    bindTranslationDomain();
     QStringList arguments;
     for (int index = 1; index < argc; ++index)
         arguments.append(QString::fromLocal8Bit(argv[index]));

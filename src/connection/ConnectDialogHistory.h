@@ -1,11 +1,9 @@
 #pragma once
 
-#include "connection/TSQLConnectionProperties.h"
+#include "core/ConnectionHistory.h"
 
 #include <QList>
 #include <QStringList>
-
-#include <optional>
 
 // The connection history as the connect dialog offers it: the entries of the stored
 // "ConnectionList" value, one item for every entry that has a "*", and the options an
@@ -19,16 +17,8 @@ public:
         qsizetype entryIndex = 0;
     };
 
-    struct Options
-    {
-        int commandTimeout = 100;
-        int maxDatabaseSize = 128;
-        int lockEscalation = 100;
-        // None when the entry names no known engine version: the choice stays as it is.
-        std::optional<TCompactVersion> version;
-
-        bool operator==(const Options&) const = default;
-    };
+    // A version of none leaves the dialog's choice as it is.
+    using Options = ConnectionHistory::EntryOptions;
 
     ConnectDialogHistory() = default;
     // From the decoded setting value.
@@ -37,8 +27,7 @@ public:
     const QStringList& entries() const { return m_entries; }
     const QList<Item>& items() const { return m_items; }
 
-    // The options stored after an entry's name. A number that cannot be read takes its
-    // default (100, 128, 100, and engine code 35) and leaves the text after it to the next.
+    // The options stored after an entry's name (see ConnectionHistory::entryOptions).
     Options optionsOfEntry(qsizetype entryIndex) const;
     // The options for a name the user typed: the defaults, the version left as it is.
     static Options optionsOfTypedName();

@@ -1,11 +1,12 @@
 #include "connection/TfrmConnectCompact.h"
 
-#include "app/DisplayAdaptation.h"
-#include "app/SettingsKeys.h"
-#include "app/THelpRouter.h"
-#include "app/TdmCommon.h"
-#include "app/TfrmMessageBox.h"
-#include "app/Translation.h"
+#include "controls/DisplayAdaptation.h"
+#include "core/SettingsKeys.h"
+#include "controls/THelpRouter.h"
+#include "core/TdmCommon.h"
+#include "controls/TfrmMessageBox.h"
+#include "core/Translation.h"
+#include "desktop/WaitCursor.h"
 #include "controls/NamedControl.h"
 
 #include <QApplication>
@@ -305,7 +306,11 @@ void TfrmConnectCompact::btnOKClick()
 {
     TSQLConnectionProperties properties = propertiesFromControls();
     TdmCommon& common = *TdmCommon::instance();
-    if (!common.TestConnection(properties)) {
+    const bool connected = [&] {
+        const WaitCursor hourglass;
+        return common.TestConnection(properties);
+    }();
+    if (!connected) {
         showConnectionFailure();
         return;
     }

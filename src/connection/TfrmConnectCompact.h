@@ -1,7 +1,7 @@
 #pragma once
 
 #include "connection/ConnectDialogHistory.h"
-#include "connection/TSQLConnectionProperties.h"
+#include "core/TSQLConnectionProperties.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "controls/TColorComboBox.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 
 #include <QColorDialog>
 #include <QPainter>

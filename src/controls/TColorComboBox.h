@@ -28,3 +28,14 @@ private:
 
     int m_colorIndex = 0;
 };
+
+// Colours are kept in the settings as 0x00BBGGRR.
+inline QColor colorFromBgr(int bgr)
+{
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+inline int bgrFromColor(const QColor& color)
+{
+    return color.red() | (color.green() << 8) | (color.blue() << 16);
+}

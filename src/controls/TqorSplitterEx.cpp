@@ -1,6 +1,6 @@
-#include "TqorSplitterEx.h"
+#include "controls/TqorSplitterEx.h"
 
-#include "TqorSplitterHandle.h"
+#include "controls/TqorSplitterHandle.h"
 
 TqorSplitterEx::TqorSplitterEx(QWidget* parent)
     : TqorSplitterEx(Qt::Horizontal, parent)

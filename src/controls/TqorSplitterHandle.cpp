@@ -1,11 +1,10 @@
-#include "TqorSplitterHandle.h"
+#include "controls/TqorSplitterHandle.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 
-#include "TqorSplitterEx.h"
+#include "controls/TqorSplitterEx.h"
 
 #include <QPainter>
-
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "execution/TExecuteSQL.h"
 
-#include "app/ExecutionFinishedEvent.h"
-#include "app/Trace.h"
-#include "app/Translation.h"
+#include "core/EngineErrorText.h"
+#include "core/ExecutionFinishedEvent.h"
+#include "core/Trace.h"
+#include "core/Translation.h"
 #include "dal/DalError.h"
 #include "dal/EngineError.h"
 #include "dal/TMSQuery.h"
@@ -16,17 +17,6 @@ namespace {
 // The access layer's complaint about a statement that returned no result set: not a
 // failure of the user's script.
 const QString NoResultSetMessage = QStringLiteral("Query must return exactly one result set - use Execute");
-
-QStringList engineErrorLines(const dal::EngineError& error)
-{
-    QStringList lines;
-    lines.append(QString::asprintf(qUtf8Printable(tr_("Level %d, State %d, Line %d")), int(error.severity()),
-                                   int(error.state()), int(error.line())));
-    for (const dal::EngineErrorItem& item : error.errors())
-        lines.append(QString::asprintf(qUtf8Printable(tr_("SQL error %d: %s")), item.number,
-                                       qUtf8Printable(item.message)));
-    return lines;
-}
 
 } // namespace
 
@@ -92,7 +82,7 @@ bool TExecuteSQL::isIdle() const
 QStringList TExecuteSQL::failureMessageLines(const std::exception& error)
 {
     if (const auto* engineError = dynamic_cast<const dal::EngineError*>(&error))
-        return engineErrorLines(*engineError);
+        return EngineErrorText::lines(*engineError);
     if (const auto* dalError = dynamic_cast<const dal::DalError*>(&error)) {
         if (dalError->message() == NoResultSetMessage)
             return {};

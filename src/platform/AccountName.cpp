@@ -5,7 +5,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace Platform {
+namespace platform {
 
 namespace {
 
@@ -23,4 +23,4 @@ QString accountText()
     return QSysInfo::machineHostName() + QLatin1Char('\\') + loginName();
 }
 
-} // namespace Platform
+} // namespace platform

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-namespace Platform {
+namespace platform {
 
 // The user's account as "host\user": the machine's host name, a backslash and the login name.
 QString accountText();
 
-} // namespace Platform
+} // namespace platform

@@ -6,7 +6,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 
-namespace Platform {
+namespace platform {
 
 namespace {
 
@@ -96,4 +96,4 @@ QString fromAnsi(const QByteArray& bytes)
     return QString::fromUtf8(utf8.value_or(bytes));
 }
 
-} // namespace Platform
+} // namespace platform

@@ -7,7 +7,7 @@
 // (nl_langinfo(CODESET), UTF-8 on most desktops), converted with iconv. The character set
 // is looked up on every call, so the locale the application object set applies; when iconv
 // does not know it, text passes as UTF-8.
-namespace Platform {
+namespace platform {
 
 // The locale's character set name, e.g. "UTF-8" or "ANSI_X3.4-1968".
 QByteArray ansiCharset();
@@ -18,4 +18,4 @@ QByteArray toAnsi(const QString& text);
 // Bytes that are not valid in the locale's character set become U+FFFD.
 QString fromAnsi(const QByteArray& bytes);
 
-} // namespace Platform
+} // namespace platform

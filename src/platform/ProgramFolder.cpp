@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-namespace Platform {
+namespace platform {
 
 namespace {
 
@@ -29,4 +29,4 @@ QString programFolder()
     return folder;
 }
 
-} // namespace Platform
+} // namespace platform

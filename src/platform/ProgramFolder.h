@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace Platform {
+namespace platform {
 
 // The folder that holds the settings file and the trace file:
 // $XDG_CONFIG_HOME/Orvane/Tessaly/ (~/.config/Orvane/Tessaly/ when the variable is unset
@@ -13,4 +13,4 @@ QString programFolder();
 // Forms the folder from the current environment and creates it, without remembering it.
 QString locateProgramFolder();
 
-} // namespace Platform
+} // namespace platform

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-namespace Platform {
+namespace platform {
 
 std::array<int, 4> programVersionNumbers()
 {
@@ -19,4 +19,4 @@ QString programVersionText()
     return QStringLiteral("%1.%2.%3.%4").arg(numbers[0]).arg(numbers[1]).arg(numbers[2]).arg(numbers[3]);
 }
 
-} // namespace Platform
+} // namespace platform

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace Platform {
+namespace platform {
 
 // The program's version, four numbers set by the build (major, minor, release, build).
 std::array<int, 4> programVersionNumbers();
@@ -12,4 +12,4 @@ std::array<int, 4> programVersionNumbers();
 // The four numbers joined by dots, e.g. "1.0.0.0".
 QString programVersionText();
 
-} // namespace Platform
+} // namespace platform

@@ -1,14 +1,14 @@
 #include "preferences/TfrmOptions.h"
 
-#include "app/DisplayAdaptation.h"
-#include "app/THelpRouter.h"
-#include "app/TdmCommon.h"
-#include "app/TfrmMessageBox.h"
-#include "app/Translation.h"
+#include "controls/DisplayAdaptation.h"
+#include "controls/THelpRouter.h"
+#include "core/TdmCommon.h"
+#include "controls/TfrmMessageBox.h"
+#include "core/Translation.h"
 #include "controls/NamedControl.h"
 #include "controls/TColorComboBox.h"
 #include "controls/TSpinEdit.h"
-#include "preferences/THeaderPanel.h"
+#include "controls/THeaderPanel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

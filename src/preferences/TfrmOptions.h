@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TAppOptions.h"
+#include "core/TAppOptions.h"
 
 #include <QDialog>
 

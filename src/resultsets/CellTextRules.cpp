@@ -4,8 +4,6 @@
 #include "dal/ValueText.h"
 #include "resultsets/LocaleFormats.h"
 
-namespace resultsets {
-
 namespace {
 
 QString bytesOrPlaceholder(const dal::TVirtualTable& table, int record, int field, int maxBinary)
@@ -38,5 +36,3 @@ QString CellTextRules::text(const dal::TVirtualTable& table, int record, int fie
         return LocaleFormats::shortFloatText(table.asFloat(record, field));
     return table.displayText(record, field);
 }
-
-} // namespace resultsets

@@ -9,8 +9,6 @@ namespace dal {
 class TVirtualTable;
 }
 
-namespace resultsets {
-
 // The text a bound grid shows in a cell, by the first matching rule:
 // null "NULL"; binary values as "0x" and upper-case hex digits below
 // maxBinary bytes, else "(BINARY)"; memo texts below maxText characters, else
@@ -23,5 +21,3 @@ public:
     static QString text(const dal::TVirtualTable& table, int record, int field, DisplayLimits limits,
                         GridKind kind);
 };
-
-} // namespace resultsets

@@ -8,8 +8,6 @@
 #include <thread>
 #include <vector>
 
-namespace resultsets {
-
 namespace {
 
 constexpr std::size_t queuedChunksLimit = 8;
@@ -126,5 +124,3 @@ void ChunkPipeline::run(const Producer& produce, const Consumer& consume)
     if (producerError)
         std::rethrow_exception(producerError);
 }
-
-} // namespace resultsets

@@ -4,8 +4,6 @@
 
 #include <functional>
 
-namespace resultsets {
-
 // Runs a producer of text chunks on a worker thread while the calling thread
 // consumes the chunks in order, so that producing (rendering) and consuming
 // (filling a text view, which must happen on the user-interface thread) overlap.
@@ -25,5 +23,3 @@ public:
 
     static void run(const Producer& produce, const Consumer& consume);
 };
-
-} // namespace resultsets

@@ -5,8 +5,6 @@
 
 #include <cmath>
 
-namespace resultsets {
-
 QChar LocaleFormats::decimalPoint()
 {
     const QString point = QLocale().decimalPoint();
@@ -57,5 +55,3 @@ int LocaleFormats::longestDateTimeLength()
         + locale.toString(time, QLocale::LongFormat);
     return int(text.size());
 }
-
-} // namespace resultsets

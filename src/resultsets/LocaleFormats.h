@@ -3,8 +3,6 @@
 #include <QChar>
 #include <QString>
 
-namespace resultsets {
-
 // The user's number and time conventions as the result views use them. All
 // answers come from the default QLocale, which follows the system locale unless
 // the program set another one.
@@ -21,5 +19,3 @@ public:
     // Length of 2222-12-31 23:59:59.999 in the short date and long time formats.
     static int longestDateTimeLength();
 };
-
-} // namespace resultsets

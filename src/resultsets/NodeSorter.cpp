@@ -14,8 +14,6 @@
 #include <string>
 #include <string_view>
 
-namespace resultsets {
-
 namespace {
 
 // A key and the node's position before the sort; the position breaks ties, so
@@ -240,5 +238,3 @@ std::vector<int> NodeSorter::sorted(const dal::TVirtualTable& table, int field, 
     }
     return order;
 }
-
-} // namespace resultsets

@@ -11,8 +11,6 @@ class TVirtualTable;
 struct FieldDef;
 } // namespace dal
 
-namespace resultsets {
-
 // Sorts a grid's node order by one field of the bound table. The table is never
 // moved: the sort reorders record numbers. Keys are taken once per record, so a
 // sort of a million rows costs one pass over the values plus the sort itself.
@@ -38,5 +36,3 @@ public:
     static std::vector<int> sorted(const dal::TVirtualTable& table, int field, const std::vector<int>& order,
                                    bool descending);
 };
-
-} // namespace resultsets

@@ -2,13 +2,9 @@
 
 #include "dal/TMSQuery.h"
 #include "resultsets/CellTextRules.h"
-#include "resultsets/TVirtualTreeDataLink.h"
-
-using resultsets::GridKind;
 
 TResultSetDataLink::TResultSetDataLink()
-    : m_definitionsLink(std::make_unique<TVirtualTreeDataLink>()),
-      m_highlightPositions(highlightPositionCount, {-1, -1})
+    : m_highlightPositions(highlightPositionCount, {-1, -1})
 {
     createDefinitionFields();
     m_definitions.open();
@@ -16,8 +12,6 @@ TResultSetDataLink::TResultSetDataLink()
 
 TResultSetDataLink::~TResultSetDataLink()
 {
-    detach();
-    m_definitionsLink->unbind(false);
     m_definitions.close();
     m_rows.close();
 }
@@ -176,22 +170,19 @@ void TResultSetDataLink::finishDefinitions()
 
 void TResultSetDataLink::clear()
 {
-    detach();
     m_definitions.emptyTable();
     m_rows.close();
-    m_definitionsLink->unbind(false);
 }
 
-void TResultSetDataLink::setDisplayLimits(resultsets::DisplayLimits limits)
+void TResultSetDataLink::setDisplayLimits(DisplayLimits limits)
 {
     m_limits = limits;
     m_renderer.setDisplayLimits(limits);
-    m_definitionsLink->setDisplayLimits(limits);
 }
 
 QString TResultSetDataLink::cellText(int row, int field) const
 {
     if (m_busy || field < 0 || field >= m_rows.fieldCount() || !m_rows.isOpen())
         return {};
-    return resultsets::CellTextRules::text(m_rows, row, field, m_limits, GridKind::ResultRows);
+    return CellTextRules::text(m_rows, row, field, m_limits, GridKind::ResultRows);
 }

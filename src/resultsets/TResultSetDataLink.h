@@ -4,19 +4,12 @@
 #include "resultsets/DisplayLimits.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 
-#include <QMetaObject>
-#include <QPointer>
 #include <QStringList>
 
 #include <array>
 #include <memory>
 #include <utility>
 #include <vector>
-
-class QTableView;
-class ResultSetFinder;
-class TVirtualTreeDataLink;
-class TfmeQueryDetailsData;
 
 namespace dal {
 class TMSQuery;
@@ -75,8 +68,8 @@ public:
     void finishDefinitions();
     // True when the rows table is open: the store holds a result set of the last run.
     bool hasRows() const { return m_rows.isOpen(); }
-    // Detaches from the frame's controls, empties the definitions, closes the
-    // rows table and unbinds the column grid (which keeps its columns).
+    // Empties the definitions and closes the rows table. A frame showing the store
+    // must be detached first (see ResultSetBinding).
     void clear();
 
     // --- read access ---
@@ -99,31 +92,21 @@ public:
     static QString typeName(int fieldType, int size, int precision, int scale);
 
     // --- options ---
-    void setDisplayLimits(resultsets::DisplayLimits limits);
-    resultsets::DisplayLimits displayLimits() const { return m_limits; }
+    void setDisplayLimits(DisplayLimits limits);
+    DisplayLimits displayLimits() const { return m_limits; }
 
-    // --- the view (user-interface thread) ---
-    // Shows the store in the frame: column definitions, rows grid, and the text
-    // when the frame shows text. Called after every run that filled the store.
-    void attach(TfmeQueryDetailsData& frame);
-    TfmeQueryDetailsData* frame() const;
-    QTableView* rowsGrid() const;
-    // Copies the text view's selection when text is shown, otherwise the
-    // focused cell's text; nothing when no cell is focused.
-    void copy();
-    // Puts the column grid, as aligned or tab-delimited text, on the clipboard.
-    void exportColumnDefinitions(bool tabDelimited);
-    // Renders the rows into the text view once per run, then shows the text.
-    void showTextRendered();
-    // Find and repeat find on the attached view, through the finder.
-    void setFinder(ResultSetFinder* finder) { m_finder = finder; }
-    void find();
-    void repeatFind();
+    // The renderer of the rows as fixed-width text, with the store's display limits.
+    TResultSetToTextRenderEngine& renderer() { return m_renderer; }
 
     // --- state kept for the view and the search ---
     // Sort of the rows grid: logical column (starts 0) and direction.
     int sortColumn() const { return m_sortColumn; }
     bool sortDescending() const { return m_sortDescending; }
+    void setSort(int column, bool descending)
+    {
+        m_sortColumn = column;
+        m_sortDescending = descending;
+    }
     // While set, the rows grid gets no cell texts (a search moves through the rows).
     bool isBusy() const { return m_busy; }
     void setBusy(bool busy) { m_busy = busy; }
@@ -139,30 +122,17 @@ private:
     void storeFieldDefinitions(dal::TMSQuery& query);
     void markUtf16Memos(dal::TMSQuery& query);
     void createDefinitionFields();
-    void detach();
-    void showColumns();
-    void showRows();
-    void connectRowsGrid();
-    void rowsHeaderClicked(int column);
-    void sortRows(int column);
 
     dal::TVirtualTable m_rows;
     dal::TVirtualTable m_definitions;
-    std::unique_ptr<TVirtualTreeDataLink> m_definitionsLink;
     TResultSetToTextRenderEngine m_renderer;
-    resultsets::DisplayLimits m_limits;
-    ResultSetFinder* m_finder = nullptr;
+    DisplayLimits m_limits;
 
     QStringList m_findHistory;
     TMemoHighlightedPositions m_highlightPositions;
     int m_sortColumn = 0;
     bool m_sortDescending = false;
-    int m_sortedColumn = -1; // the column the rows grid shows sorted since its columns were set
     bool m_busy = false;
-
-    QPointer<TfmeQueryDetailsData> m_frame;
-    QPointer<QTableView> m_rowsGrid;
-    std::vector<QMetaObject::Connection> m_connections;
 };
 
 // The stores of one SQL window: 16 slots, of which a run fills at most 15.

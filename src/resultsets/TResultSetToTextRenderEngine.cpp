@@ -9,9 +9,6 @@
 
 #include <cmath>
 
-using resultsets::DisplayLimits;
-using resultsets::TextLineWriter;
-
 namespace {
 
 constexpr QByteArrayView nullText("NULL");
@@ -131,8 +128,8 @@ qint64 TResultSetToTextRenderEngine::renderedLength(const dal::TVirtualTable& ta
 
 void TResultSetToTextRenderEngine::renderUtf8(const dal::TVirtualTable& table, const Utf8Sink& sink)
 {
-    m_decimalPoint = resultsets::LocaleFormats::decimalPoint();
-    m_timeSeparator = resultsets::LocaleFormats::timeSeparator();
+    m_decimalPoint = LocaleFormats::decimalPoint();
+    m_timeSeparator = LocaleFormats::timeSeparator();
     computeWidths(table);
     TextLineWriter writer(sink);
     writeHeader(table, writer);

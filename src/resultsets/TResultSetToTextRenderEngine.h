@@ -14,9 +14,7 @@ class TVirtualTable;
 struct FieldDef;
 } // namespace dal
 
-namespace resultsets {
 class TextLineWriter;
-}
 
 // Writes a result set as fixed-width text: a header line with the column names,
 // a line of dashes, then one line per row. Column widths come from the field
@@ -35,10 +33,10 @@ public:
     using Sink = std::function<void(QStringView chunk)>;
     using Utf8Sink = std::function<void(QByteArrayView chunk)>;
 
-    explicit TResultSetToTextRenderEngine(resultsets::DisplayLimits limits = {});
+    explicit TResultSetToTextRenderEngine(DisplayLimits limits = {});
 
-    void setDisplayLimits(resultsets::DisplayLimits limits) { m_limits = limits; }
-    resultsets::DisplayLimits displayLimits() const { return m_limits; }
+    void setDisplayLimits(DisplayLimits limits) { m_limits = limits; }
+    DisplayLimits displayLimits() const { return m_limits; }
 
     // Renders the header and every row of table into sink. The widths of the
     // last rendering stay readable through widths().
@@ -55,18 +53,18 @@ public:
 
     // The width of a column of that definition, raised to the name's length and
     // to at least 4; 0 when the data type is not rendered.
-    static int columnWidth(const dal::FieldDef& field, resultsets::DisplayLimits limits);
+    static int columnWidth(const dal::FieldDef& field, DisplayLimits limits);
 
 private:
     void computeWidths(const dal::TVirtualTable& table);
-    void writeHeader(const dal::TVirtualTable& table, resultsets::TextLineWriter& writer) const;
-    void writeRow(const dal::TVirtualTable& table, int row, resultsets::TextLineWriter& writer) const;
-    void writeValue(const dal::TVirtualTable& table, int row, int field, resultsets::TextLineWriter& writer) const;
-    void writeBinary(const dal::TVirtualTable& table, int row, int field, resultsets::TextLineWriter& writer) const;
-    void writeDateTime(const dal::TVirtualTable& table, int row, int field, resultsets::TextLineWriter& writer) const;
-    void writeMemo(const dal::TVirtualTable& table, int row, int field, resultsets::TextLineWriter& writer) const;
+    void writeHeader(const dal::TVirtualTable& table, TextLineWriter& writer) const;
+    void writeRow(const dal::TVirtualTable& table, int row, TextLineWriter& writer) const;
+    void writeValue(const dal::TVirtualTable& table, int row, int field, TextLineWriter& writer) const;
+    void writeBinary(const dal::TVirtualTable& table, int row, int field, TextLineWriter& writer) const;
+    void writeDateTime(const dal::TVirtualTable& table, int row, int field, TextLineWriter& writer) const;
+    void writeMemo(const dal::TVirtualTable& table, int row, int field, TextLineWriter& writer) const;
 
-    resultsets::DisplayLimits m_limits;
+    DisplayLimits m_limits;
     std::vector<int> m_widths;
     // Per field: date-times read as milliseconds (see readsDateTimesAsMilliseconds).
     std::vector<bool> m_millisecondDateTimes;

@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace resultsets {
-
 namespace {
 
 // A chunk goes to the sink once the buffer holds this many bytes.
@@ -246,5 +244,3 @@ void TextLineWriter::flush()
     m_sink(QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size())));
     m_buffer.clear();
 }
-
-} // namespace resultsets

@@ -8,8 +8,6 @@
 
 class QDateTime;
 
-namespace resultsets {
-
 // Builds fixed-width text lines in UTF-8 and hands them to a sink in chunks
 // that always end at a line end. Every cell is its text cut or padded with
 // blanks to a width counted in UTF-16 code units, followed by one blank; a cut
@@ -49,5 +47,3 @@ private:
     const Sink& m_sink;
     std::string m_buffer;
 };
-
-} // namespace resultsets

@@ -1,6 +1,7 @@
 #include "search/TfrmFind.h"
 
 #include "controls/NamedControl.h"
+#include "core/Translation.h"
 #include "search/RecentSearchTexts.h"
 
 #include <QCheckBox>
@@ -10,8 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <libintl.h>
 
 namespace {
 
@@ -128,9 +127,9 @@ void TfrmFind::applyMode(Mode mode)
     cbSelectedColumn->setEnabled(mode == Mode::Grid);
     cbFilterMatchingLines->setEnabled(mode != Mode::Editor);
     if (mode == Mode::Grid)
-        cbFilterMatchingLines->setText(QString::fromUtf8(gettext("Display matching lines only")));
+        cbFilterMatchingLines->setText(tr_("Display matching lines only"));
     else if (mode == Mode::Text)
-        cbFilterMatchingLines->setText(QString::asprintf(gettext("Highlight first %d matches"), 100));
+        cbFilterMatchingLines->setText(trNumbers("Highlight first %d matches", {100}));
 }
 
 QString TfrmFind::SearchText() const

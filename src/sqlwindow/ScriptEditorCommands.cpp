@@ -1,6 +1,6 @@
 #include "sqlwindow/ScriptEditorCommands.h"
 
-#include "platform/QsciHeaders.h"
+#include "desktop/QsciHeaders.h"
 #include "sqlwindow/ScriptWordSeparators.h"
 
 void ScriptEditorCommands::useWordSeparators(QsciScintilla& editor)

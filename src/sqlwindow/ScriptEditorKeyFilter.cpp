@@ -1,6 +1,6 @@
 #include "sqlwindow/ScriptEditorKeyFilter.h"
 
-#include "platform/QsciHeaders.h"
+#include "desktop/QsciHeaders.h"
 #include "sqlwindow/ScriptEditorCommands.h"
 
 #include <QKeyEvent>

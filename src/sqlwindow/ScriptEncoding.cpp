@@ -1,8 +1,8 @@
 #include "sqlwindow/ScriptEncoding.h"
 
-#include <libintl.h>
+#include "core/Translation.h"
 
 QString scriptEncodingName(ScriptEncoding encoding)
 {
-    return QString::fromUtf8(encoding == ScriptEncoding::Unicode ? gettext("Unicode") : gettext("Ascii"));
+    return encoding == ScriptEncoding::Unicode ? tr_("Unicode") : tr_("Ascii");
 }

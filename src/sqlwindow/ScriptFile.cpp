@@ -1,5 +1,6 @@
 #include "sqlwindow/ScriptFile.h"
 
+#include "core/Translation.h"
 #include "platform/AnsiCodec.h"
 #include "sqlwindow/ScriptFileError.h"
 
@@ -9,8 +10,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <libintl.h>
-
 #include <algorithm>
 
 namespace {
@@ -19,11 +18,6 @@ const QByteArrayView utf16LeMark("\xFF\xFE", 2);
 const QByteArrayView utf16BeMark("\xFE\xFF", 2);
 const QByteArrayView utf8Mark("\xEF\xBB\xBF", 3);
 const QString lineBreaks = QStringLiteral("\r\n\r\n");
-
-QString translated(const char* text)
-{
-    return QString::fromUtf8(gettext(text));
-}
 
 QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes)
 {
@@ -50,7 +44,7 @@ void writeFully(QSaveFile& file, const QByteArray& bytes)
         const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
         if (count <= 0) {
             throw std::runtime_error(file.error() == QFileDevice::NoError
-                                         ? translated("The file could not be written completely.").toStdString()
+                                         ? tr_("The file could not be written completely.").toStdString()
                                          : file.errorString().toStdString());
         }
         written += count;
@@ -71,7 +65,7 @@ void writeAll(const QString& fileName, const QByteArray& bytes)
 
 QString ScriptFile::dialogFilter()
 {
-    return translated("Query files (*.sql);;All files (*.*)");
+    return tr_("Query files (*.sql);;All files (*.*)");
 }
 
 QString ScriptFile::defaultSuffix()
@@ -81,12 +75,12 @@ QString ScriptFile::defaultSuffix()
 
 QString ScriptFile::openFailedHeading()
 {
-    return translated("Failed to open SQL script file.");
+    return tr_("Failed to open SQL script file.");
 }
 
 QString ScriptFile::saveFailedHeading()
 {
-    return translated("Failed to save SQL script file.");
+    return tr_("Failed to save SQL script file.");
 }
 
 bool ScriptFile::isBlankName(const QString& fileName)
@@ -97,10 +91,10 @@ bool ScriptFile::isBlankName(const QString& fileName)
 ScriptFileContents ScriptFile::load(const QString& fileName)
 {
     if (isBlankName(fileName))
-        throw ScriptFileError(openFailedHeading(), translated("File name cannot be empty."));
+        throw ScriptFileError(openFailedHeading(), tr_("File name cannot be empty."));
     // Only a regular file counts: a folder, a device or a pipe is no script to read.
     if (!QFileInfo(fileName).isFile())
-        throw ScriptFileError(openFailedHeading(), translated("The file '%1' does not exist.").arg(fileName));
+        throw ScriptFileError(openFailedHeading(), tr_("The file '%1' does not exist.").arg(fileName));
     try {
         return decode(readAll(fileName));
     } catch (const std::exception& error) {
@@ -111,11 +105,11 @@ ScriptFileContents ScriptFile::load(const QString& fileName)
 void ScriptFile::save(const QString& fileName, const QString& text, ScriptEncoding encoding)
 {
     if (isBlankName(fileName))
-        throw ScriptFileError(saveFailedHeading(), translated("File name cannot be empty."));
+        throw ScriptFileError(saveFailedHeading(), tr_("File name cannot be empty."));
     try {
         writeAll(fileName, encode(text, encoding));
     } catch (const std::exception& error) {
-        throw ScriptFileError(saveFailedHeading(), translated("File name - %1").arg(fileName) + lineBreaks
+        throw ScriptFileError(saveFailedHeading(), tr_("File name - %1").arg(fileName) + lineBreaks
                                                        + QString::fromStdString(error.what()));
     }
 }
@@ -128,13 +122,13 @@ ScriptFileContents ScriptFile::decode(QByteArrayView bytes)
         return {decodeWith(QStringConverter::Utf16BE, bytes.sliced(utf16BeMark.size())), ScriptEncoding::Ascii};
     if (bytes.startsWith(utf8Mark))
         return {decodeWith(QStringConverter::Utf8, bytes.sliced(utf8Mark.size())), ScriptEncoding::Ascii};
-    return {Platform::fromAnsi(bytes.toByteArray()), ScriptEncoding::Ascii};
+    return {platform::fromAnsi(bytes.toByteArray()), ScriptEncoding::Ascii};
 }
 
 QByteArray ScriptFile::encode(const QString& text, ScriptEncoding encoding)
 {
     if (encoding == ScriptEncoding::Ascii)
-        return Platform::toAnsi(text);
+        return platform::toAnsi(text);
     QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
     return utf16LeMark.toByteArray() + QByteArray(encoder.encode(text));
 }

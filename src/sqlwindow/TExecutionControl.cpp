@@ -51,17 +51,18 @@ void TExecutionControl::cancel()
         m_qryWorker.breakExec();
 }
 
-TExecutionControl::Outcome TExecutionControl::finish(QStringList& messages)
+TExecutionControl::RunResult TExecutionControl::finish()
 {
     m_timerQuery.stop();
     m_actCancel.setEnabled(false);
     if (m_closing || !m_thread || !m_running) {
         m_closing = false;
         m_running = false;
-        return Outcome::Dropped;
+        return {};
     }
-    messages = m_thread->Messages();
-    return messages.isEmpty() ? Outcome::Succeeded : Outcome::Failed;
+    QStringList messages = m_thread->Messages();
+    const Outcome outcome = messages.isEmpty() ? Outcome::Succeeded : Outcome::Failed;
+    return {outcome, std::move(messages)};
 }
 
 void TExecutionControl::leaveRunningState()
@@ -109,10 +110,8 @@ void TExecutionControl::waitForCompletion()
         QCoreApplication::processEvents(events | QEventLoop::WaitForMoreEvents);
     if (m_closing)
         QCoreApplication::processEvents(events);
-    if (m_closing) {
-        QStringList unused;
-        finish(unused);
-    }
+    if (m_closing)
+        finish();
 }
 
 void TExecutionControl::endThread()

@@ -27,6 +27,12 @@ class TExecutionControl : public QObject
 public:
     // Dropped: the window is closing, or no run was in progress.
     enum class Outcome { Dropped, Failed, Succeeded };
+    // What a finished run leaves: the error lines of a failed run, none otherwise.
+    struct RunResult
+    {
+        Outcome outcome = Outcome::Dropped;
+        QStringList messages;
+    };
 
     // The actions and the clock timer belong to the window; the queries too.
     TExecutionControl(QAction& actExecute, QAction& actCancel, QTimer& timerQuery, dal::TMSQuery& qryMain,
@@ -47,8 +53,8 @@ public:
     // Breaks the command of the script query, then the one of the worker query.
     void cancel();
     // The completion of a run: stops the clock and disables cancel. While the window
-    // closes, that is all; otherwise messages gets the thread's lines.
-    Outcome finish(QStringList& messages);
+    // closes, that is all; otherwise the result carries the thread's lines.
+    RunResult finish();
     void leaveRunningState();
 
     // The window's close: cancels a run in progress and processes events until its

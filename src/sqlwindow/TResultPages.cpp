@@ -1,8 +1,10 @@
 #include "sqlwindow/TResultPages.h"
 
-#include "app/DisplayAdaptation.h"
-#include "app/Translation.h"
-#include "resultsets/TfmeQueryDetails.h"
+#include "controls/DisplayAdaptation.h"
+#include "core/Translation.h"
+#include "resultviews/ResultSetBinding.h"
+#include "resultviews/TfmeQueryDetails.h"
+#include "resultviews/TfmeQueryDetailsData.h"
 
 #include <QEvent>
 #include <QTabWidget>
@@ -63,7 +65,7 @@ void TResultPages::clearFrames()
         frame->clear();
 }
 
-int TResultPages::build(const TResultSetDataLinkArray& stores, resultsets::DisplayLimits limits, int windowId,
+int TResultPages::build(const TResultSetDataLinkArray& stores, DisplayLimits limits, int windowId,
                         int columnsWidth)
 {
     const int resultSetCount = countStoresWithRows(stores);
@@ -72,7 +74,7 @@ int TResultPages::build(const TResultSetDataLinkArray& stores, resultsets::Displ
         m_pages.setTabText(index, QString::asprintf(qUtf8Printable(tr_("Result %d")), index + 1));
         if (TResultSetDataLink* store = stores[std::size_t(index)].get()) {
             store->setDisplayLimits(limits);
-            store->attach(*frame.dataFrame());
+            frame.dataFrame()->binding().attach(*store);
         }
     }
     for (int index = resultSetCount; index < count(); ++index)

@@ -40,7 +40,7 @@ public:
     // Shows a successful run: one page per store that has rows, walking the slots up to
     // the first empty one, captioned "Result %d" from 1; the frames of the pages past
     // them are emptied. Returns the number of result pages in use.
-    int build(const TResultSetDataLinkArray& stores, resultsets::DisplayLimits limits, int windowId,
+    int build(const TResultSetDataLinkArray& stores, DisplayLimits limits, int windowId,
               int columnsWidth);
 
     // The stores holding a result set of the last run, counted up to the first empty slot.

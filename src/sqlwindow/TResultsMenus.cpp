@@ -1,6 +1,6 @@
 #include "sqlwindow/TResultsMenus.h"
 
-#include "app/Translation.h"
+#include "core/Translation.h"
 
 #include <QAbstractItemView>
 #include <QMenu>

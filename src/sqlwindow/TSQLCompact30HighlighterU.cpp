@@ -1,6 +1,5 @@
 #include "sqlwindow/TSQLCompact30HighlighterU.h"
 
-
 #include <algorithm>
 
 namespace {

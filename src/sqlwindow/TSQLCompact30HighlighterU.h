@@ -4,7 +4,7 @@
 #include "sqlwindow/SqlStyleScanner.h"
 #include "sqlwindow/SqlWordTable.h"
 
-#include "platform/QsciHeaders.h"
+#include "desktop/QsciHeaders.h"
 
 #include <QPointer>
 

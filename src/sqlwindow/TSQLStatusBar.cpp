@@ -1,7 +1,8 @@
 #include "sqlwindow/TSQLStatusBar.h"
 
-#include "app/SharedRoutines.h"
-#include "app/Translation.h"
+#include "desktop/PathEllipsis.h"
+#include "core/SharedRoutines.h"
+#include "core/Translation.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "sqlwindow/TScriptEditorSearch.h"
 
-#include "platform/QsciHeaders.h"
+#include "desktop/QsciHeaders.h"
 #include "search/TfrmFind.h"
 #include "sqlwindow/ScriptEditorCommands.h"
 

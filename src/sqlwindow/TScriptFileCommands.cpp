@@ -1,8 +1,8 @@
 #include "sqlwindow/TScriptFileCommands.h"
 
-#include "app/TfrmMessageBox.h"
-#include "app/Translation.h"
-#include "platform/QsciHeaders.h"
+#include "controls/TfrmMessageBox.h"
+#include "core/Translation.h"
+#include "desktop/QsciHeaders.h"
 #include "sqlwindow/ScriptFile.h"
 #include "sqlwindow/ScriptFileError.h"
 #include "sqlwindow/TSQLStatusBar.h"

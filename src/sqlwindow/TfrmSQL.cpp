@@ -1,19 +1,22 @@
 #include "sqlwindow/TfrmSQL.h"
 
-#include "app/DisplayAdaptation.h"
-#include "app/SharedRoutines.h"
-#include "app/TdmCommon.h"
-#include "app/TfrmMain.h"
-#include "app/TfrmMessageBox.h"
-#include "app/Translation.h"
+#include "controls/TColorComboBox.h"
+#include "controls/DisplayAdaptation.h"
+#include "core/SharedRoutines.h"
+#include "core/TdmCommon.h"
+#include "controls/TfrmMessageBox.h"
+#include "core/Translation.h"
 #include "controls/TqorSplitterEx.h"
+#include "core/ConnectionSetup.h"
 #include "dal/DalError.h"
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
 #include "platform/AccountName.h"
-#include "platform/ClipboardText.h"
-#include "platform/QsciHeaders.h"
-#include "resultsets/TfmeQueryDetails.h"
+#include "desktop/ClipboardText.h"
+#include "desktop/QsciHeaders.h"
+#include "resultviews/ResultSetBinding.h"
+#include "resultviews/TfmeQueryDetails.h"
+#include "resultviews/TfmeQueryDetailsData.h"
 #include "sqlwindow/ScriptBlock.h"
 #include "sqlwindow/ScriptEditorCommands.h"
 #include "sqlwindow/ScriptEditorKeyFilter.h"
@@ -34,11 +37,6 @@
 
 namespace {
 
-dal::CompactVersion compactVersionOf(TCompactVersion version)
-{
-    return version == TCompactVersion::cv30 ? dal::CompactVersion::cv30 : dal::CompactVersion::cv35;
-}
-
 QString messageOf(const std::exception& error)
 {
     if (const auto* dalError = dynamic_cast<const dal::DalError*>(&error))
@@ -48,16 +46,14 @@ QString messageOf(const std::exception& error)
 
 } // namespace
 
-TfrmSQL::TfrmSQL(QWidget* parent)
+TfrmSQL::TfrmSQL(TSQLCompact30HighlighterU& highlighter, QWidget* parent)
     : QWidget(parent), m_resultSets(std::make_shared<TResultSetDataLinkArray>())
 {
     setObjectName(QStringLiteral("frmSQL"));
     m_connMainCompact = std::make_unique<dal::TMSCompactConnection>();
     m_connWorker1Compact = std::make_unique<dal::TMSCompactConnection>();
-    m_connWorker2Compact = std::make_unique<dal::TMSCompactConnection>();
     m_qryMain = std::make_unique<dal::TMSQuery>(*m_connMainCompact);
     m_qryWorker = std::make_unique<dal::TMSQuery>(*m_connWorker1Compact);
-    m_qryWorker2 = std::make_unique<dal::TMSQuery>(*m_connWorker2Compact);
 
     ui.setupUi(this);
     m_menus = new TResultsMenus(this);
@@ -69,6 +65,9 @@ TfrmSQL::TfrmSQL(QWidget* parent)
                                                    [this](TfmeQueryDetails& frame) { prepareResultFrame(frame); });
     wireControls();
     prepareResultFrame(*ui.frameQueryDetails);
+    ui.mmSQLEx->setLexer(&highlighter);
+    // Attaching a lexer resets the editor's word characters.
+    ScriptEditorCommands::useWordSeparators(*ui.mmSQLEx);
     m_errorsPanelHeight = TFormLayout().ErrorsPanelHeight;
     m_objectListWidth = TFormLayout().ObjectListWidth;
 
@@ -107,7 +106,7 @@ void TfrmSQL::wireControls()
         ui.sbMain->updateWidths();
     });
 
-    connect(m_execution.get(), &TExecutionControl::runningChanged, this, &TfrmSQL::setRunningImage);
+    connect(m_execution.get(), &TExecutionControl::runningChanged, this, &TfrmSQL::runningChanged);
     connect(m_execution.get(), &TExecutionControl::clockTicked, this,
             [this](int seconds) { ui.sbMain->setPanelText(StatusPanel::Elapsed, FormatElapsed(seconds)); });
 }
@@ -121,10 +120,9 @@ void TfrmSQL::prepareResultFrame(TfmeQueryDetails& frame)
     frame.textView()->installEventFilter(this);
 }
 
-bool TfrmSQL::Connect(const TSQLConnectionProperties& properties, QObject* mainWindow, int windowId)
+bool TfrmSQL::Connect(const TSQLConnectionProperties& properties, QObject* completionReceiver, int windowId)
 {
     m_properties = properties;
-    m_mainWindow = mainWindow;
     m_windowId = windowId;
     try {
         openConnections();
@@ -132,34 +130,24 @@ bool TfrmSQL::Connect(const TSQLConnectionProperties& properties, QObject* mainW
         ShowError(tr_("Connection Error"), messageOf(error));
         return false;
     }
-    for (dal::TMSQuery* query : {m_qryMain.get(), m_qryWorker.get(), m_qryWorker2.get()})
+    for (dal::TMSQuery* query : {m_qryMain.get(), m_qryWorker.get()})
         query->setCommandTimeout(m_properties.CommandTimeout);
-    m_execution->createThread(m_mainWindow, m_windowId, m_resultSets);
+    m_execution->createThread(completionReceiver, m_windowId, m_resultSets);
     (*m_resultSets)[0] = std::make_unique<TResultSetDataLink>();
     ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
     refreshStatusBar();
     ui.frameQueryDetails->initialise(m_windowId);
-    ui.mmSQLEx->setLexer(&TdmCommon::instance()->SQLHighlighter());
-    // Attaching a lexer resets the editor's word characters.
-    ScriptEditorCommands::useWordSeparators(*ui.mmSQLEx);
     ui.mmSQLEx->recolor();
     return true;
 }
 
-// Opens the script connection, then the two worker connections; the first failure ends it.
+// Opens the script connection, then the worker connection; the first failure ends it.
 void TfrmSQL::openConnections()
 {
-    for (dal::TMSCompactConnection* connection :
-         {m_connMainCompact.get(), m_connWorker1Compact.get(), m_connWorker2Compact.get()}) {
-        connection->setDatabase(m_properties.DatabaseFile);
-        connection->setPassword(m_properties.Password);
-        connection->setMaxDatabaseSize(m_properties.MaxDatabaseSize);
-        connection->setLockEscalation(m_properties.LockEscalation);
-        connection->setCompactVersion(compactVersionOf(m_properties.CompactVersion));
-    }
+    for (dal::TMSCompactConnection* connection : {m_connMainCompact.get(), m_connWorker1Compact.get()})
+        configureConnection(*connection, m_properties);
     m_connMainCompact->open();
     m_connWorker1Compact->open();
-    m_connWorker2Compact->open();
 }
 
 bool TfrmSQL::isRunning() const
@@ -173,6 +161,14 @@ TResultSetDataLink* TfrmSQL::activeResultStore() const
     if (isRunning() || index < 0 || index >= int(m_resultSets->size()))
         return nullptr;
     return (*m_resultSets)[std::size_t(index)].get();
+}
+
+ResultSetBinding* TfrmSQL::activeBinding() const
+{
+    TfmeQueryDetails* frame = m_resultPages->activeFrame();
+    if (!activeResultStore() || !frame)
+        return nullptr;
+    return &frame->dataFrame()->binding();
 }
 
 void TfrmSQL::ApplyEditorOptions()
@@ -231,11 +227,11 @@ void TfrmSQL::actExecuteExecute()
     if (text.isEmpty())
         return;
     ui.mmErrors->clear();
+    m_resultPages->clearFrames();
     for (const std::unique_ptr<TResultSetDataLink>& store : *m_resultSets) {
         if (store)
             store->clear();
     }
-    m_resultPages->clearFrames();
     m_resultSetCount = 0;
     ui.sbMain->setPanelText(StatusPanel::State, tr_("Executing..."));
     m_execution->start(text);
@@ -248,12 +244,11 @@ void TfrmSQL::actCancelExecute()
 
 void TfrmSQL::ExecutionFinished()
 {
-    QStringList messages;
-    const TExecutionControl::Outcome outcome = m_execution->finish(messages);
-    if (outcome == TExecutionControl::Outcome::Dropped)
+    const TExecutionControl::RunResult run = m_execution->finish();
+    if (run.outcome == TExecutionControl::Outcome::Dropped)
         return;
-    if (outcome == TExecutionControl::Outcome::Failed)
-        showErrors(messages);
+    if (run.outcome == TExecutionControl::Outcome::Failed)
+        showErrors(run.messages);
     else
         showResults();
     refreshStatusBar();
@@ -289,16 +284,10 @@ void TfrmSQL::showResults()
         ui.pgcSQL->setCurrentWidget(ui.tabResults);
 }
 
-void TfrmSQL::setRunningImage(bool running)
-{
-    if (auto* mainWindow = qobject_cast<TfrmMain*>(m_mainWindow))
-        mainWindow->SetTabImage(this, running ? 1 : 0);
-}
-
 void TfrmSQL::refreshStatusBar()
 {
     ui.sbMain->setPanelText(StatusPanel::Engine, EngineText(m_properties));
-    ui.sbMain->setPanelText(StatusPanel::Account, Platform::accountText());
+    ui.sbMain->setPanelText(StatusPanel::Account, platform::accountText());
     ui.sbMain->setPanelText(StatusPanel::Elapsed, FormatElapsed(m_execution->elapsedSeconds()));
     refreshRowsPanel();
     refreshCaretPanel();
@@ -327,24 +316,24 @@ void TfrmSQL::actFindExecute()
 {
     if (ui.pgcSQL->currentWidget() == ui.tabSQLEditor)
         m_editorSearch->find(this);
-    else if (TResultSetDataLink* store = activeResultStore())
-        store->find();
+    else if (ResultSetBinding* binding = activeBinding())
+        binding->find();
 }
 
 void TfrmSQL::repeatLastFind()
 {
     if (ui.pgcSQL->currentWidget() == ui.tabSQLEditor)
         m_editorSearch->repeatFind();
-    else if (TResultSetDataLink* store = activeResultStore())
-        store->repeatFind();
+    else if (ResultSetBinding* binding = activeBinding())
+        binding->repeatFind();
 }
 
 void TfrmSQL::copySelection()
 {
     if (ui.pgcSQL->currentWidget() == ui.tabSQLEditor)
-        Platform::copyTextWithAnsi(ui.mmSQLEx->selectedText());
-    else if (TResultSetDataLink* store = activeResultStore())
-        store->copy();
+        desktop::copyTextWithAnsi(ui.mmSQLEx->selectedText());
+    else if (ResultSetBinding* binding = activeBinding())
+        binding->copy();
 }
 
 void TfrmSQL::actSelectAllExecute()
@@ -357,8 +346,8 @@ void TfrmSQL::actSelectAllExecute()
 
 void TfrmSQL::exportFieldDefinitions(bool tabDelimited)
 {
-    if (TResultSetDataLink* store = activeResultStore())
-        store->exportColumnDefinitions(tabDelimited);
+    if (ResultSetBinding* binding = activeBinding())
+        binding->exportColumnDefinitions(tabDelimited);
 }
 
 void TfrmSQL::pgcSQLChange()
@@ -418,6 +407,7 @@ void TfrmSQL::runCloseSequence()
     m_qryWorker->close();
     m_connMainCompact->close();
     m_connWorker1Compact->close();
+    m_resultPages->clearFrames();
     for (std::unique_ptr<TResultSetDataLink>& store : *m_resultSets)
         store.reset();
 }

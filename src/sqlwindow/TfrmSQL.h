@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connection/TSQLConnectionProperties.h"
-#include "preferences/TFormLayout.h"
+#include "core/TSQLConnectionProperties.h"
+#include "core/TFormLayout.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "sqlwindow/TfrmSQLUi.h"
 
@@ -10,9 +10,11 @@
 #include <memory>
 
 class QAction;
+class ResultSetBinding;
 class TExecutionControl;
 class TResultPages;
 class TResultsMenus;
+class TSQLCompact30HighlighterU;
 class TScriptEditorSearch;
 class TScriptFileCommands;
 class TfmeQueryDetails;
@@ -23,7 +25,7 @@ class TMSQuery;
 } // namespace dal
 
 // The working window for one open database, embedded in a tab of the main window: its
-// own three connections, script execution thread and result stores, the script editor,
+// own connections, script execution thread and result stores, the script editor,
 // the result pages and the object browser page, and the status bar.
 //
 // Owned objects are destroyed run control first (which ends the thread), then the
@@ -32,12 +34,14 @@ class TfrmSQL : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TfrmSQL(QWidget* parent = nullptr);
+    // The highlighter is shared by every SQL window and outlives them.
+    explicit TfrmSQL(TSQLCompact30HighlighterU& highlighter, QWidget* parent = nullptr);
     ~TfrmSQL() override;
 
-    // Opens the three connections and sets the window up; on failure shows
-    // "Connection Error" and returns false (the caller discards the window).
-    bool Connect(const TSQLConnectionProperties& properties, QObject* mainWindow, int windowId);
+    // Opens the connections and sets the window up; on failure shows "Connection Error"
+    // and returns false (the caller discards the window). The completion of every run is
+    // posted to completionReceiver (see ExecutionFinishedEvent).
+    bool Connect(const TSQLConnectionProperties& properties, QObject* completionReceiver, int windowId);
     int WindowId() const { return m_windowId; }
     // The completion of a run, relayed by the main window.
     void ExecutionFinished();
@@ -56,7 +60,10 @@ public:
     const TResultSetDataLinkArray& ResultSets() const { return *m_resultSets; }
     // The store of the active result page; none while a run uses the stores.
     TResultSetDataLink* activeResultStore() const;
-    dal::TMSQuery* qryWorker2() const { return m_qryWorker2.get(); }
+
+Q_SIGNALS:
+    // A run started (true) or its completion has been handled (false).
+    void runningChanged(bool running);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,7 +74,7 @@ private:
     void wireControls();
     void prepareResultFrame(TfmeQueryDetails& frame);
     void openConnections();
-    void setRunningImage(bool running);
+    ResultSetBinding* activeBinding() const;
 
     void refreshStatusBar();
     void refreshRowsPanel();
@@ -93,20 +100,18 @@ private:
     TScriptFileCommands* m_scriptFiles = nullptr;
     std::unique_ptr<TScriptEditorSearch> m_editorSearch;
     TSQLConnectionProperties m_properties;
-    QObject* m_mainWindow = nullptr;
     int m_windowId = 0;
     int m_resultSetCount = 0;
     int m_errorsPanelHeight = 0;
-    // The object browser is not part of the window yet: its width only passes through.
+    // The object browser is not part of the window yet: its width only passes through, and
+    // its connection is not opened.
     int m_objectListWidth = 0;
     bool m_closed = false;
 
     std::unique_ptr<dal::TMSCompactConnection> m_connMainCompact;
     std::unique_ptr<dal::TMSCompactConnection> m_connWorker1Compact;
-    std::unique_ptr<dal::TMSCompactConnection> m_connWorker2Compact;
     std::unique_ptr<dal::TMSQuery> m_qryMain;
     std::unique_ptr<dal::TMSQuery> m_qryWorker;
-    std::unique_ptr<dal::TMSQuery> m_qryWorker2;
     std::shared_ptr<TResultSetDataLinkArray> m_resultSets;
     std::unique_ptr<TResultPages> m_resultPages;
     std::unique_ptr<TExecutionControl> m_execution;

@@ -1,12 +1,12 @@
 #include "sqlwindow/TfrmSQLUi.h"
 
-#include "app/THelpRouter.h"
-#include "app/Translation.h"
+#include "controls/THelpRouter.h"
+#include "core/Translation.h"
 #include "controls/TqorSplitterEx.h"
-#include "platform/QsciHeaders.h"
-#include "resultsets/TfmeQueryDetails.h"
+#include "desktop/QsciHeaders.h"
+#include "resultviews/TfmeQueryDetails.h"
 #include "sqlwindow/TSQLStatusBar.h"
-#include "sqlwindow/TSQLWindowImages.h"
+#include "controls/TSQLWindowImages.h"
 
 #include <QAction>
 #include <QPlainTextEdit>

@@ -2,8 +2,8 @@
 #include "TestEnvironment.h"
 #include "UrlCatcher.h"
 
-#include "app/SettingsKeys.h"
-#include "app/TdmCommon.h"
+#include "core/SettingsKeys.h"
+#include "core/TdmCommon.h"
 #include "connection/TfrmConnectCompact.h"
 #include "dal/TMSCompactConnection.h"
 

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
-#include "app/ExecutionFinishedEvent.h"
-#include "app/Trace.h"
+#include "core/ExecutionFinishedEvent.h"
+#include "core/Trace.h"
 #include "dal/DalError.h"
 #include "dal/EngineError.h"
 #include "dal/TMSCompactConnection.h"

@@ -25,34 +25,34 @@ private Q_SLOTS:
     {
         useLocale("C.UTF-8");
         const QString text = QStringLiteral("Zürich Данные ☃ 𝄞");
-        QCOMPARE(Platform::toAnsi(text), text.toUtf8());
-        QCOMPARE(Platform::fromAnsi(Platform::toAnsi(text)), text);
+        QCOMPARE(platform::toAnsi(text), text.toUtf8());
+        QCOMPARE(platform::fromAnsi(platform::toAnsi(text)), text);
     }
 
     void asciiLocaleRoundTripsWhatItCanHold()
     {
         useLocale("C");
         const QString text = QStringLiteral("SELECT * FROM [Order Details]; -- ok\r\n");
-        QCOMPARE(Platform::fromAnsi(Platform::toAnsi(text)), text);
+        QCOMPARE(platform::fromAnsi(platform::toAnsi(text)), text);
     }
 
     void charactersTheLocaleCannotHoldBecomeQuestionMarks()
     {
         useLocale("C");
-        QCOMPARE(Platform::toAnsi(QStringLiteral("Zürich 𝄞!")), QByteArray("Z?rich ?!"));
+        QCOMPARE(platform::toAnsi(QStringLiteral("Zürich 𝄞!")), QByteArray("Z?rich ?!"));
     }
 
     void invalidBytesBecomeReplacementCharacters()
     {
         useLocale("C.UTF-8");
-        QCOMPARE(Platform::fromAnsi(QByteArray("a\xFF" "b\xC3")), QStringLiteral("a\uFFFDb\uFFFD"));
+        QCOMPARE(platform::fromAnsi(QByteArray("a\xFF" "b\xC3")), QStringLiteral("a\uFFFDb\uFFFD"));
     }
 
     void longTextConvertsWhole()
     {
         useLocale("C.UTF-8");
         const QString text = QStringLiteral("Größe ").repeated(5000);
-        QCOMPARE(Platform::fromAnsi(Platform::toAnsi(text)), text);
+        QCOMPARE(platform::fromAnsi(platform::toAnsi(text)), text);
     }
 };
 

@@ -32,7 +32,7 @@ private Q_SLOTS:
     {
         const QString configHome = m_scratch.filePath(QStringLiteral("config home/deeper"));
         qputenv("XDG_CONFIG_HOME", configHome.toLocal8Bit());
-        const QString folder = Platform::locateProgramFolder();
+        const QString folder = platform::locateProgramFolder();
         QCOMPARE(folder, configHome + QStringLiteral("/Orvane/Tessaly/"));
         QVERIFY(QFileInfo(folder).isDir());
     }
@@ -54,15 +54,15 @@ private Q_SLOTS:
             qunsetenv("XDG_CONFIG_HOME");
         else
             qputenv("XDG_CONFIG_HOME", configHome);
-        QCOMPARE(Platform::locateProgramFolder(), home + QStringLiteral("/.config/Orvane/Tessaly/"));
+        QCOMPARE(platform::locateProgramFolder(), home + QStringLiteral("/.config/Orvane/Tessaly/"));
     }
 
     void staysTheSameForTheRun()
     {
-        const QString first = Platform::programFolder();
+        const QString first = platform::programFolder();
         QCOMPARE(first, QString::fromLocal8Bit(m_configHome) + QStringLiteral("/Orvane/Tessaly/"));
         qputenv("XDG_CONFIG_HOME", m_scratch.path().toLocal8Bit());
-        QCOMPARE(Platform::programFolder(), first);
+        QCOMPARE(platform::programFolder(), first);
     }
 };
 

@@ -1,12 +1,12 @@
 #include "TestEnvironment.h"
 
 #include "ModalCloser.h"
-#include "app/THelpRouter.h"
-#include "app/TdmCommon.h"
-#include "app/TfrmMain.h"
+#include "controls/THelpRouter.h"
+#include "core/TdmCommon.h"
+#include "shell/TfrmMain.h"
 #include "controls/TColorComboBox.h"
 #include "controls/TSpinEdit.h"
-#include "preferences/THeaderPanel.h"
+#include "controls/THeaderPanel.h"
 #include "preferences/TfrmOptions.h"
 
 #include <QAction>

@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <thread>
 
-using resultsets::ChunkPipeline;
-
 class TestChunkPipeline : public QObject
 {
     Q_OBJECT

@@ -9,7 +9,6 @@ using fixtures::field;
 using dal::DataType;
 using dal::FieldDef;
 using dal::TVirtualTable;
-using resultsets::DisplayLimits;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "platform/QsciHeaders.h"
+#include "desktop/QsciHeaders.h"
 #include "sqlwindow/ScriptEditorCommands.h"
 #include "sqlwindow/ScriptEditorKeyFilter.h"
 #include "sqlwindow/TSQLCompact30HighlighterU.h"

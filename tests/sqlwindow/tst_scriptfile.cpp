@@ -224,8 +224,8 @@ private Q_SLOTS:
     void asciiInALocaleWithoutTheCharacters()
     {
         const CharacterSetOverride ascii("C");
-        QCOMPARE(Platform::fromAnsi("caf\xE9!"), QString::fromUtf8("caf\uFFFD!"));
-        const QByteArray written = Platform::toAnsi(QString::fromUtf8("café!"));
+        QCOMPARE(platform::fromAnsi("caf\xE9!"), QString::fromUtf8("caf\uFFFD!"));
+        const QByteArray written = platform::toAnsi(QString::fromUtf8("café!"));
         QVERIFY2(written == "caf?!" || written == "cafe!", written.constData());
     }
 };

@@ -1,19 +1,20 @@
 #include "ModalCloser.h"
 #include "TestEnvironment.h"
 
-#include "app/ExecutionFinishedEvent.h"
-#include "app/SharedRoutines.h"
-#include "app/TProgramPictures.h"
-#include "app/TdmCommon.h"
-#include "app/TfrmMain.h"
+#include "core/ExecutionFinishedEvent.h"
+#include "core/SharedRoutines.h"
+#include "controls/TProgramPictures.h"
+#include "core/TdmCommon.h"
+#include "shell/TfrmMain.h"
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
 #include "platform/AccountName.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramFolder.h"
-#include "platform/QsciHeaders.h"
-#include "resultsets/TfmeQueryDetails.h"
+#include "desktop/QsciHeaders.h"
+#include "resultviews/TfmeQueryDetails.h"
 #include "sqlwindow/TSQLStatusBar.h"
+#include "sqlwindow/TSQLCompact30HighlighterU.h"
 #include "sqlwindow/TfrmSQL.h"
 
 #include <QAction>
@@ -73,7 +74,7 @@ void dragHandle(QSplitter* splitter, int offset)
 
 QByteArray settingsBytes()
 {
-    QFile file(Platform::programFolder() + QStringLiteral("settings.ini"));
+    QFile file(platform::programFolder() + QStringLiteral("settings.ini"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -230,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Ready"));
         QCOMPARE(status(window, StatusPanel::FileName), QStringLiteral("(unnamed)"));
         QCOMPARE(status(window, StatusPanel::Engine), QStringLiteral("SQL Server Compact Edition 3.5 (SQLite)"));
-        QCOMPARE(status(window, StatusPanel::Account), Platform::accountText());
+        QCOMPARE(status(window, StatusPanel::Account), platform::accountText());
         QCOMPARE(status(window, StatusPanel::Encoding), QStringLiteral("Unicode"));
         QCOMPARE(status(window, StatusPanel::Elapsed), QStringLiteral("0:00:00"));
         QCOMPARE(status(window, StatusPanel::Rows), QStringLiteral("Rows: 0"));
@@ -269,7 +270,8 @@ private Q_SLOTS:
         QFETCH(QString, hint);
         QFETCH(QKeySequence, shortcut);
         QFETCH(bool, enabled);
-        TfrmSQL window;
+        TSQLCompact30HighlighterU highlighter;
+        TfrmSQL window(highlighter);
         auto* subject = window.findChild<QAction*>(name);
         QVERIFY(subject);
         QCOMPARE(subject->text(), caption);
@@ -545,8 +547,8 @@ private Q_SLOTS:
         const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
         QVERIFY(copied);
         QCOMPARE(copied->text(), script);
-        QCOMPARE(copied->data(QStringLiteral("text/plain;charset=") + QString::fromLatin1(Platform::ansiCharset())),
-                 Platform::toAnsi(script));
+        QCOMPARE(copied->data(QStringLiteral("text/plain;charset=") + QString::fromLatin1(platform::ansiCharset())),
+                 platform::toAnsi(script));
     }
 
     void findIsEnabledWhileTheEditorOrAResultViewHasTheFocus()

@@ -1,11 +1,11 @@
 #include "ModalCloser.h"
 #include "TestEnvironment.h"
 
-#include "app/TdmCommon.h"
-#include "app/TfrmMain.h"
+#include "core/TdmCommon.h"
+#include "shell/TfrmMain.h"
 #include "dal/TMSCompactConnection.h"
 #include "platform/AnsiCodec.h"
-#include "platform/QsciHeaders.h"
+#include "desktop/QsciHeaders.h"
 #include "sqlwindow/ScriptWordSeparators.h"
 #include "sqlwindow/TSQLStatusBar.h"
 #include "sqlwindow/TScriptFileCommands.h"
@@ -199,7 +199,7 @@ private Q_SLOTS:
         m_answers = {fileName};
         QTest::keyClick(editor(window), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(m_dialogsShown, QList<ScriptFileDialog>{ScriptFileDialog::Save});
-        QCOMPARE(fileBytes(fileName), ascii ? Platform::toAnsi(script) : utf16LeWithMark(script));
+        QCOMPARE(fileBytes(fileName), ascii ? platform::toAnsi(script) : utf16LeWithMark(script));
         QCOMPARE(window->ScriptFileName(), fileName);
         QVERIFY(status(window, StatusPanel::FileName).endsWith(QStringLiteral("round.sql")));
         QVERIFY(!hasUnsavedChanges(window));
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QTest::keyClick(editor(window), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(m_dialogsShown.size(), 2);
         QCOMPARE(fileBytes(fileName),
-                 ascii ? Platform::toAnsi(script + QStringLiteral("-- more"))
+                 ascii ? platform::toAnsi(script + QStringLiteral("-- more"))
                        : utf16LeWithMark(script + QStringLiteral("-- more")));
         QCOMPARE(closeAnswering(QDialog::Rejected), 0);
     }

@@ -1,8 +1,17 @@
 #pragma once
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+
+// Tests of the layers below the windows run without a GUI application, as the command-line
+// runner does.
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 // Points the program folder at a fresh temporary configuration folder for the
 // lifetime of one test program, so tests never see or touch the user's settings.
@@ -25,7 +34,7 @@ private:
     {                                                                       \
         qputenv("QT_QPA_PLATFORM", "offscreen");                            \
         TestEnvironment environment;                                        \
-        QApplication app(argc, argv);                                       \
+        TestApplication app(argc, argv);                                 \
         TestClass test;                                                     \
         return QTest::qExec(&test, argc, argv);                             \
     }

@@ -1,9 +1,6 @@
 #include "TestFixtures.h"
 
 #include <QFile>
-#include <QHeaderView>
-#include <QTableView>
-#include <QTest>
 
 namespace fixtures {
 
@@ -26,21 +23,6 @@ dal::FieldDef field(const QString& name, dal::DataType type, int size, int preci
     definition.size = size;
     definition.precision = precision;
     return definition;
-}
-
-QStringList columnTexts(const QTableView& grid, int column)
-{
-    QStringList texts;
-    for (int row = 0; row < grid.model()->rowCount(); ++row)
-        texts << grid.model()->index(row, column).data().toString();
-    return texts;
-}
-
-void clickHeader(QTableView& grid, int column)
-{
-    QHeaderView* header = grid.horizontalHeader();
-    const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
 }
 
 QByteArray fileBytes(const QString& fileName)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connection/TSQLConnectionProperties.h"
+#include "core/TSQLConnectionProperties.h"
 #include "dal/FieldDef.h"
 
 #include <QByteArray>
@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-
-class QTableView;
 
 // Small builders and probes that several test programs share.
 namespace fixtures {
@@ -21,11 +19,6 @@ TSQLConnectionProperties connection(const QString& file, int timeout = 100, int 
 
 // A field definition of a name, type and sizes.
 dal::FieldDef field(const QString& name, dal::DataType type, int size = 0, int precision = 0);
-
-// The display texts of one column of a grid, top to bottom.
-QStringList columnTexts(const QTableView& grid, int column);
-// Clicks the middle of a column's header.
-void clickHeader(QTableView& grid, int column);
 
 // The whole content of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString& fileName);

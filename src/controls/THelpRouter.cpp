@@ -1,0 +1,51 @@
+#include "controls/THelpRouter.h"
+
+#include "desktop/DesktopOpen.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+
+namespace {
+
+QString pageFile(const QString& name)
+{
+    return QDir(THelpRouter::helpFolder()).filePath(name);
+}
+
+} // namespace
+
+QString THelpRouter::helpFolder()
+{
+    const QString installed = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help"));
+    if (QFileInfo(installed).isDir())
+        return installed;
+    return QStringLiteral(TESSALY_HELP_DIR);
+}
+
+QString THelpRouter::pageFor(int context)
+{
+    const QString topic = pageFile(QString::number(context) + QStringLiteral(".html"));
+    return QFileInfo::exists(topic) ? topic : pageFile(QStringLiteral("index.html"));
+}
+
+int THelpRouter::contextOf(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        const int context = widget->property(ContextProperty).toInt();
+        if (context != 0)
+            return context;
+    }
+    return 0;
+}
+
+void THelpRouter::showContents()
+{
+    OpenDocument(pageFile(QStringLiteral("index.html")));
+}
+
+void THelpRouter::showTopic(int context)
+{
+    OpenDocument(pageFor(context));
+}

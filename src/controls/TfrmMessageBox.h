@@ -1,0 +1,57 @@
+#pragma once
+
+#include "controls/TfrmBaseDialog.h"
+
+namespace dal {
+class EngineError;
+}
+
+class QTextBrowser;
+class QUrl;
+
+enum class TMessageKind { Error, Warning, SaveScript };
+enum class TMessageButtons { OK, YesNo };
+
+// The program's one message box for errors, warnings and questions. It is reused:
+// each Setup starts from the size and text view visibility of the previous use.
+// The first box created is the program's shared box, used by ShowError below.
+class TfrmMessageBox : public TfrmBaseDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmMessageBox(QWidget* parent = nullptr);
+    ~TfrmMessageBox() override;
+
+    // Prepares the box; the caller shows it modally. Yes answers Accepted, No and
+    // Esc answer Rejected.
+    void Setup(TMessageKind kind, const QString& heading, TMessageButtons buttons,
+               const QString& text);
+    void ShowError(const QString& heading, const QString& text);
+    void ShowEngineError(const dal::EngineError& error);
+
+    // The program's shared box, or none while no box exists.
+    static TfrmMessageBox* shared();
+
+protected:
+    QString bodyText() const override;
+
+private:
+    void showKind(TMessageKind kind);
+    void setMessageText(const QString& text);
+    void showOrHideText(bool show);
+    void placeText(const QString& heading);
+    void showButtons(TMessageButtons buttons);
+    void mmTextAnchorClicked(const QUrl& link);
+
+    QTextBrowser* mmText = nullptr;
+    QString m_text;
+    int m_collapsedBy = 0;
+};
+
+// Shows an error in the shared message box (or, before there is one, in a box of
+// its own) and waits until the user closes it.
+void ShowError(const QString& heading, const QString& text);
+
+// Shows an engine error: its severity class, state and line as the heading, one
+// "SQL error" line per error of its collection as the text.
+void ShowEngineError(const dal::EngineError& error);

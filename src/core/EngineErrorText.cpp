@@ -1,0 +1,24 @@
+#include "core/EngineErrorText.h"
+
+#include "core/Translation.h"
+#include "dal/EngineError.h"
+
+QString EngineErrorText::heading(const dal::EngineError& error)
+{
+    return QString::asprintf(tr_("Level %d, State %d, Line %d").toUtf8().constData(), int(error.severity()),
+                             int(error.state()), int(error.line()));
+}
+
+QStringList EngineErrorText::lines(const dal::EngineError& error)
+{
+    return QStringList{heading(error)} + errorLines(error);
+}
+
+QStringList EngineErrorText::errorLines(const dal::EngineError& error)
+{
+    const QByteArray format = tr_("SQL error %d: %s").toUtf8();
+    QStringList lines;
+    for (const dal::EngineErrorItem& item : error.errors())
+        lines.append(QString::asprintf(format.constData(), item.number, item.message.toUtf8().constData()));
+    return lines;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+namespace dal {
+class EngineError;
+}
+
+// The texts an engine error is shown with, wherever the program shows one.
+class EngineErrorText
+{
+public:
+    // "Level %d, State %d, Line %d" with the severity class, state and line.
+    static QString heading(const dal::EngineError& error);
+    // One "SQL error %d: %s" line per individual error, in the engine's order.
+    static QStringList errorLines(const dal::EngineError& error);
+    // The heading followed by the error lines: how a failed run reports the error.
+    static QStringList lines(const dal::EngineError& error);
+};

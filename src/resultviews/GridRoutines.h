@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QModelIndex>
+
+class QAbstractItemView;
+class QTableView;
+class QsciScintilla;
+
+// The n-th top-level node of a bound grid in node order, 1 being the first:
+// its index in the first column, or an invalid index when there is no such
+// node or it is hidden.
+QModelIndex NodeAt(const QAbstractItemView* grid, int n);
+
+// The standard grid look: report mode with grid lines, movable and resizable
+// columns with sort glyphs and tooltips, single row selection with a focused
+// cell, no editing. Gives the grid a node model (VirtualGridModel)
+// when it has none.
+void SetupGrid(QTableView* grid);
+
+// The look of the read-only result text view: fixed-pitch "Courier New" at 10
+// points, line numbers, both scroll bars, no word wrap, no undo history, UTF-8
+// text with CR LF line ends, and a document without styling so that very long
+// texts take only their own bytes.
+void SetupTextView(QsciScintilla* view);
+
+// Widens the line-number margin of a text view (never below 30 pixels) so that
+// the number of its last line fits.
+void fitLineNumberMargin(QsciScintilla* view);

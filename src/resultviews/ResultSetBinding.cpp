@@ -1,0 +1,187 @@
+#include "resultviews/ResultSetBinding.h"
+
+#include "desktop/QsciHeaders.h"
+#include "desktop/WaitCursor.h"
+#include "resultsets/ChunkPipeline.h"
+#include "resultsets/NodeSorter.h"
+#include "resultsets/TResultSetDataLink.h"
+#include "resultviews/ColumnWidths.h"
+#include "resultviews/GridRoutines.h"
+#include "resultviews/ResultSetFinder.h"
+#include "resultviews/TextViewSink.h"
+#include "resultviews/TfmeQueryDetailsData.h"
+#include "resultviews/VirtualGridModel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QTableView>
+
+ResultSetBinding::ResultSetBinding(TfmeQueryDetailsData& frame) : m_frame(frame)
+{
+    m_definitionsLink.setGrid(frame.columnGrid());
+}
+
+ResultSetBinding::~ResultSetBinding()
+{
+    detach();
+}
+
+void ResultSetBinding::attach(TResultSetDataLink& store)
+{
+    detach();
+    m_store = &store;
+    const dal::TVirtualTable& definitions = store.columnDefinitions();
+    if (definitions.isOpen())
+        m_frame.setColumnCount(definitions.recordCount());
+    if (store.rowsTable().isOpen())
+        m_frame.setGridCounts(store.rowsTable().recordCount(), -1);
+    m_definitionsLink.setDisplayLimits(store.displayLimits());
+    if (m_frame.columnModel()->columnCount() == 0)
+        m_definitionsLink.setColumns(definitions, true, false);
+    m_definitionsLink.bind(definitions);
+
+    showColumns();
+    showRows();
+    if (m_frame.isTextShown())
+        showTextRendered();
+}
+
+void ResultSetBinding::detach()
+{
+    for (const QMetaObject::Connection& connection : m_connections)
+        QObject::disconnect(connection);
+    m_connections.clear();
+    if (m_store) {
+        m_frame.rowsModel()->clearTextProvider();
+        m_frame.setTextRequestHandler(nullptr);
+        m_definitionsLink.unbind(false);
+    }
+    m_store = nullptr;
+}
+
+void ResultSetBinding::showColumns()
+{
+    const dal::TVirtualTable& definitions = m_store->columnDefinitions();
+    std::vector<VirtualGridModel::Column> columns;
+    for (int row = 0; row < definitions.recordCount(); ++row) {
+        columns.push_back({definitions.asString(row, TResultSetDataLink::fldColumn),
+                           definitions.asString(row, TResultSetDataLink::fldType),
+                           int(definitions.asInteger(row, TResultSetDataLink::fldMemtableIndex))});
+    }
+    m_frame.rowsModel()->setColumns(std::move(columns));
+    m_frame.rowsGrid()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_sortedColumn = -1;
+}
+
+void ResultSetBinding::showRows()
+{
+    const dal::TVirtualTable& rows = m_store->rowsTable();
+    if (!rows.isOpen())
+        return;
+    QTableView& grid = *m_frame.rowsGrid();
+    VirtualGridModel& model = *m_frame.rowsModel();
+    grid.setUpdatesEnabled(false);
+    model.setRecordCount(rows.recordCount());
+    connectRowsGrid();
+    grid.setUpdatesEnabled(true);
+    if (model.nodeCount() < ColumnWidths::estimateFromRows)
+        ColumnWidths::autoFit(grid);
+    else
+        ColumnWidths::setEstimated(grid, rows);
+}
+
+void ResultSetBinding::connectRowsGrid()
+{
+    TResultSetDataLink* store = m_store;
+    m_frame.rowsModel()->setTextProvider([store](int record, int field) { return store->cellText(record, field); });
+    QTableView* grid = m_frame.rowsGrid();
+    m_connections.push_back(QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, grid,
+                                             [this](int column) { rowsHeaderClicked(column); }));
+    m_frame.setTextRequestHandler([this] { showTextRendered(); });
+}
+
+void ResultSetBinding::rowsHeaderClicked(int column)
+{
+    const dal::TVirtualTable& rows = m_store->rowsTable();
+    QHeaderView* header = m_frame.rowsGrid()->horizontalHeader();
+    const int field = m_frame.rowsModel()->columnTag(column);
+    if (field < 0 || field >= rows.fieldCount() || !NodeSorter::isSortable(rows.fieldDef(field), GridKind::ResultRows)) {
+        // The header flips its glyph on every click; put back what the grid shows.
+        header->setSortIndicator(m_sortedColumn, NodeSorter::sortOrder(m_store->sortDescending()));
+        return;
+    }
+    int sortColumn = m_store->sortColumn();
+    bool descending = m_store->sortDescending();
+    NodeSorter::applyHeaderClick(column, sortColumn, descending);
+    m_store->setSort(sortColumn, descending);
+    header->setSortIndicator(column, NodeSorter::sortOrder(descending));
+    sortRows(column);
+}
+
+void ResultSetBinding::sortRows(int column)
+{
+    VirtualGridModel& model = *m_frame.rowsModel();
+    const WaitCursor waitCursor;
+    model.setNodeOrder(NodeSorter::sorted(m_store->rowsTable(), model.columnTag(column), model.nodeOrder(),
+                                          m_store->sortDescending()));
+    m_sortedColumn = column;
+}
+
+void ResultSetBinding::showTextRendered()
+{
+    if (!m_store)
+        return;
+    if (!m_frame.isTextRendered()) {
+        QsciScintilla* view = m_frame.textView();
+        {
+            const WaitCursor waitCursor;
+            const dal::TVirtualTable& rows = m_store->rowsTable();
+            TResultSetToTextRenderEngine& renderer = m_store->renderer();
+            TextViewSink sink(*view, renderer.renderedLength(rows));
+            // The rows table is read by the rendering thread alone until the
+            // pipeline returns; this thread only fills the text view.
+            if (rows.isOpen())
+                ChunkPipeline::run([&](const ChunkPipeline::Sink& chunks) { renderer.renderUtf8(rows, chunks); },
+                                   [&sink](QByteArrayView chunk) { sink.append(chunk); });
+        }
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        fitLineNumberMargin(view);
+        m_frame.setTextRendered(true);
+        view->setCursorPosition(0, 0);
+    }
+    m_frame.showText();
+}
+
+void ResultSetBinding::copy()
+{
+    if (!m_store)
+        return;
+    if (m_frame.isTextShown()) {
+        QApplication::clipboard()->setText(m_frame.textView()->selectedText());
+        return;
+    }
+    const QModelIndex focused = m_frame.rowsGrid()->currentIndex();
+    if (!focused.isValid())
+        return;
+    QApplication::clipboard()->setText(m_frame.rowsModel()->cellText(focused.row(), focused.column()));
+}
+
+void ResultSetBinding::exportColumnDefinitions(bool tabDelimited)
+{
+    if (m_store && m_store->columnDefinitions().isOpen())
+        m_definitionsLink.exportToClipboard(tabDelimited);
+}
+
+void ResultSetBinding::find()
+{
+    if (m_finder && m_store)
+        m_finder->find(*m_store, m_frame);
+}
+
+void ResultSetBinding::repeatFind()
+{
+    if (m_finder && m_store)
+        m_finder->repeatFind(*m_store, m_frame);
+}

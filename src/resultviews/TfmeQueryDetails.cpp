@@ -1,0 +1,48 @@
+#include "resultviews/TfmeQueryDetails.h"
+
+#include "desktop/QsciHeaders.h"
+#include "resultviews/TfmeQueryDetailsData.h"
+#include "resultviews/VirtualGridModel.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TfmeQueryDetails::TfmeQueryDetails(QWidget* parent)
+    : QWidget(parent),
+      m_pgcAnalysis(new QTabWidget(this)),
+      m_tsData(new QWidget),
+      m_frameQueryDetailsData(new TfmeQueryDetailsData(m_tsData))
+{
+    m_pgcAnalysis->setObjectName(QStringLiteral("pgcAnalysis"));
+    m_tsData->setObjectName(QStringLiteral("tsData"));
+    m_pgcAnalysis->addTab(m_tsData, QStringLiteral("Data"));
+    m_pgcAnalysis->tabBar()->hide();
+    m_pgcAnalysis->setDocumentMode(true);
+
+    auto* pageLayout = new QVBoxLayout(m_tsData);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(m_frameQueryDetailsData);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pgcAnalysis);
+
+    m_frameQueryDetailsData->setColumnsWidth(startColumnsWidth);
+}
+
+void TfmeQueryDetails::initialise(int windowId)
+{
+    m_windowId = windowId;
+    m_frameQueryDetailsData->initialise(windowId);
+}
+
+void TfmeQueryDetails::clear() { m_frameQueryDetailsData->clear(); }
+
+QTableView* TfmeQueryDetails::rowsGrid() const { return m_frameQueryDetailsData->rowsGrid(); }
+QsciScintilla* TfmeQueryDetails::textView() const { return m_frameQueryDetailsData->textView(); }
+QTableView* TfmeQueryDetails::columnGrid() const { return m_frameQueryDetailsData->columnGrid(); }
+int TfmeQueryDetails::rowCount() const { return m_frameQueryDetailsData->rowsModel()->nodeCount(); }
+void TfmeQueryDetails::selectAll() { m_frameQueryDetailsData->textView()->selectAll(true); }
+int TfmeQueryDetails::columnsWidth() const { return m_frameQueryDetailsData->columnsWidth(); }
+void TfmeQueryDetails::setColumnsWidth(int width) { m_frameQueryDetailsData->setColumnsWidth(width); }

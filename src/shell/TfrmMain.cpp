@@ -1,0 +1,436 @@
+#include "shell/TfrmMain.h"
+
+#include "core/ExecutionFinishedEvent.h"
+#include "controls/DisplayAdaptation.h"
+#include "core/SettingsKeys.h"
+#include "core/SharedRoutines.h"
+#include "controls/TVistaAltFix.h"
+#include "controls/TfrmMessageBox.h"
+#include "shell/TfrmSplash.h"
+#include "core/Translation.h"
+#include "shell/TWindowPlacement.h"
+#include "core/TdmCommon.h"
+#include "controls/THelpRouter.h"
+#include "core/Trace.h"
+#include "platform/ProgramFolder.h"
+#include "controls/TProgramPictures.h"
+#include "shell/TWelcomeLink.h"
+#include "desktop/WaitCursor.h"
+#include "shell/WelcomeLayout.h"
+#include "preferences/TfrmOptions.h"
+#include "connection/TfrmConnectCompact.h"
+#include "sqlwindow/TSQLCompact30HighlighterU.h"
+#include "sqlwindow/TfrmSQL.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+constexpr int MainHelpContext = 31000;
+const QString PlacementSection = QString::fromLatin1(SettingsKeys::mainWindowSection);
+
+QAction* makeAction(QObject* owner, const char* name, const QString& caption, bool hintIsCaption)
+{
+    auto* action = new QAction(caption, owner);
+    action->setObjectName(QString::fromLatin1(name));
+    if (hintIsCaption) {
+        action->setToolTip(caption);
+        action->setStatusTip(caption);
+    }
+    return action;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Tessaly"));
+    setProperty(THelpRouter::ContextProperty, MainHelpContext);
+    resize(865, 551);
+    setTraceEnabled(HasCommandLineSwitch(QStringLiteral("DEBUG")));
+    m_vistaAltFix = new TVistaAltFix(this);
+    m_highlighter = new TSQLCompact30HighlighterU(this);
+    m_restorePlacement = QFileInfo::exists(platform::programFolder() + QStringLiteral("settings.ini"));
+    AdaptFonts(this);
+
+    m_pgcMain = new QTabWidget(this);
+    m_pgcMain->setObjectName(QStringLiteral("pgcMain"));
+    m_pgcMain->setMovable(true);
+    m_pgcMain->setUsesScrollButtons(true);
+    m_pgcMain->setDocumentMode(true);
+    m_pgcMain->setFocusPolicy(Qt::TabFocus);
+    setCentralWidget(m_pgcMain);
+    connect(m_pgcMain, &QTabWidget::currentChanged, this, &TfrmMain::UpdateConnectionState);
+
+    createActions();
+    createMenus();
+    createWelcomeScreen();
+
+    m_timerMain = new QTimer(this);
+    m_timerMain->setObjectName(QStringLiteral("timerMain"));
+    m_timerMain->setInterval(100);
+    m_timerMain->setSingleShot(true);
+    connect(m_timerMain, &QTimer::timeout, this, [this] { m_actConnect->trigger(); });
+
+    qApp->installEventFilter(this);
+    UpdateConnectionState();
+}
+
+TfrmMain::~TfrmMain()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TfrmMain::ShowWithPlacement()
+{
+    if (m_restorePlacement && restoreWindowPlacement(TdmCommon::instance()->settings(), PlacementSection, *this))
+        show();
+    else
+        showMaximized();
+}
+
+void TfrmMain::savePlacement()
+{
+    TdmCommon& common = *TdmCommon::instance();
+    saveWindowPlacement(common.settings(), PlacementSection, *this);
+    try {
+        common.FlushSettings();
+    } catch (const std::exception& error) {
+        qWarning("The window placement was not saved: %s", error.what());
+    }
+}
+
+void TfrmMain::createActions()
+{
+    m_actConnect = makeAction(this, "actConnect", QStringLiteral("Connect..."), true);
+    m_actDisconnect = makeAction(this, "actDisconnect", QStringLiteral("Disconnect"), true);
+    m_actDisconnectAll = makeAction(this, "actDisconnectAll", QStringLiteral("Disconnect all"), true);
+    m_actExit = makeAction(this, "actExit", QStringLiteral("Exit"), true);
+    m_actSaveLayout = makeAction(this, "actSaveLayout", QStringLiteral("Save current layout"), true);
+    m_actOptions = makeAction(this, "actOptions", QStringLiteral("Options"), true);
+    m_actHelp = makeAction(this, "actHelp", QStringLiteral("Help"), false);
+    m_actCheckForUpdates = makeAction(this, "actCheckForUpdates", QStringLiteral("Check for updates..."), false);
+    m_actAbout = makeAction(this, "actAbout", QStringLiteral("About"), false);
+
+    connect(m_actConnect, &QAction::triggered, this, &TfrmMain::actConnectExecute);
+    connect(m_actDisconnect, &QAction::triggered, this, &TfrmMain::actDisconnectExecute);
+    connect(m_actDisconnectAll, &QAction::triggered, this, &TfrmMain::actDisconnectAllExecute);
+    connect(m_actExit, &QAction::triggered, this, &QWidget::close);
+    connect(m_actSaveLayout, &QAction::triggered, this, &TfrmMain::actSaveLayoutExecute);
+    connect(m_actOptions, &QAction::triggered, this, &TfrmMain::actOptionsExecute);
+    connect(m_actHelp, &QAction::triggered, this, &THelpRouter::showContents);
+    connect(m_actCheckForUpdates, &QAction::triggered, this, &TfrmMain::actCheckForUpdatesExecute);
+    connect(m_actAbout, &QAction::triggered, this, &TfrmMain::actAboutExecute);
+}
+
+void TfrmMain::createMenus()
+{
+    menuBar()->setObjectName(QStringLiteral("menuMain"));
+    QMenu* database = menuBar()->addMenu(QStringLiteral("&Database"));
+    database->addAction(m_actConnect);
+    database->addAction(m_actDisconnect);
+    database->addAction(m_actDisconnectAll);
+    database->addSeparator();
+    database->addAction(m_actExit);
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->addAction(m_actSaveLayout);
+    tools->addSeparator();
+    tools->addAction(m_actOptions);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(m_actHelp);
+    help->addSeparator();
+    help->addAction(m_actCheckForUpdates);
+    help->addSeparator();
+    help->addAction(m_actAbout);
+}
+
+void TfrmMain::createWelcomeScreen()
+{
+    auto makePicture = [this](const char* name, const QPixmap& picture, QAction* action) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoRaise(true);
+        button->setIcon(QIcon(picture));
+        button->setIconSize(picture.size());
+        button->resize(picture.size());
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAccessibleName(action->text());
+        button->hide();
+        connect(button, &QToolButton::clicked, action, &QAction::trigger);
+        return button;
+    };
+    auto makeLink = [this](const char* name, const QString& text, QAction* action) {
+        auto* link = new TWelcomeLink(text, this);
+        link->setObjectName(QString::fromLatin1(name));
+        QFont linkFont = link->font();
+        linkFont.setPointSize(16);
+        link->setFont(linkFont);
+        link->hide();
+        connect(link, &TWelcomeLink::activated, action, &QAction::trigger);
+        return link;
+    };
+    m_imgConnect = makePicture("imgConnect", TProgramPictures::connectPicture(), m_actConnect);
+    m_imgClose = makePicture("imgClose", TProgramPictures::closePicture(), m_actExit);
+    m_lblConnect = makeLink("lblConnect", QStringLiteral("Connect to SQL Server Compact database..."), m_actConnect);
+    m_lblClose = makeLink("lblClose", QStringLiteral("Close Tessaly"), m_actExit);
+}
+
+void TfrmMain::layoutWelcomeScreen()
+{
+    const int textWidth = m_lblConnect->fontMetrics().horizontalAdvance(m_lblConnect->text());
+    const WelcomeLayout layout = WelcomeLayout::compute(frameGeometry().size(), m_imgConnect->size(), textWidth);
+    m_imgConnect->move(layout.connectPicture);
+    m_lblConnect->move(layout.connectLink);
+    m_imgClose->move(layout.closePicture);
+    m_lblClose->move(layout.closeLink);
+}
+
+void TfrmMain::setWelcomeVisible(bool visible)
+{
+    for (QWidget* control : {static_cast<QWidget*>(m_imgConnect), static_cast<QWidget*>(m_lblConnect),
+                             static_cast<QWidget*>(m_imgClose), static_cast<QWidget*>(m_lblClose)}) {
+        control->setVisible(visible);
+        if (visible)
+            control->raise();
+    }
+}
+
+TfrmSQL* TfrmMain::SQLWindowOfTab(int index) const
+{
+    return qobject_cast<TfrmSQL*>(m_pgcMain->widget(index));
+}
+
+TfrmSQL* TfrmMain::ActiveSQLWindow() const
+{
+    return SQLWindowOfTab(m_pgcMain->currentIndex());
+}
+
+void TfrmMain::UpdateConnectionState()
+{
+    if (m_pgcMain->count() > 0) {
+        m_pgcMain->show();
+        if (m_welcomeEnabled)
+            setWelcomeVisible(false);
+        bool anySQLWindow = false;
+        for (int index = 0; index < m_pgcMain->count(); ++index)
+            anySQLWindow = anySQLWindow || SQLWindowOfTab(index);
+        m_actDisconnect->setEnabled(ActiveSQLWindow() != nullptr);
+        m_actDisconnectAll->setEnabled(anySQLWindow);
+    } else {
+        m_actDisconnect->setEnabled(false);
+        m_actDisconnectAll->setEnabled(false);
+        m_pgcMain->hide();
+        if (m_welcomeEnabled)
+            setWelcomeVisible(true);
+    }
+}
+
+bool TfrmMain::OpenSQLWindow(const TSQLConnectionProperties& properties)
+{
+    const int windowId = m_nextWindowId++;
+    auto window = std::make_unique<TfrmSQL>(*m_highlighter, this);
+    if (!window->Connect(properties, this, windowId))
+        return false;
+
+    TfrmSQL* sqlWindow = window.release();
+    connect(sqlWindow, &TfrmSQL::runningChanged, this,
+            [this, sqlWindow](bool running) { SetTabImage(sqlWindow, running ? 1 : 0); });
+    const int index = m_pgcMain->addTab(sqlWindow, TProgramPictures::idleTabImage(), properties.DatabaseFile);
+    m_pgcMain->tabBar()->setTabData(index, windowId);
+    sqlWindow->ApplyLayout();
+    m_pgcMain->setCurrentIndex(index);
+    return true;
+}
+
+void TfrmMain::CloseTab(int index)
+{
+    TfrmSQL* window = SQLWindowOfTab(index);
+    if (window && window->close()) {
+        m_pgcMain->removeTab(index);
+        delete window;
+    }
+    UpdateConnectionState();
+}
+
+void TfrmMain::SetTabImage(QWidget* sqlWindow, int imageIndex)
+{
+    const int index = m_pgcMain->indexOf(sqlWindow);
+    if (index >= 0)
+        m_pgcMain->setTabIcon(index, imageIndex == 1 ? TProgramPictures::runningTabImage() : TProgramPictures::idleTabImage());
+}
+
+void TfrmMain::executionFinished(int windowId)
+{
+    for (int index = 0; index < m_pgcMain->count(); ++index) {
+        if (m_pgcMain->tabBar()->tabData(index).toInt() != windowId)
+            continue;
+        if (TfrmSQL* window = SQLWindowOfTab(index))
+            window->ExecutionFinished();
+        return;
+    }
+}
+
+void TfrmMain::customEvent(QEvent* event)
+{
+    if (event->type() == ExecutionFinishedEvent::EventType)
+        executionFinished(static_cast<ExecutionFinishedEvent*>(event)->windowId());
+    else
+        QMainWindow::customEvent(event);
+}
+
+void TfrmMain::runExecuteOfActiveWindow()
+{
+    if (TfrmSQL* window = ActiveSQLWindow())
+        window->actExecute()->trigger();
+}
+
+// Sees every key first, as the window's key preview: F5 runs the active script and F1
+// opens help, and both keys still go on to the focused control.
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (!widget || isPropagationOfLastKey(keyEvent, widget))
+        return false;
+    if (keyEvent->key() == Qt::Key_F5 && widget->window() == this)
+        runExecuteOfActiveWindow();
+    else if (keyEvent->key() == Qt::Key_F1)
+        THelpRouter::showTopic(THelpRouter::contextOf(QApplication::focusWidget() ? QApplication::focusWidget() : widget));
+    return false;
+}
+
+// An ignored key event climbs the parent chain and passes the filter again at every step;
+// only its first delivery counts.
+bool TfrmMain::isPropagationOfLastKey(const QKeyEvent* event, QWidget* receiver)
+{
+    const bool propagation = event == m_lastKey && event->timestamp() == m_lastKeyTimestamp && m_lastKeyReceiver
+                             && receiver != m_lastKeyReceiver && receiver->isAncestorOf(m_lastKeyReceiver);
+    m_lastKey = event;
+    m_lastKeyTimestamp = event->timestamp();
+    m_lastKeyReceiver = receiver;
+    return propagation;
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_timerMain->start();
+    layoutWelcomeScreen();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    layoutWelcomeScreen();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    for (int index = m_pgcMain->count() - 1; index >= 0; --index) {
+        m_pgcMain->setCurrentIndex(index);
+        QApplication::processEvents();
+        if (TfrmSQL* window = SQLWindowOfTab(index)) {
+            if (!window->close()) {
+                event->ignore();
+                return;
+            }
+            window->hide();
+            m_pgcMain->removeTab(index);
+            delete window;
+        }
+    }
+    savePlacement();
+    event->accept();
+}
+
+void TfrmMain::actConnectExecute()
+{
+    {
+        TfrmConnectCompact dialog(this);
+        dialog.setInitialFileName(std::exchange(m_initialDatabaseFile, QString()));
+        if (dialog.exec() == QDialog::Accepted) {
+            const WaitCursor hourglass;
+            OpenSQLWindow(dialog.properties());
+        }
+    }
+    m_welcomeEnabled = true;
+    UpdateConnectionState();
+}
+
+void TfrmMain::actDisconnectExecute()
+{
+    CloseTab(m_pgcMain->currentIndex());
+}
+
+void TfrmMain::actDisconnectAllExecute()
+{
+    for (int index = m_pgcMain->count() - 1; index >= 0; --index)
+        CloseTab(index);
+    UpdateConnectionState();
+}
+
+void TfrmMain::actSaveLayoutExecute()
+{
+    TfrmSQL* window = ActiveSQLWindow();
+    if (!window)
+        return;
+    TFormLayoutManager& layouts = TdmCommon::instance()->layoutManager();
+    layouts.setLayout(window->GetLayout());
+    try {
+        layouts.Save();
+    } catch (const TSettingsError& error) {
+        ShowError(tr_("The layout could not be saved."), QString::fromStdString(error.what()));
+    }
+}
+
+void TfrmMain::actOptionsExecute()
+{
+    TfrmOptions dialog(*TdmCommon::instance(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    for (int index = 0; index < m_pgcMain->count(); ++index) {
+        if (TfrmSQL* window = SQLWindowOfTab(index))
+            window->ApplyEditorOptions();
+    }
+}
+
+// Updating replaces the program's files, so no database may be open meanwhile.
+void TfrmMain::actCheckForUpdatesExecute()
+{
+    if (m_pgcMain->count() == 0)
+        return;
+    std::optional<TfrmMessageBox> ownBox;
+    TfrmMessageBox* box = TfrmMessageBox::shared();
+    if (!box)
+        box = &ownBox.emplace(this);
+    box->Setup(TMessageKind::Warning, tr_("Cannot check for updates."), TMessageButtons::OK,
+               tr_("Please disconnect all connections to SQL Server Compact Edition databases before checking for "
+                   "updates."));
+    box->exec();
+}
+
+void TfrmMain::actAboutExecute()
+{
+    if (m_aboutBox)
+        m_aboutBox->exec();
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QKeyEvent;
+class QLabel;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class TSQLCompact30HighlighterU;
+class TfrmSQL;
+class TfrmSplash;
+class TWelcomeLink;
+class TVistaAltFix;
+struct TSQLConnectionProperties;
+
+// The application's main window: one tab per open database, each holding a SQL window,
+// and the welcome screen while no tab is open.
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    int NextWindowId() const { return m_nextWindowId; }
+    bool WelcomeEnabled() const { return m_welcomeEnabled; }
+    // A database file named on the command line, offered by the first connect dialog.
+    void setInitialDatabaseFile(const QString& fileName) { m_initialDatabaseFile = fileName; }
+    // The about box that "About" shows; it lives as long as the program.
+    void setAboutBox(TfrmSplash* aboutBox) { m_aboutBox = aboutBox; }
+
+    // Shows the window where it was left when the settings file existed at start,
+    // otherwise maximized.
+    void ShowWithPlacement();
+
+    TfrmSQL* ActiveSQLWindow() const;
+    TfrmSQL* SQLWindowOfTab(int index) const;
+    // Creates a tab and a SQL window for the record; false (and no tab) when it fails to connect.
+    bool OpenSQLWindow(const TSQLConnectionProperties& properties);
+    void CloseTab(int index);
+    void UpdateConnectionState();
+    // Image 1 while the SQL window on a tab runs a script, 0 otherwise.
+    void SetTabImage(QWidget* sqlWindow, int imageIndex);
+
+protected:
+    void customEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void savePlacement();
+    void createActions();
+    void createMenus();
+    void createWelcomeScreen();
+    void layoutWelcomeScreen();
+    void setWelcomeVisible(bool visible);
+    void executionFinished(int windowId);
+    void runExecuteOfActiveWindow();
+    bool isPropagationOfLastKey(const QKeyEvent* event, QWidget* receiver);
+
+    void actConnectExecute();
+    void actDisconnectExecute();
+    void actDisconnectAllExecute();
+    void actSaveLayoutExecute();
+    void actOptionsExecute();
+    void actCheckForUpdatesExecute();
+    void actAboutExecute();
+
+    QTabWidget* m_pgcMain = nullptr;
+    QToolButton* m_imgConnect = nullptr;
+    QToolButton* m_imgClose = nullptr;
+    TWelcomeLink* m_lblConnect = nullptr;
+    TWelcomeLink* m_lblClose = nullptr;
+    QTimer* m_timerMain = nullptr;
+    TVistaAltFix* m_vistaAltFix = nullptr;
+    // The SQL highlighter every script editor shares.
+    TSQLCompact30HighlighterU* m_highlighter = nullptr;
+    TfrmSplash* m_aboutBox = nullptr;
+
+    QAction* m_actConnect = nullptr;
+    QAction* m_actDisconnect = nullptr;
+    QAction* m_actDisconnectAll = nullptr;
+    QAction* m_actExit = nullptr;
+    QAction* m_actSaveLayout = nullptr;
+    QAction* m_actOptions = nullptr;
+    QAction* m_actHelp = nullptr;
+    QAction* m_actCheckForUpdates = nullptr;
+    QAction* m_actAbout = nullptr;
+
+    int m_nextWindowId = 1;
+    bool m_welcomeEnabled = false;
+    bool m_restorePlacement = false;
+    QString m_initialDatabaseFile;
+    const QKeyEvent* m_lastKey = nullptr;
+    quint64 m_lastKeyTimestamp = 0;
+    QPointer<QWidget> m_lastKeyReceiver;
+};

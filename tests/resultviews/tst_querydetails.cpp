@@ -1,0 +1,359 @@
+#include "TestEnvironment.h"
+#include "GridProbes.h"
+#include "TestFixtures.h"
+
+#include "dal/TMSCompactConnection.h"
+#include "dal/TMSQuery.h"
+#include "desktop/QsciHeaders.h"
+#include "controls/CaptionPanel.h"
+#include "resultviews/ColumnWidths.h"
+#include "resultsets/TResultSetDataLink.h"
+#include "resultviews/ResultSetBinding.h"
+#include "resultviews/TfmeQueryDetails.h"
+#include "resultviews/TfmeQueryDetailsData.h"
+#include "resultviews/VirtualGridModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+using fixtures::columnTexts;
+using fixtures::clickHeader;
+
+using dal::TMSCompactConnection;
+using dal::TMSQuery;
+
+class TestQueryDetails : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestEnvironment m_files;
+    TMSCompactConnection m_connection;
+    std::unique_ptr<TfmeQueryDetails> m_view;
+    std::unique_ptr<TResultSetDataLink> m_store;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> m_testers;
+
+    TfmeQueryDetailsData& frame() { return *m_view->dataFrame(); }
+    QTableView& rowsGrid() { return *frame().rowsGrid(); }
+    QTableView& columnGrid() { return *frame().columnGrid(); }
+
+    // One run as the SQL window does it: clear, store, finish, attach.
+    void run(const QString& sql)
+    {
+        m_view->clear();
+        m_store->clear();
+        TMSQuery query(m_connection);
+        query.setSql(sql);
+        query.execute();
+        m_store->store(query);
+        m_store->finishDefinitions();
+        frame().binding().attach(*m_store);
+    }
+
+    void execute(const QString& sql)
+    {
+        TMSQuery query(m_connection);
+        query.setSql(sql);
+        query.execute();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString path = m_files.scratchPath(QStringLiteral("view.sdf"));
+        TMSCompactConnection::createDatabase(path, {});
+        m_connection.setDatabase(path);
+        m_connection.open();
+        execute(QStringLiteral(
+            "CREATE TABLE items (id int, name nvarchar(20), code varchar(10), amount float, day datetime,"
+            " note ntext, pic image);"
+            "INSERT INTO items VALUES (1, 'beta', 'b', 2.5, '2001-01-01', 'n1', x'01');"
+            "INSERT INTO items VALUES (2, 'Alpha', 'B', NULL, '1999-01-01', 'n2', x'02');"
+            "INSERT INTO items VALUES (3, 'gamma', 'a', -1, NULL, NULL, NULL);"
+            "CREATE TABLE big (id int, name nvarchar(40));"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)"
+            " INSERT INTO big SELECT i, 'a' FROM n;"));
+    }
+
+    void init()
+    {
+        m_view = std::make_unique<TfmeQueryDetails>();
+        m_view->resize(900, 400);
+        m_view->initialise(7);
+        m_store = std::make_unique<TResultSetDataLink>();
+        m_testers.clear();
+        m_testers.push_back(std::make_unique<QAbstractItemModelTester>(
+            rowsGrid().model(), QAbstractItemModelTester::FailureReportingMode::QtTest));
+        m_testers.push_back(std::make_unique<QAbstractItemModelTester>(
+            columnGrid().model(), QAbstractItemModelTester::FailureReportingMode::QtTest));
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+    void cleanup()
+    {
+        m_testers.clear();
+        m_view.reset();
+        m_store.reset();
+    }
+
+    void controlsAreThereWithTheirSettings()
+    {
+        for (const char* name : {"pgcAnalysis", "tsData", "frameQueryDetailsData", "pnlColumns", "grdColumnDefs",
+                                 "splitColumns", "pnlRows", "vstQueryResults", "mmResults", "btnResultsToGrid",
+                                 "btnResultsToText", "btnDisplayAll"})
+            QVERIFY2(m_view->findChild<QWidget*>(QLatin1String(name)), name);
+        auto* pages = m_view->findChild<QTabWidget*>(QStringLiteral("pgcAnalysis"));
+        QCOMPARE(pages->tabText(0), QStringLiteral("Data"));
+        QVERIFY(pages->tabBar()->isHidden());
+        QCOMPARE(frame().property("helpContext").toInt(), 32230);
+        QCOMPARE(frame().windowId(), 7);
+        QCOMPARE(m_view->windowId(), 7);
+        QCOMPARE(m_view->columnsWidth(), 409);
+
+        QCOMPARE(frame().gridButton()->toolTip(), QStringLiteral("Results in grid"));
+        QCOMPARE(frame().textButton()->toolTip(), QStringLiteral("Results in text"));
+        QCOMPARE(frame().displayAllButton()->toolTip(), QStringLiteral("Display all rows"));
+        for (QToolButton* button : {frame().gridButton(), frame().textButton(), frame().displayAllButton()})
+            QCOMPARE(button->size(), QSize(23, 22));
+        QVERIFY(frame().gridButton()->isChecked());
+        QVERIFY(!frame().textButton()->isChecked());
+        QVERIFY(frame().displayAllButton()->isHidden());
+        QVERIFY(!rowsGrid().isHidden());
+        QVERIFY(frame().textView()->isHidden());
+        QVERIFY(frame().textView()->isReadOnly());
+        QCOMPARE(frame().textView()->marginWidth(0), 30);
+        QCOMPARE(frame().findChild<QSplitter*>(QStringLiteral("splitColumns"))->handleWidth(), 5);
+
+        auto* rowsPanel = m_view->findChild<QWidget*>(QStringLiteral("pnlRows"));
+        QCOMPARE(frame().gridButton()->x(), rowsPanel->width() - 54);
+        QCOMPARE(frame().textButton()->x(), rowsPanel->width() - 30);
+        m_view->setColumnsWidth(300);
+        QCOMPARE(frame().gridButton()->x(), rowsPanel->width() - 54);
+        QCOMPARE(frame().textButton()->x(), rowsPanel->width() - 30);
+    }
+
+    void attachShowsDefinitionsRowsAndCounts()
+    {
+        run(QStringLiteral("SELECT id, name, pic FROM items ORDER BY id"));
+        QCOMPARE(frame().columnsCaption(), QStringLiteral("Columns: 3"));
+        QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 3"));
+        QCOMPARE(m_view->rowCount(), 3);
+        const QAbstractItemModel* definitions = columnGrid().model();
+        QCOMPARE(definitions->columnCount(), 4);
+        QStringList captions;
+        for (int column = 0; column < 4; ++column)
+            captions << definitions->headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(captions, (QStringList{"Table", "Column", "Type", "Base column"}));
+        QCOMPARE(columnTexts(columnGrid(), 2), (QStringList{"integer", "nvarchar (20)", "(unknown)"}));
+        QCOMPARE(rowsGrid().model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("name"));
+        QCOMPARE(rowsGrid().model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 QStringLiteral("nvarchar (20)"));
+        QCOMPARE(columnTexts(rowsGrid(), 2), (QStringList{"0x01", "0x02", "NULL"}));
+
+        m_view->clear();
+        m_store->clear();
+        QCOMPARE(definitions->rowCount(), 0);
+        QCOMPARE(definitions->columnCount(), 4);
+        QCOMPARE(rowsGrid().model()->rowCount(), 0);
+        QCOMPARE(frame().columnsCaption(), QStringLiteral("Columns: 0"));
+        QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 0"));
+    }
+
+    void resultGridSortsOnlySortableKinds()
+    {
+        run(QStringLiteral("SELECT id, name, code, amount, day, note, pic FROM items ORDER BY id"));
+        const QStringList byId{"1", "2", "3"};
+        clickHeader(rowsGrid(), 0); // the remembered column starts at 0, ascending
+        QCOMPARE(columnTexts(rowsGrid(), 0), (QStringList{"3", "2", "1"}));
+        QCOMPARE(rowsGrid().horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        clickHeader(rowsGrid(), 1);
+        QCOMPARE(columnTexts(rowsGrid(), 1), (QStringList{"Alpha", "beta", "gamma"}));
+        QCOMPARE(rowsGrid().horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+        clickHeader(rowsGrid(), 1);
+        QCOMPARE(columnTexts(rowsGrid(), 1), (QStringList{"gamma", "beta", "Alpha"}));
+        clickHeader(rowsGrid(), 3); // the null float sorts as 0
+        QCOMPARE(columnTexts(rowsGrid(), 3), (QStringList{"-1", "NULL", "2.5"}));
+        for (int column : {4, 5, 6}) { // date-time, memo and image columns do not react
+            clickHeader(rowsGrid(), column);
+            QCOMPARE(columnTexts(rowsGrid(), 3), (QStringList{"-1", "NULL", "2.5"}));
+            QCOMPARE(rowsGrid().horizontalHeader()->sortIndicatorSection(), 3);
+            QCOMPARE(rowsGrid().horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+        }
+        QCOMPARE(m_store->sortColumn(), 3);
+
+        // The sort state survives a new run; the new rows come unsorted.
+        run(QStringLiteral("SELECT id, name, code, amount, day, note, pic FROM items ORDER BY id"));
+        QCOMPARE(columnTexts(rowsGrid(), 0), byId);
+        QCOMPARE(rowsGrid().horizontalHeader()->sortIndicatorSection(), -1);
+        clickHeader(rowsGrid(), 3);
+        QCOMPARE(columnTexts(rowsGrid(), 3), (QStringList{"2.5", "NULL", "-1"}));
+    }
+
+    void estimatedWidthsFromTenThousandRows_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("estimated");
+        QTest::newRow("9999 rows") << 9999 << false;
+        QTest::newRow("10000 rows") << 10000 << true;
+    }
+
+    void estimatedWidthsFromTenThousandRows()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, estimated);
+        run(QStringLiteral("SELECT name FROM big WHERE id <= %1").arg(rows));
+        QCOMPARE(m_view->rowCount(), rows);
+        const int xWidth = rowsGrid().fontMetrics().horizontalAdvance(QLatin1Char('X'));
+        QCOMPARE(rowsGrid().columnWidth(0) == 42 * xWidth, estimated);
+    }
+
+    void textIsRenderedOncePerRun()
+    {
+        run(QStringLiteral("SELECT id, name FROM items ORDER BY id"));
+        QsciScintilla* text = frame().textView();
+        QVERIFY(!frame().isTextRendered());
+        QTest::mouseClick(frame().textButton(), Qt::LeftButton);
+        QVERIFY(frame().isTextShown());
+        QVERIFY(rowsGrid().isHidden());
+        QVERIFY(frame().isTextRendered());
+        QVERIFY(text->text().startsWith(QStringLiteral("id          name                 \r\n")));
+        QCOMPARE(text->lines(), 6);
+
+        // Switching back and forth keeps the rendered text as it is.
+        text->setReadOnly(false);
+        text->setText(QStringLiteral("kept"));
+        text->setReadOnly(true);
+        QTest::mouseClick(frame().gridButton(), Qt::LeftButton);
+        QVERIFY(!rowsGrid().isHidden());
+        QVERIFY(text->isHidden());
+        QTest::mouseClick(frame().textButton(), Qt::LeftButton);
+        QCOMPARE(text->text(), QStringLiteral("kept"));
+
+        // A new run in text mode renders at once, with the plain row count.
+        frame().setTextCounts(3, 4, 2);
+        run(QStringLiteral("SELECT id FROM items WHERE id > 1"));
+        QVERIFY(frame().isTextShown());
+        QVERIFY(text->text().startsWith(QStringLiteral("id          \r\n")));
+        QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 2"));
+        QCOMPARE(text->marginWidth(0), 30);
+
+        // Line numbers of a long text still fit their margin.
+        run(QStringLiteral("SELECT id FROM big"));
+        QCOMPARE(text->lines(), 10003);
+        QVERIFY(text->marginWidth(0) > 30);
+    }
+
+    void rowsCaptionRules_data()
+    {
+        QTest::addColumn<int>("matches");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("101 matches") << 101 << "Rows: 50  (First 100 matches highlighted)";
+        QTest::newRow("100 matches") << 100 << "Rows: 50  (100 matches found)";
+        QTest::newRow("one match") << 1 << "Rows: 50  (1 match found)";
+        QTest::newRow("none") << 0 << "Rows: 50  (0 matches found)";
+    }
+
+    void rowsCaptionRules()
+    {
+        QFETCH(int, matches);
+        QFETCH(QString, caption);
+        frame().showText();
+        frame().setTextCounts(50, matches, 1);
+        QCOMPARE(frame().rowsCaption(), caption);
+        frame().showGrid();
+        QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 50"));
+    }
+
+    void filterCaptionAndDisplayAllRows()
+    {
+        run(QStringLiteral("SELECT id FROM big WHERE id <= 50"));
+        auto* model = qobject_cast<VirtualGridModel*>(rowsGrid().model());
+        model->setVisibleRecords([](int record) { return record < 3; });
+        frame().setGridCounts(50, 3);
+        QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 50  (Matching search criteria: 3)"));
+        QVERIFY(!frame().displayAllButton()->isHidden());
+        const int captionWidth = columnGrid().fontMetrics().horizontalAdvance(frame().rowsCaption());
+        QCOMPARE(frame().displayAllButton()->x(), captionWidth + 16);
+        QCOMPARE(rowsGrid().model()->rowCount(), 3);
+
+        frame().showText();
+        QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 50"));
+        QVERIFY(frame().displayAllButton()->isHidden());
+        frame().showGrid();
+        QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 50  (Matching search criteria: 3)"));
+
+        QTest::mouseClick(frame().displayAllButton(), Qt::LeftButton);
+        QCOMPARE(rowsGrid().model()->rowCount(), 50);
+        QCOMPARE(frame().gridMatchCount(), -1);
+        QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 50"));
+        QVERIFY(frame().displayAllButton()->isHidden());
+    }
+
+    void copyTakesTheFocusedCellOrTheTextSelection()
+    {
+        run(QStringLiteral("SELECT id, name FROM items ORDER BY id"));
+        QClipboard* clipboard = QApplication::clipboard();
+        clipboard->setText(QStringLiteral("before"));
+        frame().binding().copy();
+        QCOMPARE(clipboard->text(), QStringLiteral("before"));
+
+        rowsGrid().setCurrentIndex(rowsGrid().model()->index(1, 1));
+        frame().binding().copy();
+        QCOMPARE(clipboard->text(), QStringLiteral("Alpha"));
+
+        QTest::mouseClick(frame().textButton(), Qt::LeftButton);
+        frame().textView()->setSelection(0, 0, 0, 2);
+        frame().binding().copy();
+        QCOMPARE(clipboard->text(), QStringLiteral("id"));
+        frame().textView()->setSelection(0, 0, 0, 0);
+        frame().binding().copy();
+        QCOMPARE(clipboard->text(), QString());
+    }
+
+    void doubleClickOnADefinitionFocusesItsColumn()
+    {
+        run(QStringLiteral("SELECT id, name, code, amount FROM items ORDER BY id"));
+        rowsGrid().horizontalHeader()->moveSection(2, 0);
+        rowsGrid().horizontalHeader()->moveSection(3, 1);
+        QVERIFY(!rowsGrid().selectionModel()->hasSelection());
+
+        const QModelIndex third = columnGrid().model()->index(2, 1);
+        const QRect cell = columnGrid().visualRect(third);
+        QTest::mouseClick(columnGrid().viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(columnGrid().viewport(), Qt::LeftButton, {}, cell.center());
+        const QModelIndex focused = rowsGrid().currentIndex();
+        QCOMPARE(focused.row(), 0);
+        QCOMPARE(qobject_cast<VirtualGridModel*>(rowsGrid().model())->columnTag(focused.column()), 2);
+        QVERIFY(rowsGrid().selectionModel()->isRowSelected(0, {}));
+
+        // With a focused row, only the column changes.
+        rowsGrid().setCurrentIndex(rowsGrid().model()->index(2, 0));
+        const QModelIndex second = columnGrid().model()->index(1, 1);
+        QTest::mouseClick(columnGrid().viewport(), Qt::LeftButton, {}, columnGrid().visualRect(second).center());
+        QTest::mouseDClick(columnGrid().viewport(), Qt::LeftButton, {}, columnGrid().visualRect(second).center());
+        QCOMPARE(rowsGrid().currentIndex().row(), 2);
+        QCOMPARE(rowsGrid().currentIndex().column(), 1);
+    }
+
+    void exportPutsTheColumnDefinitionsOnTheClipboard()
+    {
+        run(QStringLiteral("SELECT id, name FROM items"));
+        frame().binding().exportColumnDefinitions(true);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral("Table\tColumn\tType\tBase column\r\nitems\tid\tinteger\tid\r\n"
+                                "items\tname\tnvarchar (20)\tname\r\n"));
+        frame().binding().exportColumnDefinitions(false);
+        const QString aligned = QApplication::clipboard()->text();
+        QVERIFY(aligned.startsWith(QStringLiteral("Table Column Type          Base column \r\n")));
+    }
+};
+
+TESSALY_TEST_MAIN(TestQueryDetails)
+#include "tst_querydetails.moc"

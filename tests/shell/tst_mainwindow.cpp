@@ -1,0 +1,295 @@
+#include "ModalCloser.h"
+#include "TestEnvironment.h"
+
+#include "core/ExecutionFinishedEvent.h"
+#include "core/TdmCommon.h"
+#include "shell/TfrmMain.h"
+#include "controls/TProgramPictures.h"
+#include "shell/WelcomeLayout.h"
+#include "sqlwindow/TfrmSQL.h"
+#include "dal/TMSCompactConnection.h"
+#include "desktop/QsciHeaders.h"
+#include "platform/ProgramFolder.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    TestEnvironment m_files;
+
+    TSQLConnectionProperties databaseRecord(const QString& name) const
+    {
+        TSQLConnectionProperties properties;
+        properties.DatabaseFile = m_files.scratchPath(name);
+        if (!QFile::exists(properties.DatabaseFile))
+            dal::TMSCompactConnection::createDatabase(properties.DatabaseFile, {});
+        return properties;
+    }
+
+    static QTabWidget* tabs(TfrmMain& window) { return window.findChild<QTabWidget*>(QStringLiteral("pgcMain")); }
+    static bool showsImage(TfrmMain& window, int index, const QIcon& image)
+    {
+        return tabs(window)->tabIcon(index).pixmap(16, 16).toImage() == image.pixmap(16, 16).toImage();
+    }
+
+    static QWidget* control(QWidget& window, const char* name) { return window.findChild<QWidget*>(name); }
+    static QAction* action(QWidget& window, const char* name) { return window.findChild<QAction*>(name); }
+
+    // Shows the window without its start-up connect dialog, which would otherwise open
+    // modally whenever a later wait lets the 100 ms timer fire.
+    static void showWithoutStartupConnect(TfrmMain& window)
+    {
+        window.show();
+        window.findChild<QTimer*>(QStringLiteral("timerMain"))->stop();
+    }
+
+    static void triggerConnectAndCancel(TfrmMain& window)
+    {
+        ModalCloser closer;
+        action(window, "actConnect")->trigger();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QFile::remove(platform::programFolder() + QStringLiteral("settings.ini"));
+    }
+
+    void menusHoldEveryItemWithItsCaption()
+    {
+        TfrmMain window;
+        QStringList captions;
+        for (QAction* menu : window.menuBar()->actions()) {
+            QStringList items;
+            for (QAction* item : menu->menu()->actions())
+                items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+            captions << menu->text() + QLatin1Char(':') + items.join(QLatin1Char('|'));
+        }
+        QCOMPARE(captions, (QStringList{
+                               "&Database:Connect...|Disconnect|Disconnect all|-|Exit",
+                               "&Tools:Save current layout|-|Options",
+                               "&Help:Help|-|Check for updates...|-|About",
+                           }));
+        QCOMPARE(action(window, "actSaveLayout")->toolTip(), QStringLiteral("Save current layout"));
+    }
+
+    void welcomeLinksWaitForTheFirstConnectDialog()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        window.show();
+        QVERIFY(!control(window, "lblConnect")->isVisible());
+        QVERIFY(!control(window, "imgClose")->isVisible());
+        QVERIFY(!window.WelcomeEnabled());
+
+        triggerConnectAndCancel(window);
+
+        QVERIFY(window.WelcomeEnabled());
+        for (const char* name : {"imgConnect", "lblConnect", "imgClose", "lblClose"})
+            QVERIFY2(control(window, name)->isVisible(), name);
+        QVERIFY(!control(window, "pgcMain")->isVisible());
+        QVERIFY(!action(window, "actDisconnect")->isEnabled());
+        QVERIFY(!action(window, "actDisconnectAll")->isEnabled());
+    }
+
+    void timerOpensTheConnectDialogOnceAfterShowing()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        int connects = 0;
+        connect(action(window, "actConnect"), &QAction::triggered, this, [&] { ++connects; });
+        ModalCloser closer;
+        window.show();
+        QTRY_COMPARE(connects, 1);
+        QTest::qWait(250);
+        QCOMPARE(connects, 1);
+    }
+
+    void welcomeLinkActivatesFromTheKeyboard()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        window.show();
+        triggerConnectAndCancel(window);
+        int connects = 0;
+        connect(action(window, "actConnect"), &QAction::triggered, this, [&] { ++connects; });
+        QWidget* link = control(window, "lblConnect");
+        QCOMPARE(link->accessibleName(), QStringLiteral("Connect to SQL Server Compact database..."));
+        ModalCloser closer;
+        QTest::keyClick(link, Qt::Key_Return);
+        QCOMPARE(connects, 1);
+    }
+
+    void completionForAnUnknownWindowIsIgnored()
+    {
+        TfrmMain window;
+        QCoreApplication::postEvent(&window, new ExecutionFinishedEvent(42));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.NextWindowId(), 1);
+    }
+
+    void f5WithoutATabDoesNothing()
+    {
+        TfrmMain window;
+        window.show();
+        QTest::keyClick(&window, Qt::Key_F5);
+        QCOMPARE(window.ActiveSQLWindow(), nullptr);
+    }
+
+    void f5AfterOtherKeysInTheEditorRunsTheScript()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        showWithoutStartupConnect(window);
+        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("keys.sdf"))));
+        TfrmSQL* sqlWindow = window.ActiveSQLWindow();
+        auto* editor = sqlWindow->findChild<QWidget*>(QStringLiteral("mmSQLEx"));
+        QWidget* target = editor->focusProxy() ? editor->focusProxy() : editor;
+        QTest::keyClicks(target, QStringLiteral("SELECT 1"));
+        QTest::keyClick(target, Qt::Key_F5);
+        QVERIFY(sqlWindow->isRunning());
+        QTRY_VERIFY(!sqlWindow->isRunning());
+    }
+
+    void checkForUpdatesWithoutTabsShowsNoWarning()
+    {
+        TfrmMain window;
+        ModalCloser closer;
+        action(window, "actCheckForUpdates")->trigger();
+        QTest::qWait(50);
+        QVERIFY(!closer.sawDialog());
+    }
+
+    void placementIsRestoredOnceTheSettingsFileExists()
+    {
+        const QRect saved(40, 50, 700, 500);
+        {
+            TdmCommon common;
+            TfrmMain window;
+            ModalCloser closer;
+            window.ShowWithPlacement();
+            QVERIFY(window.isMaximized());
+            window.showNormal();
+            window.setGeometry(saved);
+            window.close();
+        }
+        TdmCommon common;
+        TfrmMain window;
+        ModalCloser closer;
+        window.ShowWithPlacement();
+        QVERIFY(!window.isMaximized());
+        QCOMPARE(window.geometry().size(), saved.size());
+    }
+
+    void twoTabsOnOneFileHaveTheSameCaptionAndTheirOwnCompletion()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        showWithoutStartupConnect(window);
+        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("shop.sdf"))));
+        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("shop.sdf"))));
+        QCOMPARE(tabs(window)->tabText(0), tabs(window)->tabText(1));
+        QCOMPARE(window.NextWindowId(), 3);
+        window.SetTabImage(tabs(window)->widget(0), 1);
+
+        // A run of the second window shows on its tab only, and its completion, routed by
+        // window id, brings back its idle image.
+        window.SQLWindowOfTab(1)->findChild<QsciScintilla*>(QStringLiteral("mmSQLEx"))->setText("SELECT 1;");
+        window.SQLWindowOfTab(1)->actExecute()->trigger();
+        QVERIFY(showsImage(window, 1, TProgramPictures::runningTabImage()));
+        QTRY_VERIFY(showsImage(window, 1, TProgramPictures::idleTabImage()));
+        QVERIFY(showsImage(window, 0, TProgramPictures::runningTabImage()));
+
+        // A completion for an id no run waits for changes nothing.
+        QCoreApplication::postEvent(&window, new ExecutionFinishedEvent(1));
+        QCoreApplication::processEvents();
+        QVERIFY(showsImage(window, 0, TProgramPictures::runningTabImage()));
+    }
+
+    void aFailedConnectUsesUpAnIdAndLeavesNoTab()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        window.show();
+        triggerConnectAndCancel(window);
+        TSQLConnectionProperties missing;
+        missing.DatabaseFile = m_files.scratchPath(QStringLiteral("missing.sdf"));
+        ModalCloser closer;
+        QVERIFY(!window.OpenSQLWindow(missing));
+        QVERIFY(closer.sawDialog());
+        QCOMPARE(tabs(window)->count(), 0);
+        QVERIFY(control(window, "lblConnect")->isVisible());
+        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("shop.sdf"))));
+        QCOMPARE(window.NextWindowId(), 3);
+    }
+
+    void checkForUpdatesWithATabOpenWarnsAndChecksNothing()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("shop.sdf"))));
+        ModalCloser closer;
+        action(window, "actCheckForUpdates")->trigger();
+        QVERIFY(closer.sawDialog());
+        QCOMPARE(closer.seenTitle(), QStringLiteral("Warning"));
+    }
+
+    void disconnectingTheLastTabBringsBackTheWelcomeScreen()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        window.show();
+        triggerConnectAndCancel(window);
+        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("a.sdf"))));
+        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("b.sdf"))));
+        QVERIFY(action(window, "actDisconnect")->isEnabled());
+        QVERIFY(!control(window, "lblConnect")->isVisible());
+
+        action(window, "actDisconnect")->trigger();
+        QCOMPARE(tabs(window)->count(), 1);
+        QVERIFY(action(window, "actDisconnectAll")->isEnabled());
+
+        action(window, "actDisconnectAll")->trigger();
+        QCOMPARE(tabs(window)->count(), 0);
+        QVERIFY(!action(window, "actDisconnect")->isEnabled());
+        QVERIFY(!action(window, "actDisconnectAll")->isEnabled());
+        QVERIFY(control(window, "lblConnect")->isVisible());
+        QVERIFY(!tabs(window)->isVisible());
+    }
+
+    void welcomeLayout_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("textWidth");
+        QTest::addColumn<QPoint>("connectPicture");
+        QTest::addColumn<QPoint>("closeLink");
+        QTest::newRow("design size") << QSize(865, 551) << 400 << QPoint(196, 179) << QPoint(268, 287);
+        QTest::newRow("odd sizes truncate") << QSize(1001, 601) << 300 << QPoint(314, 204) << QPoint(386, 312);
+        QTest::newRow("too small goes negative") << QSize(200, 100) << 400 << QPoint(-136, -46) << QPoint(-64, 62);
+    }
+
+    void welcomeLayout()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, textWidth);
+        QFETCH(QPoint, connectPicture);
+        QFETCH(QPoint, closeLink);
+        const WelcomeLayout layout = WelcomeLayout::compute(window, QSize(48, 48), textWidth);
+        QCOMPARE(layout.connectPicture, connectPicture);
+        QCOMPARE(layout.connectLink, connectPicture + QPoint(72, 12));
+        QCOMPARE(layout.closePicture, connectPicture + QPoint(0, 96));
+        QCOMPARE(layout.closeLink, closeLink);
+    }
+};
+
+TESSALY_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

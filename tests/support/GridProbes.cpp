@@ -1,0 +1,24 @@
+#include "GridProbes.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
+
+namespace fixtures {
+
+QStringList columnTexts(const QTableView& grid, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < grid.model()->rowCount(); ++row)
+        texts << grid.model()->index(row, column).data().toString();
+    return texts;
+}
+
+void clickHeader(QTableView& grid, int column)
+{
+    QHeaderView* header = grid.horizontalHeader();
+    const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
+}
+
+} // namespace fixtures
