@@ -47,7 +47,7 @@ void setTraceEnabled(bool enabled)
 
 QString traceFilePath()
 {
-    return Platform::programFolder() + QStringLiteral("trace.txt");
+    return platform::programFolder() + QStringLiteral("trace.txt");
 }
 
 void WriteTrace(const QString& text) noexcept
