@@ -2,7 +2,6 @@
 
 #include "core/EngineErrorText.h"
 #include "core/Translation.h"
-
 #include "dal/EngineError.h"
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"

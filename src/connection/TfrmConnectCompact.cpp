@@ -1,13 +1,13 @@
 #include "connection/TfrmConnectCompact.h"
 
 #include "controls/DisplayAdaptation.h"
-#include "core/SettingsKeys.h"
+#include "controls/NamedControl.h"
 #include "controls/THelpRouter.h"
-#include "core/TdmCommon.h"
 #include "controls/TfrmMessageBox.h"
+#include "core/SettingsKeys.h"
+#include "core/TdmCommon.h"
 #include "core/Translation.h"
 #include "desktop/WaitCursor.h"
-#include "controls/NamedControl.h"
 
 #include <QApplication>
 #include <QComboBox>

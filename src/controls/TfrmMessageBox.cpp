@@ -1,11 +1,11 @@
 #include "controls/TfrmMessageBox.h"
 
-#include "desktop/DesktopOpen.h"
 #include "controls/DialogImages.h"
 #include "controls/TextLinks.h"
 #include "core/EngineErrorText.h"
 #include "core/Translation.h"
 #include "dal/EngineError.h"
+#include "desktop/DesktopOpen.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,7 @@
 #include "controls/TqorSplitterHandle.h"
 
-#include "core/Translation.h"
-
 #include "controls/TqorSplitterEx.h"
+#include "core/Translation.h"
 
 #include <QPainter>
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/TAppOptions.h"
-#include "core/TSettingsStore.h"
+#include "core/TFormLayoutManager.h"
 #include "core/TSQLConnectionProperties.h"
+#include "core/TSettingsStore.h"
 #include "dal/TMSCompactConnection.h"
 #include "platform/ProgramFolder.h"
-#include "core/TFormLayoutManager.h"
 
 #include <QStringList>
 

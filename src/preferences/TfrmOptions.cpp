@@ -1,14 +1,14 @@
 #include "preferences/TfrmOptions.h"
 
 #include "controls/DisplayAdaptation.h"
-#include "controls/THelpRouter.h"
-#include "core/TdmCommon.h"
-#include "controls/TfrmMessageBox.h"
-#include "core/Translation.h"
 #include "controls/NamedControl.h"
 #include "controls/TColorComboBox.h"
-#include "controls/TSpinEdit.h"
 #include "controls/THeaderPanel.h"
+#include "controls/THelpRouter.h"
+#include "controls/TSpinEdit.h"
+#include "controls/TfrmMessageBox.h"
+#include "core/TdmCommon.h"
+#include "core/Translation.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

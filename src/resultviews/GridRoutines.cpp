@@ -1,8 +1,7 @@
 #include "resultviews/GridRoutines.h"
 
-#include "resultviews/VirtualGridModel.h"
-
 #include "desktop/QsciHeaders.h"
+#include "resultviews/VirtualGridModel.h"
 
 #include <QHeaderView>
 #include <QTableView>

@@ -1,15 +1,15 @@
 #include "resultviews/TVirtualTreeDataLink.h"
 
 #include "dal/TMSQuery.h"
+#include "desktop/WaitCursor.h"
 #include "resultsets/CellTextRules.h"
+#include "resultsets/NodeSorter.h"
+#include "resultsets/TResultSetDataLink.h"
 #include "resultviews/ColumnWidths.h"
 #include "resultviews/GridRoutines.h"
 #include "resultviews/GridTextExport.h"
-#include "resultsets/NodeSorter.h"
 #include "resultviews/TFieldEx.h"
-#include "resultsets/TResultSetDataLink.h"
 #include "resultviews/VirtualGridModel.h"
-#include "desktop/WaitCursor.h"
 
 #include <QHeaderView>
 

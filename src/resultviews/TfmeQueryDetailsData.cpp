@@ -1,12 +1,12 @@
 #include "resultviews/TfmeQueryDetailsData.h"
 
-#include "controls/TqorSplitterEx.h"
-#include "desktop/QsciHeaders.h"
 #include "controls/CaptionPanel.h"
+#include "controls/ResultButtonIcons.h"
+#include "controls/TqorSplitterEx.h"
+#include "core/Translation.h"
+#include "desktop/QsciHeaders.h"
 #include "resultviews/GridRoutines.h"
 #include "resultviews/ResultSetBinding.h"
-#include "controls/ResultButtonIcons.h"
-#include "core/Translation.h"
 #include "resultviews/VirtualGridModel.h"
 
 #include <QButtonGroup>

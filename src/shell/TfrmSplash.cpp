@@ -1,9 +1,9 @@
 #include "shell/TfrmSplash.h"
 
-#include "desktop/DesktopOpen.h"
-#include "platform/ProgramVersion.h"
 #include "controls/DialogImages.h"
 #include "controls/DisplayAdaptation.h"
+#include "desktop/DesktopOpen.h"
+#include "platform/ProgramVersion.h"
 
 #include <QFrame>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
+#include "controls/TfrmMessageBox.h"
 #include "core/SharedRoutines.h"
 #include "core/TdmCommon.h"
 #include "core/Translation.h"
-#include "shell/TfrmMain.h"
-#include "controls/TfrmMessageBox.h"
-#include "shell/TfrmSplash.h"
 #include "search/TfrmFind.h"
+#include "shell/TfrmMain.h"
+#include "shell/TfrmSplash.h"
 
 #include <QApplication>
 

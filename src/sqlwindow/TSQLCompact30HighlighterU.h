@@ -1,10 +1,9 @@
 #pragma once
 
+#include "desktop/QsciHeaders.h"
 #include "sqlwindow/SqlSpanTable.h"
 #include "sqlwindow/SqlStyleScanner.h"
 #include "sqlwindow/SqlWordTable.h"
-
-#include "desktop/QsciHeaders.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "sqlwindow/TSQLStatusBar.h"
 
-#include "desktop/PathEllipsis.h"
 #include "core/SharedRoutines.h"
 #include "core/Translation.h"
+#include "desktop/PathEllipsis.h"
 
 #include <QKeyEvent>
 #include <QLabel>

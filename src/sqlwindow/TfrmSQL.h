@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/TSQLConnectionProperties.h"
 #include "core/TFormLayout.h"
+#include "core/TSQLConnectionProperties.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "sqlwindow/TfrmSQLUi.h"
 

@@ -1,12 +1,12 @@
 #include "sqlwindow/TfrmSQLUi.h"
 
 #include "controls/THelpRouter.h"
-#include "core/Translation.h"
+#include "controls/TSQLWindowImages.h"
 #include "controls/TqorSplitterEx.h"
+#include "core/Translation.h"
 #include "desktop/QsciHeaders.h"
 #include "resultviews/TfmeQueryDetails.h"
 #include "sqlwindow/TSQLStatusBar.h"
-#include "controls/TSQLWindowImages.h"
 
 #include <QAction>
 #include <QPlainTextEdit>

@@ -2,9 +2,9 @@
 #include "TestEnvironment.h"
 #include "UrlCatcher.h"
 
+#include "connection/TfrmConnectCompact.h"
 #include "core/SettingsKeys.h"
 #include "core/TdmCommon.h"
-#include "connection/TfrmConnectCompact.h"
 #include "dal/TMSCompactConnection.h"
 
 #include <QComboBox>

@@ -1,13 +1,13 @@
 #include "TestEnvironment.h"
 
 #include "ModalCloser.h"
-#include "controls/THelpRouter.h"
-#include "core/TdmCommon.h"
-#include "shell/TfrmMain.h"
 #include "controls/TColorComboBox.h"
-#include "controls/TSpinEdit.h"
 #include "controls/THeaderPanel.h"
+#include "controls/THelpRouter.h"
+#include "controls/TSpinEdit.h"
+#include "core/TdmCommon.h"
 #include "preferences/TfrmOptions.h"
+#include "shell/TfrmMain.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -6,9 +6,9 @@
 #include "dal/TMSQuery.h"
 #include "dal/TVirtualTable.h"
 #include "resultsets/CellTextRules.h"
+#include "resultsets/NodeSorter.h"
 #include "resultviews/ColumnWidths.h"
 #include "resultviews/GridRoutines.h"
-#include "resultsets/NodeSorter.h"
 #include "resultviews/TVirtualTreeDataLink.h"
 #include "resultviews/VirtualGridModel.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/SettingsKeys.h"
 #include "core/TdmCommon.h"
-#include "shell/TfrmMain.h"
 #include "dal/TMSCompactConnection.h"
+#include "shell/TfrmMain.h"
 
 #include <QAction>
 #include <QComboBox>

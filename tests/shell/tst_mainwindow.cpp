@@ -1,15 +1,15 @@
 #include "ModalCloser.h"
 #include "TestEnvironment.h"
 
+#include "controls/TProgramPictures.h"
 #include "core/ExecutionFinishedEvent.h"
 #include "core/TdmCommon.h"
-#include "shell/TfrmMain.h"
-#include "controls/TProgramPictures.h"
-#include "shell/WelcomeLayout.h"
-#include "sqlwindow/TfrmSQL.h"
 #include "dal/TMSCompactConnection.h"
 #include "desktop/QsciHeaders.h"
 #include "platform/ProgramFolder.h"
+#include "shell/TfrmMain.h"
+#include "shell/WelcomeLayout.h"
+#include "sqlwindow/TfrmSQL.h"
 
 #include <QAction>
 #include <QFile>

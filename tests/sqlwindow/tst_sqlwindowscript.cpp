@@ -2,10 +2,10 @@
 #include "TestEnvironment.h"
 
 #include "core/TdmCommon.h"
-#include "shell/TfrmMain.h"
 #include "dal/TMSCompactConnection.h"
-#include "platform/AnsiCodec.h"
 #include "desktop/QsciHeaders.h"
+#include "platform/AnsiCodec.h"
+#include "shell/TfrmMain.h"
 #include "sqlwindow/ScriptWordSeparators.h"
 #include "sqlwindow/TSQLStatusBar.h"
 #include "sqlwindow/TScriptFileCommands.h"
