@@ -82,12 +82,6 @@ int VirtualGridModel::rowOfNode(int node) const
     return int(found - m_visibleNodes.begin());
 }
 
-int VirtualGridModel::rowOfRecord(int record) const
-{
-    const auto found = std::find(m_order.begin(), m_order.end(), record);
-    return found == m_order.end() ? -1 : rowOfNode(int(found - m_order.begin()));
-}
-
 void VirtualGridModel::setVisibleRecords(const std::function<bool(int record)>& visible)
 {
     beginResetModel();

@@ -33,7 +33,6 @@ public:
     // --- columns ---
     void setColumns(std::vector<Column> columns);
     void clearColumns();
-    const Column& gridColumn(int column) const { return m_columns[std::size_t(column)]; }
     int columnTag(int column) const { return m_columns[std::size_t(column)].tag; }
     // The first column carrying that tag, -1 when none does.
     int columnOfTag(int tag) const;
@@ -54,17 +53,13 @@ public:
     int nodeOfRow(int row) const { return m_hidden.empty() ? row : m_visibleNodes[std::size_t(row)]; }
     // Model row of a node position; -1 when the node is hidden or out of range.
     int rowOfNode(int node) const;
-    // Model row of a record; -1 when hidden or unknown.
-    int rowOfRecord(int record) const;
     // Shows exactly the records for which visible(record) holds.
     void setVisibleRecords(const std::function<bool(int record)>& visible);
     void showAllNodes();
-    bool hasHiddenNodes() const { return !m_hidden.empty(); }
 
     // --- cell texts ---
     void setTextProvider(TextProvider provider);
     void clearTextProvider();
-    bool hasTextProvider() const { return bool(m_provider); }
     // The text the view shows in a cell; empty without a provider.
     QString cellText(int row, int column) const;
 

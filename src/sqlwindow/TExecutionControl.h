@@ -44,7 +44,6 @@ public:
     void createThread(QObject* receiver, int windowId, std::shared_ptr<TResultSetDataLinkArray> stores);
 
     bool isRunning() const { return m_running; }
-    bool isClosing() const { return m_closing; }
     // Whole seconds counted by the clock of the current or last run.
     int elapsedSeconds() const { return m_elapsedSeconds; }
 

@@ -38,7 +38,6 @@ public:
     explicit TSQLCompact30HighlighterU(QObject* owner = nullptr);
 
     const SqlWordTable& wordTable() const { return m_words; }
-    const SqlSpanTable& spanTable() const { return m_spans; }
 
     SqlStyleRecord styleRecord(SqlStyleGroup group) const;
     void setStyleRecord(SqlStyleGroup group, const SqlStyleRecord& record);
