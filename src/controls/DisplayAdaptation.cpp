@@ -104,7 +104,7 @@ void AdaptFrameFonts(QWidget* frame)
     AdaptFonts(frame);
 }
 
-FontAdaptation CurrentAdaptation()
+FontAdaptation currentAdaptation()
 {
     return currentAdaptation();
 }

@@ -19,7 +19,7 @@ void AdaptFonts(QWidget* form, const desktop::DesktopInfo& desktop);
 void AdaptFrameFonts(QWidget* frame);
 
 // The adaptation chosen by the latest AdaptFonts or AdaptFrameFonts call.
-FontAdaptation CurrentAdaptation();
+FontAdaptation currentAdaptation();
 
 // A widget whose caption is drawn in a font of its own (a folding panel's header)
 // declares Q_PROPERTY(QFont headerFont ...) under this name to have it adapted.

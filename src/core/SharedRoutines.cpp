@@ -38,7 +38,7 @@ bool isCommandLineSwitch(const QString& argument)
 
 } // namespace
 
-QString DatabaseFileArgument(const QStringList& arguments)
+QString databaseFileArgument(const QStringList& arguments)
 {
     for (qsizetype index = 1; index < arguments.size(); ++index) {
         const QString& argument = arguments[index];

@@ -14,7 +14,7 @@ bool HasCommandLineSwitch(const QString& name, const QStringList& arguments);
 // that is not a switch, as an absolute path; empty when there is none. A switch is "-"
 // followed by anything, or "/" followed by a plain word ("/DEBUG") that names no existing
 // file, so that absolute paths are never taken for switches.
-QString DatabaseFileArgument(const QStringList& arguments);
+QString databaseFileArgument(const QStringList& arguments);
 
 // "SQL Server Compact Edition " and the connection's server version text.
 QString EngineText(const TSQLConnectionProperties& properties);

@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     new TfrmMessageBox(mainWindow.get());
     auto* aboutBox = new TfrmSplash(mainWindow.get());
     mainWindow->setAboutBox(aboutBox);
-    mainWindow->setInitialDatabaseFile(DatabaseFileArgument(QCoreApplication::arguments()));
+    mainWindow->setInitialDatabaseFile(databaseFileArgument(QCoreApplication::arguments()));
 
     splash.reset();
     mainWindow->ShowWithPlacement();

@@ -114,7 +114,7 @@ private Q_SLOTS:
         DesignedForm designed;
         AdaptFonts(&designed.form, desktopWith(true, true));
 
-        QCOMPARE(CurrentAdaptation(), (FontAdaptation{kUiFont, 9, 1}));
+        QCOMPARE(currentAdaptation(), (FontAdaptation{kUiFont, 9, 1}));
         QCOMPARE(designed.form.font().family(), kUiFont);
         QCOMPARE(designed.form.font().pointSize(), 9);
         QCOMPARE(designed.plainLabel->font().pointSize(), 9);
@@ -159,7 +159,7 @@ private Q_SLOTS:
         designed.form.setFont(QFont(formFamily, 9));
         AdaptFonts(&designed.form, desktopWith(modern, installed));
 
-        QCOMPARE(CurrentAdaptation(), FontAdaptation{});
+        QCOMPARE(currentAdaptation(), FontAdaptation{});
         QCOMPARE(designed.form.font().family(), QString("Tahoma"));
         QCOMPARE(designed.form.font().pointSize(), 8);
         QCOMPARE(designed.boldLabel->font().family(), QString("Tahoma"));
