@@ -9,7 +9,7 @@
 
 namespace {
 
-FontAdaptation& currentAdaptation()
+FontAdaptation& storedAdaptation()
 {
     static FontAdaptation adaptation;
     return adaptation;
@@ -89,7 +89,7 @@ void AdaptFonts(QWidget* form, const desktop::DesktopInfo& desktop)
 {
     const FontAdaptation adaptation =
         FontAdaptation::choose(form->font().family(), pointSizeOf(form->font()), desktop);
-    currentAdaptation() = adaptation;
+    storedAdaptation() = adaptation;
 
     QFont font = form->font();
     font.setFamily(adaptation.name);
@@ -106,5 +106,5 @@ void AdaptFrameFonts(QWidget* frame)
 
 FontAdaptation currentAdaptation()
 {
-    return currentAdaptation();
+    return storedAdaptation();
 }
