@@ -95,7 +95,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, file);
-        QCOMPARE(databaseFileArgument(arguments), file);
+        QCOMPARE(::databaseFileArgument(arguments), file);
     }
 
     void engineText()
