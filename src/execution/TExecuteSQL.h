@@ -27,7 +27,8 @@ class TMSQuery;
 // connection and the stores passes back and forth with the cycle:
 //
 //   window                                   worker
-//   clears every store, setSQL(text)
+//   empties its frames and stores,
+//   setSQL(text)
 //   Resume()  ─── mutex + condition ──────►  runs the cycle: execute, store result sets,
 //                                            turn failures into message lines
 //             (window touches neither the    records the message lines under the mutex,
