@@ -9,19 +9,7 @@
 #include <QDir>
 #include <QFile>
 
-using fixtures::fileBytes;
-
-namespace {
-
-bool fileHoldsLayout(const QString& fileName, const TFormLayout& layout)
-{
-    const QByteArray bytes = fileBytes(fileName);
-    return bytes.contains("Editor_Height_01=" + QByteArray::number(layout.ErrorsPanelHeight) + "\n")
-           && bytes.contains("Results_Data_Width_01=" + QByteArray::number(layout.ColumnsPanelWidth) + "\n")
-           && bytes.contains("ObjectBrowser_Width_01=" + QByteArray::number(layout.ObjectListWidth) + "\n");
-}
-
-} // namespace
+using fixtures::fileHoldsLayout;
 
 // "Save current layout" takes the active SQL window's pane sizes into the saved layout.
 class TestSaveLayout : public QObject

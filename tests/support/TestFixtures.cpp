@@ -31,6 +31,14 @@ QByteArray fileBytes(const QString& fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool fileHoldsLayout(const QString& fileName, const TFormLayout& layout)
+{
+    const QByteArray bytes = fileBytes(fileName);
+    return bytes.contains("Editor_Height_01=" + QByteArray::number(layout.ErrorsPanelHeight) + "\n")
+           && bytes.contains("Results_Data_Width_01=" + QByteArray::number(layout.ColumnsPanelWidth) + "\n")
+           && bytes.contains("ObjectBrowser_Width_01=" + QByteArray::number(layout.ObjectListWidth) + "\n");
+}
+
 bool SettingsFolder::writeSettingsFile(const QByteArray& bytes) const
 {
     QFile file(settingsFile());

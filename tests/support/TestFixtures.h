@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TFormLayout.h"
 #include "core/TSQLConnectionProperties.h"
 #include "dal/FieldDef.h"
 
@@ -22,6 +23,9 @@ dal::FieldDef field(const QString& name, dal::DataType type, int size = 0, int p
 
 // The whole content of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString& fileName);
+
+// Whether a settings file holds the three pane sizes of the layout.
+bool fileHoldsLayout(const QString& fileName, const TFormLayout& layout);
 
 // A fresh program folder per test, with its settings file.
 class SettingsFolder
