@@ -1,5 +1,6 @@
 #include "resultviews/GridRoutines.h"
 
+#include "controls/TCollapsiblePanel.h"
 #include "desktop/QsciHeaders.h"
 #include "resultviews/VirtualGridModel.h"
 
@@ -102,4 +103,15 @@ void fitLineNumberMargin(QsciScintilla* view)
                                                   static_cast<unsigned long>(QsciScintillaBase::STYLE_LINENUMBER),
                                                   widest.toLatin1().constData()));
     view->setMarginWidth(0, std::max(30, textWidth + padding));
+}
+
+int FitHeight(const TCollapsiblePanel& panel, const QTableView& grid, int rows)
+{
+    constexpr int margins = 14;
+    if (rows == 0)
+        rows = grid.model() ? grid.model()->rowCount() : 0;
+    const QHeaderView* header = grid.horizontalHeader();
+    const int headerHeight = header->isHidden() ? 0 : header->sizeHint().height();
+    return (rows + 1) * (grid.verticalHeader()->defaultSectionSize() + 1) + headerHeight + panel.headerHeight()
+           + margins;
 }

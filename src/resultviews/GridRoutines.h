@@ -5,6 +5,7 @@
 class QAbstractItemView;
 class QTableView;
 class QsciScintilla;
+class TCollapsiblePanel;
 
 // The n-th top-level node of a bound grid in node order, 1 being the first:
 // its index in the first column, or an invalid index when there is no such
@@ -26,3 +27,8 @@ void SetupTextView(QsciScintilla* view);
 // Widens the line-number margin of a text view (never below 30 pixels) so that
 // the number of its last line fits.
 void fitLineNumberMargin(QsciScintilla* view);
+
+// The height a folding panel needs to show rows rows of its grid (0: the rows the grid has):
+// one more row than asked for, each a default row height and a grid line, plus the grid's
+// header, the panel's header and 14 pixels of margins.
+int FitHeight(const TCollapsiblePanel& panel, const QTableView& grid, int rows);

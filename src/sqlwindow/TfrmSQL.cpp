@@ -11,6 +11,7 @@
 #include "dal/DalError.h"
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
+#include "objectbrowser/TfmeObjectBrowser.h"
 #include "desktop/ClipboardText.h"
 #include "desktop/QsciHeaders.h"
 #include "platform/AccountName.h"
@@ -52,8 +53,10 @@ TfrmSQL::TfrmSQL(TSQLCompact30HighlighterU& highlighter, QWidget* parent)
     setObjectName(QStringLiteral("frmSQL"));
     m_connMainCompact = std::make_unique<dal::TMSCompactConnection>();
     m_connWorker1Compact = std::make_unique<dal::TMSCompactConnection>();
+    m_connWorker2Compact = std::make_unique<dal::TMSCompactConnection>();
     m_qryMain = std::make_unique<dal::TMSQuery>(*m_connMainCompact);
     m_qryWorker = std::make_unique<dal::TMSQuery>(*m_connWorker1Compact);
+    m_qryWorker2 = std::make_unique<dal::TMSQuery>(*m_connWorker2Compact);
 
     ui.setupUi(this);
     m_menus = new TResultsMenus(this);
@@ -69,7 +72,7 @@ TfrmSQL::TfrmSQL(TSQLCompact30HighlighterU& highlighter, QWidget* parent)
     // Attaching a lexer resets the editor's word characters.
     ScriptEditorCommands::useWordSeparators(*ui.mmSQLEx);
     m_errorsPanelHeight = TFormLayout().ErrorsPanelHeight;
-    m_objectListWidth = TFormLayout().ObjectListWidth;
+    ui.frameObjectBrowser->setObjectListWidth(TFormLayout().ObjectListWidth);
 
     AdaptFonts(this);
 }
@@ -101,6 +104,7 @@ void TfrmSQL::wireControls()
     connect(ui.mmSQLEx, &QsciScintilla::cursorPositionChanged, this, &TfrmSQL::refreshCaretPanel);
     connect(ui.splitErrors, &QSplitter::splitterMoved, this, [this] { m_errorsPanelHeight = ui.pnlErrors->height(); });
     connect(ui.pgcSQL, &QTabWidget::currentChanged, this, &TfrmSQL::pgcSQLChange);
+    connect(ui.frameObjectBrowser, &TfmeObjectBrowser::scriptRequested, this, &TfrmSQL::insertScript);
     connect(ui.pgcResultSets, &QTabWidget::currentChanged, this, [this] {
         refreshRowsPanel();
         ui.sbMain->updateWidths();
@@ -130,7 +134,7 @@ bool TfrmSQL::Connect(const TSQLConnectionProperties& properties, QObject* compl
         ShowError(tr_("Connection Error"), messageOf(error));
         return false;
     }
-    for (dal::TMSQuery* query : {m_qryMain.get(), m_qryWorker.get()})
+    for (dal::TMSQuery* query : {m_qryMain.get(), m_qryWorker.get(), m_qryWorker2.get()})
         query->setCommandTimeout(m_properties.CommandTimeout);
     m_execution->createThread(completionReceiver, m_windowId, m_resultSets);
     (*m_resultSets)[0] = std::make_unique<TResultSetDataLink>();
@@ -138,16 +142,19 @@ bool TfrmSQL::Connect(const TSQLConnectionProperties& properties, QObject* compl
     refreshStatusBar();
     ui.frameQueryDetails->initialise(m_windowId);
     ui.mmSQLEx->recolor();
+    ui.frameObjectBrowser->SetQuery(*m_qryWorker2);
+    ui.frameObjectBrowser->SetDatabase(m_properties.DatabaseFile);
     return true;
 }
 
-// Opens the script connection, then the worker connection; the first failure ends it.
+// Opens the script connection, then the two worker connections; the first failure ends it.
 void TfrmSQL::openConnections()
 {
-    for (dal::TMSCompactConnection* connection : {m_connMainCompact.get(), m_connWorker1Compact.get()})
+    for (dal::TMSCompactConnection* connection :
+         {m_connMainCompact.get(), m_connWorker1Compact.get(), m_connWorker2Compact.get()}) {
         configureConnection(*connection, m_properties);
-    m_connMainCompact->open();
-    m_connWorker1Compact->open();
+        connection->open();
+    }
 }
 
 bool TfrmSQL::isRunning() const
@@ -193,7 +200,7 @@ void TfrmSQL::ApplyLayout()
     if (!ui.pnlErrors->isHidden())
         ui.splitErrors->setSizes({std::max(1, ui.splitErrors->height() - m_errorsPanelHeight), m_errorsPanelHeight});
     m_resultPages->setColumnsWidth(m_resultPages->activeIndex(), layout.ColumnsPanelWidth);
-    m_objectListWidth = layout.ObjectListWidth;
+    ui.frameObjectBrowser->setObjectListWidth(layout.ObjectListWidth);
 }
 
 TFormLayout TfrmSQL::GetLayout() const
@@ -202,7 +209,7 @@ TFormLayout TfrmSQL::GetLayout() const
     layout.ErrorsPanelHeight = !ui.pnlErrors->isHidden() ? ui.pnlErrors->height() : m_errorsPanelHeight;
     if (m_resultPages->activeFrame())
         layout.ColumnsPanelWidth = m_resultPages->columnsWidth(m_resultPages->activeIndex());
-    layout.ObjectListWidth = m_objectListWidth;
+    layout.ObjectListWidth = ui.frameObjectBrowser->objectListWidth();
     return layout;
 }
 
@@ -221,6 +228,10 @@ QString TfrmSQL::textToRun() const
 
 void TfrmSQL::actExecuteExecute()
 {
+    if (ui.frameObjectBrowser->objectList()->hasFocus()) {
+        ui.frameObjectBrowser->RefreshObjectList();
+        return;
+    }
     if (m_closed || isRunning())
         return;
     const QString text = textToRun();
@@ -353,6 +364,19 @@ void TfrmSQL::exportFieldDefinitions(bool tabDelimited)
 void TfrmSQL::pgcSQLChange()
 {
     refreshCaretPanel();
+    if (ui.pgcSQL->currentWidget() == ui.tabObjectBrowser)
+        ui.frameObjectBrowser->PageActivated();
+}
+
+// Puts a script the object browser made into the editor at the caret, as one undoable step.
+void TfrmSQL::insertScript(const QString& script)
+{
+    ui.pgcSQL->setCurrentWidget(ui.tabSQLEditor);
+    ui.mmSQLEx->beginUndoAction();
+    ui.mmSQLEx->removeSelectedText();
+    ui.mmSQLEx->insert(script);
+    ui.mmSQLEx->endUndoAction();
+    ui.mmSQLEx->setFocus();
 }
 
 // Steps through the pages of the window, wrapping around at either end.
@@ -407,6 +431,9 @@ void TfrmSQL::runCloseSequence()
     m_qryWorker->close();
     m_connMainCompact->close();
     m_connWorker1Compact->close();
+    ui.frameObjectBrowser->CloseBrowser();
+    m_qryWorker2->close();
+    m_connWorker2Compact->close();
     m_resultPages->clearFrames();
     for (std::unique_ptr<TResultSetDataLink>& store : *m_resultSets)
         store.reset();

@@ -25,7 +25,8 @@ class TMSQuery;
 } // namespace dal
 
 // The working window for one open database, embedded in a tab of the main window: its
-// own connections, script execution thread and result stores, the script editor,
+// own three connections (scripts, the second one Cancel also interrupts, the object
+// browser's), script execution thread and result stores, the script editor,
 // the result pages and the object browser page, and the status bar.
 //
 // Owned objects are destroyed run control first (which ends the thread), then the
@@ -93,6 +94,7 @@ private:
     void pgcSQLChange();
     void switchPage(int step);
     void runCloseSequence();
+    void insertScript(const QString& script);
     QString textToRun() const;
 
     TfrmSQLUi ui;
@@ -103,15 +105,14 @@ private:
     int m_windowId = 0;
     int m_resultSetCount = 0;
     int m_errorsPanelHeight = 0;
-    // The object browser is not part of the window yet: its width only passes through, and
-    // its connection is not opened.
-    int m_objectListWidth = 0;
     bool m_closed = false;
 
     std::unique_ptr<dal::TMSCompactConnection> m_connMainCompact;
     std::unique_ptr<dal::TMSCompactConnection> m_connWorker1Compact;
+    std::unique_ptr<dal::TMSCompactConnection> m_connWorker2Compact;
     std::unique_ptr<dal::TMSQuery> m_qryMain;
     std::unique_ptr<dal::TMSQuery> m_qryWorker;
+    std::unique_ptr<dal::TMSQuery> m_qryWorker2;
     std::shared_ptr<TResultSetDataLinkArray> m_resultSets;
     std::unique_ptr<TResultPages> m_resultPages;
     std::unique_ptr<TExecutionControl> m_execution;

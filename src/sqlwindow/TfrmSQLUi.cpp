@@ -5,6 +5,7 @@
 #include "controls/TqorSplitterEx.h"
 #include "core/Translation.h"
 #include "desktop/QsciHeaders.h"
+#include "objectbrowser/TfmeObjectBrowser.h"
 #include "resultviews/TfmeQueryDetails.h"
 #include "sqlwindow/TSQLStatusBar.h"
 
@@ -61,7 +62,7 @@ void TfrmSQLUi::setupUi(QWidget* form)
     pgcSQL->setObjectName(QStringLiteral("pgcSQL"));
     createEditorPage();
     createResultsPage();
-    tabObjectBrowser = namedWidget("tabObjectBrowser");
+    createObjectBrowserPage();
     pgcSQL->addTab(tabSQLEditor, QStringLiteral("SQL editor"));
     pgcSQL->addTab(tabResults, QStringLiteral("Results"));
     pgcSQL->addTab(tabObjectBrowser, QStringLiteral("Object browser"));
@@ -183,4 +184,11 @@ void TfrmSQLUi::createResultsPage()
     frameQueryDetails->setObjectName(QStringLiteral("frameQueryDetails"));
     fillingLayout(firstPage)->addWidget(frameQueryDetails);
     pgcResultSets->addTab(firstPage, QString());
+}
+
+void TfrmSQLUi::createObjectBrowserPage()
+{
+    tabObjectBrowser = namedWidget("tabObjectBrowser");
+    frameObjectBrowser = new TfmeObjectBrowser(tabObjectBrowser);
+    fillingLayout(tabObjectBrowser)->addWidget(frameObjectBrowser);
 }

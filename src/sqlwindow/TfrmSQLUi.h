@@ -7,6 +7,7 @@ class QTimer;
 class QWidget;
 class QsciScintilla;
 class TSQLStatusBar;
+class TfmeObjectBrowser;
 class TfmeQueryDetails;
 class TqorSplitterEx;
 
@@ -38,6 +39,7 @@ public:
     QPlainTextEdit* mmErrors = nullptr;
     QTabWidget* pgcResultSets = nullptr;
     TfmeQueryDetails* frameQueryDetails = nullptr;
+    TfmeObjectBrowser* frameObjectBrowser = nullptr;
     TSQLStatusBar* sbMain = nullptr;
     QTimer* timerQuery = nullptr;
 
@@ -46,4 +48,5 @@ private:
     void createToolbar(QWidget* form);
     void createEditorPage();
     void createResultsPage();
+    void createObjectBrowserPage();
 };

@@ -118,7 +118,7 @@ private Q_SLOTS:
     {
         TdmCommon common;
         TfrmMain window;
-        window.show();
+        showWithoutStartupConnect(window);
         triggerConnectAndCancel(window);
         int connects = 0;
         connect(action(window, "actConnect"), &QAction::triggered, this, [&] { ++connects; });
@@ -140,7 +140,7 @@ private Q_SLOTS:
     void f5WithoutATabDoesNothing()
     {
         TfrmMain window;
-        window.show();
+        showWithoutStartupConnect(window);
         QTest::keyClick(&window, Qt::Key_F5);
         QCOMPARE(window.ActiveSQLWindow(), nullptr);
     }
@@ -219,7 +219,7 @@ private Q_SLOTS:
     {
         TdmCommon common;
         TfrmMain window;
-        window.show();
+        showWithoutStartupConnect(window);
         triggerConnectAndCancel(window);
         TSQLConnectionProperties missing;
         missing.DatabaseFile = m_files.scratchPath(QStringLiteral("missing.sdf"));
@@ -247,7 +247,7 @@ private Q_SLOTS:
     {
         TdmCommon common;
         TfrmMain window;
-        window.show();
+        showWithoutStartupConnect(window);
         triggerConnectAndCancel(window);
         QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("a.sdf"))));
         QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("b.sdf"))));

@@ -1,0 +1,81 @@
+#include "objectbrowser/TableScript.h"
+
+#include <QStringList>
+
+namespace {
+
+QString bracketed(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char(']'), QStringLiteral("]]"));
+    return QLatin1Char('[') + quoted + QLatin1Char(']');
+}
+
+QString typeText(const CatalogueColumnRow& column)
+{
+    static const QStringList sizedTypes{QStringLiteral("nvarchar"), QStringLiteral("nchar"),
+                                        QStringLiteral("varchar"),  QStringLiteral("char"),
+                                        QStringLiteral("varbinary"), QStringLiteral("binary")};
+    const QString type = column.dataType.toLower();
+    if (sizedTypes.contains(type) && !column.characterLength.isNull())
+        return QStringLiteral("%1(%2)").arg(type, column.characterLength.toString());
+    if ((type == QLatin1String("numeric") || type == QLatin1String("decimal")) && !column.precision.isNull())
+        return QStringLiteral("%1(%2, %3)").arg(type, column.precision.toString(), column.scale.toString());
+    return type;
+}
+
+QString columnDefinition(const CatalogueColumnRow& column)
+{
+    QString definition = bracketed(column.name) + QLatin1Char(' ') + typeText(column);
+    if (column.identitySeed)
+        definition += QStringLiteral(" IDENTITY(%1, %2)").arg(*column.identitySeed).arg(column.identityIncrement);
+    definition += column.nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
+    if (column.defaultText)
+        definition += QStringLiteral(" DEFAULT (%1)").arg(*column.defaultText);
+    return definition;
+}
+
+struct IndexShape
+{
+    QString name;
+    bool primaryKey = false;
+    bool unique = false;
+    QStringList keys;
+};
+
+std::vector<IndexShape> indexShapes(const std::vector<CatalogueIndexRow>& rows)
+{
+    std::vector<IndexShape> shapes;
+    for (const CatalogueIndexRow& row : rows) {
+        if (shapes.empty() || shapes.back().name != row.indexName)
+            shapes.push_back({row.indexName, row.primaryKey, row.unique, {}});
+        if (row.collation == 1 || row.collation == 2)
+            shapes.back().keys << bracketed(row.column) + (row.collation == 2 ? QStringLiteral(" DESC") : QString());
+    }
+    return shapes;
+}
+
+} // namespace
+
+QString createTableScript(const QString& table, const std::vector<CatalogueColumnRow>& columns,
+                          const std::vector<CatalogueIndexRow>& indexes)
+{
+    QStringList definitions;
+    for (const CatalogueColumnRow& column : columns)
+        definitions << columnDefinition(column);
+    QStringList indexStatements;
+    for (const IndexShape& index : indexShapes(indexes)) {
+        const QString keys = index.keys.join(QStringLiteral(", "));
+        if (index.primaryKey)
+            definitions << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(bracketed(index.name), keys);
+        else
+            indexStatements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4);")
+                                   .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), bracketed(index.name),
+                                        bracketed(table), keys);
+    }
+    QString script = QStringLiteral("CREATE TABLE %1 (\r\n    %2\r\n);\r\n")
+                         .arg(bracketed(table), definitions.join(QStringLiteral(",\r\n    ")));
+    for (const QString& statement : indexStatements)
+        script += statement + QStringLiteral("\r\n");
+    return script;
+}
