@@ -1,3 +1,4 @@
+#include "GridProbes.h"
 #include "ModalCloser.h"
 #include "TestEnvironment.h"
 
@@ -676,12 +677,36 @@ private Q_SLOTS:
         QCOMPARE(layoutText(old->GetLayout()), QStringLiteral("84/409/260"));
     }
 
-    void theObjectListWidthPassesThroughTheWindow()
+    void theObjectListTakesTheSavedWidth()
     {
         m_common->layoutManager().setLayout({90, 400, 300});
         TfrmSQL* window = openWindow(m_database);
         QVERIFY(window);
         QCOMPARE(layoutText(window->GetLayout()), QStringLiteral("90/400/300"));
+        window->findChild<QTabWidget*>(QStringLiteral("pgcSQL"))->setCurrentIndex(2);
+        QTRY_COMPARE(window->findChild<QWidget*>(QStringLiteral("pnlObjectList"))->width(), 300);
+        QCOMPARE(layoutText(window->GetLayout()), QStringLiteral("90/400/300"));
+    }
+
+    void f5OnTheObjectListShowsTablesTheScriptCreated()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        pressF5On(window, QStringLiteral("CREATE TABLE made_here (x int)"));
+        QVERIFY(waitForRunEnd(window));
+        window->findChild<QTabWidget*>(QStringLiteral("pgcSQL"))->setCurrentIndex(2);
+        auto* list = window->findChild<QTableView*>(QStringLiteral("grdObjectList"));
+        QCOMPARE(fixtures::columnTexts(*list, 0), QStringList{QStringLiteral("items")});
+
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_F5);
+        QCOMPARE(fixtures::columnTexts(*list, 0), (QStringList{"items", "made_here"}));
+        QVERIFY(!window->isRunning());
+
+        window->findChild<QTabWidget*>(QStringLiteral("pgcSQL"))->setCurrentIndex(0);
+        pressF5On(window, QStringLiteral("DROP TABLE made_here"));
+        QVERIFY(waitForRunEnd(window));
     }
 };
 
