@@ -6,9 +6,11 @@
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
 #include "dal/TVirtualTable.h"
+#include "resultsets/TResultSetDataLink.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cstring>
@@ -68,6 +70,16 @@ QString decodeScript(const QByteArray& bytes, const QString& source)
     return text;
 }
 
+// None for "text", the fixed-width text of the result view.
+std::optional<ExportFormat> parseFormat(const QString& name)
+{
+    if (name == QLatin1String("text"))
+        return std::nullopt;
+    if (const std::optional<ExportFormat> format = ResultSetWriter::formatOfName(name); format && name != QLatin1String("txt"))
+        return format;
+    refuseArguments(tr_("unknown format %1 (text, csv, tsv, json, jsonl or sql)").arg(name));
+}
+
 } // namespace
 
 TCommandLineRunner::TCommandLineRunner(std::istream& input, std::ostream& output, std::ostream& errors)
@@ -122,6 +134,10 @@ CommandLineOptions TCommandLineRunner::parseArguments(const QStringList& argumen
             options.create = true;
         else if (isOption(argument, QStringLiteral("--password")))
             options.password = optionValue(arguments, index, QStringLiteral("--password"));
+        else if (isOption(argument, QStringLiteral("--format")))
+            options.format = parseFormat(optionValue(arguments, index, QStringLiteral("--format")));
+        else if (isOption(argument, QStringLiteral("--output")))
+            options.output = optionValue(arguments, index, QStringLiteral("--output"));
         else if (isOption(argument, QStringLiteral("--timeout")))
             options.timeoutSeconds = parseTimeout(optionValue(arguments, index, QStringLiteral("--timeout")));
         else // the name only: an option mistyped with "=" may carry the password
@@ -159,7 +175,7 @@ void TCommandLineRunner::hidePasswordArguments(int argc, char** argv)
 
 QString TCommandLineRunner::usageText()
 {
-    return tr_("Usage: tessaly-cli [--password P] [--create] [--timeout S] DATABASE [SCRIPT]");
+    return tr_("Usage: tessaly-cli [--password P] [--create] [--timeout S] [--format F] [--output FILE] DATABASE [SCRIPT]");
 }
 
 QString TCommandLineRunner::helpText()
@@ -182,6 +198,12 @@ Options:
                 fails, the new file is removed again.
   --timeout S   stop a statement that runs longer than S seconds
                 (0, the default: no limit).
+  --format F    write result sets as text (the default), csv, tsv, json, jsonl
+                (one JSON object a line) or sql (CREATE TABLE and INSERT
+                statements that recreate the rows).
+  --output FILE write result sets to FILE instead of standard output. The
+                file appears, or replaces an earlier one, only once the whole
+                script has run.
   --help        show this text.
 
 Engine errors go to standard error as the lines
@@ -195,6 +217,29 @@ included).
 }
 
 void TCommandLineRunner::runOnDatabase(const CommandLineOptions& options, const QString& script)
+{
+    if (!options.output.isEmpty()) {
+        writeToFile(options, script);
+        return;
+    }
+    m_results = [this](QByteArrayView bytes) { m_output.write(bytes.data(), bytes.size()); };
+    runScript(options, script);
+}
+
+// The file is written beside its final name and takes that name only when the whole script
+// has run: a failed run leaves an earlier file as it was.
+void TCommandLineRunner::writeToFile(const CommandLineOptions& options, const QString& script)
+{
+    QSaveFile file(options.output);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(tr_("%1 cannot be written: %2").arg(options.output, file.errorString()).toStdString());
+    m_results = [&file](QByteArrayView bytes) { file.write(bytes.data(), bytes.size()); };
+    runScript(options, script);
+    if (!file.commit())
+        throw std::runtime_error(tr_("%1 cannot be written: %2").arg(options.output, file.errorString()).toStdString());
+}
+
+void TCommandLineRunner::runScript(const CommandLineOptions& options, const QString& script)
 {
     if (!options.create) {
         executeScript(options, script);
@@ -220,19 +265,28 @@ void TCommandLineRunner::executeScript(const CommandLineOptions& options, const 
     query.setCommandTimeout(options.timeoutSeconds);
     query.execute();
     while (query.isActive()) {
-        printResultSet(query);
+        printResultSet(query, options);
         if (!query.nextResultSet())
             break;
     }
 }
 
-void TCommandLineRunner::printResultSet(dal::TMSQuery& query)
+void TCommandLineRunner::printResultSet(dal::TMSQuery& query, const CommandLineOptions& options)
 {
-    dal::TVirtualTable table;
-    table.copyFrom(query);
-    TResultSetToTextRenderEngine renderer;
-    renderer.renderUtf8(table, [this](QByteArrayView chunk) { m_output.write(chunk.data(), chunk.size()); });
-    write(m_output, QStringLiteral("\r\n"));
+    if (!options.format) {
+        dal::TVirtualTable table;
+        table.copyFrom(query);
+        TResultSetToTextRenderEngine renderer;
+        renderer.renderUtf8(table, m_results);
+        m_results("\r\n");
+    } else {
+        TResultSetDataLink store;
+        store.store(query);
+        store.finishDefinitions();
+        ResultSetWriter(store, ExportLayout::natural(store)).write(*options.format, m_results);
+        if (*options.format != ExportFormat::Sql && *options.format != ExportFormat::JsonLines)
+            m_results("\r\n");
+    }
     m_output.flush();
 }
 

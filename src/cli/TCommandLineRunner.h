@@ -1,9 +1,13 @@
 #pragma once
 
+#include "resultsets/ResultSetWriter.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <iosfwd>
+#include <optional>
 
 namespace dal {
 class EngineError;
@@ -18,12 +22,16 @@ struct CommandLineOptions
     QString password;        // --password, else the environment's password; empty for none
     int timeoutSeconds = 0;  // --timeout; 0 means no limit
     bool create = false;     // --create
+    std::optional<ExportFormat> format; // --format; none: fixed-width text
+    QString output;          // --output; empty: standard output
     bool help = false;       // --help
 };
 
 // tessaly-cli without its process: parses the arguments, runs the script as
 // one command against the database and prints every result set as
-// fixed-width text, each followed by a blank line.
+// fixed-width text, each followed by a blank line, or in one of the export
+// formats (see ResultSetWriter), to standard output or to a file that
+// appears only once the whole script has run.
 //
 // Contract of run():
 // - returns 0 when the whole script ran, 1 on any failure (bad arguments
@@ -63,8 +71,10 @@ public:
 
 private:
     void runOnDatabase(const CommandLineOptions& options, const QString& script);
+    void writeToFile(const CommandLineOptions& options, const QString& script);
+    void runScript(const CommandLineOptions& options, const QString& script);
     void executeScript(const CommandLineOptions& options, const QString& script);
-    void printResultSet(dal::TMSQuery& query);
+    void printResultSet(dal::TMSQuery& query, const CommandLineOptions& options);
     QString readScript(const QString& path);
     void printEngineError(const dal::EngineError& error);
     void writeError(const QString& text);
@@ -73,4 +83,6 @@ private:
     std::ostream& m_output;
     std::ostream& m_errors;
     QString m_environmentPassword;
+    // Where result sets go: standard output, or the output file.
+    std::function<void(QByteArrayView)> m_results;
 };

@@ -1,15 +1,10 @@
 #include "objectbrowser/TableScript.h"
 
+#include "core/SqlName.h"
+
 #include <QStringList>
 
 namespace {
-
-QString bracketed(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char(']'), QStringLiteral("]]"));
-    return QLatin1Char('[') + quoted + QLatin1Char(']');
-}
 
 QString typeText(const CatalogueColumnRow& column)
 {
@@ -26,7 +21,7 @@ QString typeText(const CatalogueColumnRow& column)
 
 QString columnDefinition(const CatalogueColumnRow& column)
 {
-    QString definition = bracketed(column.name) + QLatin1Char(' ') + typeText(column);
+    QString definition = quotedSqlName(column.name) + QLatin1Char(' ') + typeText(column);
     if (column.identitySeed)
         definition += QStringLiteral(" IDENTITY(%1, %2)").arg(*column.identitySeed).arg(column.identityIncrement);
     definition += column.nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
@@ -50,7 +45,7 @@ std::vector<IndexShape> indexShapes(const std::vector<CatalogueIndexRow>& rows)
         if (shapes.empty() || shapes.back().name != row.indexName)
             shapes.push_back({row.indexName, row.primaryKey, row.unique, {}});
         if (row.collation == 1 || row.collation == 2)
-            shapes.back().keys << bracketed(row.column) + (row.collation == 2 ? QStringLiteral(" DESC") : QString());
+            shapes.back().keys << quotedSqlName(row.column) + (row.collation == 2 ? QStringLiteral(" DESC") : QString());
     }
     return shapes;
 }
@@ -67,14 +62,14 @@ QString createTableScript(const QString& table, const std::vector<CatalogueColum
     for (const IndexShape& index : indexShapes(indexes)) {
         const QString keys = index.keys.join(QStringLiteral(", "));
         if (index.primaryKey)
-            definitions << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(bracketed(index.name), keys);
+            definitions << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(quotedSqlName(index.name), keys);
         else
             indexStatements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4);")
-                                   .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), bracketed(index.name),
-                                        bracketed(table), keys);
+                                   .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quotedSqlName(index.name),
+                                        quotedSqlName(table), keys);
     }
     QString script = QStringLiteral("CREATE TABLE %1 (\r\n    %2\r\n);\r\n")
-                         .arg(bracketed(table), definitions.join(QStringLiteral(",\r\n    ")));
+                         .arg(quotedSqlName(table), definitions.join(QStringLiteral(",\r\n    ")));
     for (const QString& statement : indexStatements)
         script += statement + QStringLiteral("\r\n");
     return script;

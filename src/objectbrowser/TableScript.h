@@ -23,6 +23,6 @@ struct CatalogueColumnRow
 };
 
 // The statements, in the Compact dialect, that create the table again with its columns,
-// identity, defaults, primary key and indexes. Every name is bracketed with "]" doubled.
+// identity, defaults, primary key and indexes. Every name is quoted (see quotedSqlName).
 QString createTableScript(const QString& table, const std::vector<CatalogueColumnRow>& columns,
                           const std::vector<CatalogueIndexRow>& indexes);

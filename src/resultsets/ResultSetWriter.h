@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+class TResultSetDataLink;
+
+// The file formats a result set can be written in.
+enum class ExportFormat { Csv, Tsv, Json, JsonLines, Sql };
+
+// Which columns and rows are written, in which order: fields of the rows table and records,
+// as the grid shows them (arranged columns, sorted rows, filtered rows left out).
+struct ExportLayout
+{
+    std::vector<int> fields;
+    std::vector<int> records;
+
+    // Every field and every record in the store's own order.
+    static ExportLayout natural(const TResultSetDataLink& store);
+};
+
+// Raised by ResultSetWriter::write when its cancel flag was set.
+class ExportCancelled : public std::runtime_error
+{
+public:
+    ExportCancelled() : std::runtime_error("The export was cancelled.") {}
+};
+
+// Writes one stored result set as UTF-8 text, in chunks, to a sink:
+// - CSV (RFC 4180): a header line, "," between values, values holding the separator, a quote,
+//   CR or LF in double quotes with quotes doubled, CR LF after every line; NULL is nothing.
+//   TSV is the same with a tab.
+// - JSON: an array of objects keyed by column name; JSON Lines: one object a line. Integers
+//   and floats are numbers (floats in the shortest text that reads back the same double; an
+//   infinite float is the string "Infinity" or "-Infinity"), money and exact numerics are
+//   numbers while their digits fit a double exactly (15 significant digits) and strings of
+//   their exact digits beyond; bit is true / false; date-times, GUIDs and text are strings;
+//   binary values are strings of "0x" and hexadecimal digits; NULL is null.
+// - SQL: a CREATE TABLE in the Compact dialect, then one INSERT a row, every name quoted;
+//   running it recreates the rows exactly.
+// The writer reads the store only; it may run on any one thread while nothing changes the store.
+class ResultSetWriter
+{
+public:
+    using Sink = std::function<void(QByteArrayView)>;
+    // Records written so far, every few thousand records.
+    using Progress = std::function<void(qsizetype records)>;
+
+    ResultSetWriter(const TResultSetDataLink& store, ExportLayout layout);
+
+    // The table name of SQL output; "Results" by default.
+    void setTableName(const QString& name) { m_tableName = name; }
+    // Starts CSV and TSV output with the UTF-8 byte order mark.
+    void setByteOrderMark(bool mark) { m_byteOrderMark = mark; }
+    void setCancelFlag(const std::atomic_bool* cancelled) { m_cancelled = cancelled; }
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
+    // Throws ExportCancelled when the cancel flag is set meanwhile; what the sink got by
+    // then is incomplete.
+    void write(ExportFormat format, const Sink& sink);
+
+    // The format of a file name's extension (.csv, .tsv, .txt, .json, .jsonl, .sql).
+    static std::optional<ExportFormat> formatOfFileName(const QString& fileName);
+    // The format of a command-line name (csv, tsv, json, jsonl, sql).
+    static std::optional<ExportFormat> formatOfName(const QString& name);
+
+private:
+    class Output;
+
+    void writeSeparated(char separator, Output& out) const;
+    void writeJson(bool lines, Output& out) const;
+    void writeSql(Output& out) const;
+    void appendCsvValue(int record, int field, char separator, Output& out) const;
+    void appendJsonValue(int record, int field, Output& out) const;
+    void appendSqlValue(int record, int field, Output& out) const;
+    void rowDone(qsizetype done) const;
+    QString columnName(int field) const;
+    QString sqlTypeName(int field) const;
+
+    const TResultSetDataLink& m_store;
+    ExportLayout m_layout;
+    QString m_tableName = QStringLiteral("Results");
+    bool m_byteOrderMark = false;
+    const std::atomic_bool* m_cancelled = nullptr;
+    Progress m_progress;
+};
