@@ -66,6 +66,12 @@ private:
         file.write(content);
     }
 
+    QString fileText(const QString& fileName) const
+    {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     QTemporaryDir m_folder;
 
 private Q_SLOTS:
@@ -173,6 +179,47 @@ private Q_SLOTS:
         }
     }
 
+    void writesEveryResultSetInTheChosenFormat_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("csv") << "csv" << QString::fromUtf8("Id,Name\r\n1,Bolt\r\n2,Ærø nut\r\n\r\nName\r\nÆrø nut\r\n\r\n");
+        QTest::newRow("jsonl") << "jsonl"
+                               << QString::fromUtf8("{\"Id\": 1, \"Name\": \"Bolt\"}\n{\"Id\": 2, \"Name\": \"Ærø nut\"}\n"
+                                                    "{\"Name\": \"Ærø nut\"}\n");
+        QTest::newRow("text") << "text" << partsOutput;
+    }
+
+    void writesEveryResultSetInTheChosenFormat()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        writeFile(QStringLiteral("formats.sql"), partsScript);
+        const QString database = path(QStringLiteral("formats-%1.sdf").arg(format));
+        const RunResult result = runCli({QStringLiteral("--create"), QStringLiteral("--format"), format, database,
+                                         path(QStringLiteral("formats.sql"))});
+        QCOMPARE(result.errors, QString());
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.output, expected);
+    }
+
+    void anOutputFileAppearsOnlyWhenTheWholeScriptRan()
+    {
+        writeFile(QStringLiteral("out.sql"), partsScript);
+        const QString target = path(QStringLiteral("out.csv"));
+        const RunResult made = runCli({QStringLiteral("--create"), QStringLiteral("--format=csv"), QStringLiteral("--output"),
+                                       target, path(QStringLiteral("out.sdf")), path(QStringLiteral("out.sql"))});
+        QCOMPARE(made.status, 0);
+        QCOMPARE(made.output, QString());
+        QVERIFY(fileText(target).startsWith(QStringLiteral("Id,Name\r\n1,Bolt\r\n")));
+
+        const RunResult failed = runCli({QStringLiteral("--format=csv"), QStringLiteral("--output=") + target,
+                                         path(QStringLiteral("out.sdf"))},
+                                        "SELECT Id FROM Parts; SELECT nothing FROM nowhere;");
+        QCOMPARE(failed.status, 1);
+        QVERIFY(fileText(target).startsWith(QStringLiteral("Id,Name\r\n1,Bolt\r\n")));
+    }
+
     void badArguments_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -184,6 +231,7 @@ private Q_SLOTS:
         QTest::newRow("time-out not a number") << QStringList{QStringLiteral("--timeout"), QStringLiteral("soon"), QStringLiteral("a.sdf")} << "time-out";
         QTest::newRow("negative time-out") << QStringList{QStringLiteral("--timeout=-1"), QStringLiteral("a.sdf")} << "time-out";
         QTest::newRow("empty database name") << QStringList{QString()} << "database file name is empty";
+        QTest::newRow("unknown format") << QStringList{QStringLiteral("--format=xlsx"), QStringLiteral("a.sdf")} << "unknown format xlsx";
     }
 
     void badArguments()
