@@ -1,6 +1,7 @@
 #include "shell/TfrmMain.h"
 
 #include "connection/TfrmConnectCompact.h"
+#include "connection/TfrmNewDatabase.h"
 #include "controls/DisplayAdaptation.h"
 #include "controls/THelpRouter.h"
 #include "controls/TProgramPictures.h"
@@ -15,6 +16,7 @@
 #include "desktop/WaitCursor.h"
 #include "platform/ProgramFolder.h"
 #include "preferences/TfrmOptions.h"
+#include "shell/DroppedDatabaseFile.h"
 #include "shell/TWelcomeLink.h"
 #include "shell/TWindowPlacement.h"
 #include "shell/TfrmSplash.h"
@@ -25,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -73,6 +76,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     m_pgcMain->setDocumentMode(true);
     m_pgcMain->setFocusPolicy(Qt::TabFocus);
     setCentralWidget(m_pgcMain);
+    setAcceptDrops(true);
     connect(m_pgcMain, &QTabWidget::currentChanged, this, &TfrmMain::UpdateConnectionState);
 
     createActions();
@@ -116,6 +120,7 @@ void TfrmMain::savePlacement()
 void TfrmMain::createActions()
 {
     m_actConnect = makeAction(this, "actConnect", QStringLiteral("Connect..."), true);
+    m_actNewDatabase = makeAction(this, "actNewDatabase", QStringLiteral("New database..."), true);
     m_actDisconnect = makeAction(this, "actDisconnect", QStringLiteral("Disconnect"), true);
     m_actDisconnectAll = makeAction(this, "actDisconnectAll", QStringLiteral("Disconnect all"), true);
     m_actExit = makeAction(this, "actExit", QStringLiteral("Exit"), true);
@@ -126,6 +131,7 @@ void TfrmMain::createActions()
     m_actAbout = makeAction(this, "actAbout", QStringLiteral("About"), false);
 
     connect(m_actConnect, &QAction::triggered, this, &TfrmMain::actConnectExecute);
+    connect(m_actNewDatabase, &QAction::triggered, this, &TfrmMain::actNewDatabaseExecute);
     connect(m_actDisconnect, &QAction::triggered, this, &TfrmMain::actDisconnectExecute);
     connect(m_actDisconnectAll, &QAction::triggered, this, &TfrmMain::actDisconnectAllExecute);
     connect(m_actExit, &QAction::triggered, this, &QWidget::close);
@@ -141,6 +147,7 @@ void TfrmMain::createMenus()
     menuBar()->setObjectName(QStringLiteral("menuMain"));
     QMenu* database = menuBar()->addMenu(QStringLiteral("&Database"));
     database->addAction(m_actConnect);
+    database->addAction(m_actNewDatabase);
     database->addAction(m_actDisconnect);
     database->addAction(m_actDisconnectAll);
     database->addSeparator();
@@ -367,6 +374,7 @@ void TfrmMain::actConnectExecute()
 {
     {
         TfrmConnectCompact dialog(this);
+        m_connectDialog = &dialog;
         dialog.setInitialFileName(std::exchange(m_initialDatabaseFile, QString()));
         if (dialog.exec() == QDialog::Accepted) {
             const WaitCursor hourglass;
@@ -375,6 +383,77 @@ void TfrmMain::actConnectExecute()
     }
     m_welcomeEnabled = true;
     UpdateConnectionState();
+}
+
+void TfrmMain::actNewDatabaseExecute()
+{
+    {
+        TfrmNewDatabase dialog(this);
+        dialog.setOpenFileTest([this](const QString& fileName) { return isDatabaseOpen(fileName); });
+        if (dialog.exec() == QDialog::Accepted) {
+            const WaitCursor hourglass;
+            OpenSQLWindow(dialog.properties());
+        }
+    }
+    m_welcomeEnabled = true;
+    UpdateConnectionState();
+}
+
+// A tab's caption is the database file of its SQL window.
+bool TfrmMain::isDatabaseOpen(const QString& fileName) const
+{
+    const QString wanted = QFileInfo(fileName).canonicalFilePath();
+    for (int index = 0; index < m_pgcMain->count(); ++index) {
+        if (SQLWindowOfTab(index) && QFileInfo(m_pgcMain->tabText(index)).canonicalFilePath() == wanted)
+            return true;
+    }
+    return false;
+}
+
+void TfrmMain::OfferDatabaseFile(const QString& fileName)
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    if (m_connectDialog) {
+        m_connectDialog->OfferFile(fileName);
+        return;
+    }
+    m_initialDatabaseFile = fileName;
+    if (!m_timerMain->isActive())
+        connectWhenNoDialogIsOpen();
+}
+
+// Another dialog may be open (options, a message): the file waits until it has closed,
+// so that the connect dialog does not open beneath it.
+void TfrmMain::connectWhenNoDialogIsOpen()
+{
+    const int delayMs = QApplication::activeModalWidget() ? 250 : 0;
+    QTimer::singleShot(delayMs, this, [this] {
+        if (m_initialDatabaseFile.isEmpty() || m_connectDialog)
+            return;
+        if (QApplication::activeModalWidget())
+            connectWhenNoDialogIsOpen();
+        else
+            m_actConnect->trigger();
+    });
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedDatabaseFile::fileOf(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event)
+{
+    const QString fileName = DroppedDatabaseFile::fileOf(event->mimeData());
+    if (fileName.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The drag source waits until the drop returns; the dialog opens after that.
+    QTimer::singleShot(0, this, [this, fileName] { OfferDatabaseFile(fileName); });
 }
 
 void TfrmMain::actDisconnectExecute()

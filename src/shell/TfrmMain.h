@@ -4,12 +4,15 @@
 #include <QPointer>
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QKeyEvent;
 class QLabel;
 class QTabWidget;
 class QTimer;
 class QToolButton;
 class TSQLCompact30HighlighterU;
+class TfrmConnectCompact;
 class TfrmSQL;
 class TfrmSplash;
 class TWelcomeLink;
@@ -29,6 +32,10 @@ public:
     bool WelcomeEnabled() const { return m_welcomeEnabled; }
     // A database file named on the command line, offered by the first connect dialog.
     void setInitialDatabaseFile(const QString& fileName) { m_initialDatabaseFile = fileName; }
+    // A database file from outside the program (a later start, a drop) offered in the
+    // connect dialog: the open one, else one opened for it as soon as no other dialog
+    // is open.
+    void OfferDatabaseFile(const QString& fileName);
     // The about box that "About" shows; it lives as long as the program.
     void setAboutBox(TfrmSplash* aboutBox) { m_aboutBox = aboutBox; }
 
@@ -51,6 +58,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void savePlacement();
@@ -62,8 +71,11 @@ private:
     void executionFinished(int windowId);
     void runExecuteOfActiveWindow();
     bool isPropagationOfLastKey(const QKeyEvent* event, QWidget* receiver);
+    bool isDatabaseOpen(const QString& fileName) const;
+    void connectWhenNoDialogIsOpen();
 
     void actConnectExecute();
+    void actNewDatabaseExecute();
     void actDisconnectExecute();
     void actDisconnectAllExecute();
     void actSaveLayoutExecute();
@@ -83,6 +95,7 @@ private:
     TfrmSplash* m_aboutBox = nullptr;
 
     QAction* m_actConnect = nullptr;
+    QAction* m_actNewDatabase = nullptr;
     QAction* m_actDisconnect = nullptr;
     QAction* m_actDisconnectAll = nullptr;
     QAction* m_actExit = nullptr;
@@ -96,6 +109,7 @@ private:
     bool m_welcomeEnabled = false;
     bool m_restorePlacement = false;
     QString m_initialDatabaseFile;
+    QPointer<TfrmConnectCompact> m_connectDialog;
     const QKeyEvent* m_lastKey = nullptr;
     quint64 m_lastKeyTimestamp = 0;
     QPointer<QWidget> m_lastKeyReceiver;
