@@ -38,11 +38,13 @@ private:
     QString history() const { return m_common->ReadSetting(QStringLiteral("ConnectionList")); }
     QString fileIn(const QString& name) const { return QDir(m_folder).filePath(name); }
 
+    // Types the name; the passwords go in as typed text too, also where the keyboard
+    // simulation has no key for a letter.
     void fillIn(const QString& fileName, const QString& password, const QString& confirmation)
     {
         QTest::keyClicks(control<QLineEdit>("edtFileName"), fileName);
-        QTest::keyClicks(control<QLineEdit>("edtPassword"), password);
-        QTest::keyClicks(control<QLineEdit>("edtConfirmPassword"), confirmation);
+        control<QLineEdit>("edtPassword")->insert(password);
+        control<QLineEdit>("edtConfirmPassword")->insert(confirmation);
     }
 
     struct Shown

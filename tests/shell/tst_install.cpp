@@ -77,7 +77,34 @@ private:
     TestEnvironment m_files;
     QString m_prefix;
 
+    QString m_mimeData;
+
     QString installed(const QString& path) const { return QDir(m_prefix).filePath(path); }
+
+    // A MIME database of the desktop's own types and the installed one, the only one this
+    // program reads: it reads the data folders once, at its first use.
+    bool mergeMimeDatabase()
+    {
+        if (!m_mimeData.isEmpty())
+            return true;
+        const QString shared = QStringLiteral("/usr/share/mime/packages/freedesktop.org.xml");
+        if (!QFileInfo::exists(shared))
+            return false;
+        const QString data = m_files.scratchPath(QStringLiteral("mime-data"));
+        const QDir packages(data + QStringLiteral("/mime/packages"));
+        if (!packages.mkpath(QStringLiteral("."))
+            || !QFile::copy(shared, packages.filePath(QStringLiteral("freedesktop.org.xml")))
+            || !QFile::copy(installed(QStringLiteral("share/mime/packages/%1.xml").arg(appId)),
+                            packages.filePath(appId + QStringLiteral(".xml"))))
+            return false;
+        const Run update = validate(QStringLiteral("update-mime-database"), {data + QStringLiteral("/mime")});
+        if (update.exitCode != 0)
+            return false;
+        qputenv("XDG_DATA_HOME", m_files.scratchPath(QStringLiteral("no-data-home")).toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", data.toLocal8Bit());
+        m_mimeData = data;
+        return true;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -185,8 +212,8 @@ private Q_SLOTS:
         QVERIFY(lines.contains(QStringLiteral("Icon=%1").arg(appId)));
     }
 
-    // The direct install refreshed the MIME cache of the prefix; with the prefix among the
-    // data folders, database files are known by name, and made by Tessaly by their header.
+    // Database files are known by name, and those made by Tessaly by their header, with
+    // the installed type merged into the desktop's MIME database as a system install does.
     void mimeTypeKnowsDatabaseFiles_data()
     {
         QTest::addColumn<QString>("name");
@@ -205,8 +232,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         if (!QFileInfo::exists(installed(QStringLiteral("share/mime/mime.cache"))))
             QSKIP("update-mime-database is not installed (scripts/install-deps.sh installs it)");
-        // The MIME database reads the data folders once, at its first use in this program.
-        qputenv("XDG_DATA_DIRS", (installed(QStringLiteral("share")) + QStringLiteral(":/usr/local/share:/usr/share")).toLocal8Bit());
+        QVERIFY(mergeMimeDatabase());
         const QString folder = m_files.scratchPath(QStringLiteral("mime"));
         QDir().mkpath(folder);
         const QString file = QDir(folder).filePath(name);
