@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -101,8 +102,10 @@ void TfrmNewDatabase::layOutControls()
     file->addWidget(edtFileName, 1);
     file->addWidget(btnBrowse);
 
+    auto* fileLabel = new QLabel(QStringLiteral("&Database file"), this);
+    fileLabel->setBuddy(edtFileName);
     auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("&Database file"), file);
+    fields->addRow(fileLabel, file);
     fields->addRow(QStringLiteral("&Password (optional)"), edtPassword);
     fields->addRow(QStringLiteral("&Repeat password"), edtConfirmPassword);
 
