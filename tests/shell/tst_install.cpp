@@ -76,6 +76,7 @@ class TestInstall : public QObject
 private:
     TestEnvironment m_files;
     QString m_prefix;
+    QString m_stage; // DESTDIR of a package build with the prefix /usr/local
 
     QString m_mimeData;
 
@@ -109,9 +110,12 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_prefix = m_files.scratchPath(QStringLiteral("prefix"));
+        m_prefix = m_files.scratchPath(QStringLiteral("install prefix"));
         const Run result = install(m_prefix);
         QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+        m_stage = m_files.scratchPath(QStringLiteral("stage"));
+        const Run staged = install(QStringLiteral("/usr/local"), m_stage);
+        QVERIFY2(staged.exitCode == 0, qPrintable(staged.output));
     }
 
     void installsEveryFile_data()
@@ -173,14 +177,11 @@ private Q_SLOTS:
 
     void stagedInstallLandsUnderDestdir()
     {
-        const QString stage = m_files.scratchPath(QStringLiteral("stage"));
-        const Run result = install(QStringLiteral("/usr/local"), stage);
-        QVERIFY2(result.exitCode == 0, qPrintable(result.output));
-        QVERIFY(QFileInfo(stage + QStringLiteral("/usr/local/bin/tessaly")).isExecutable());
-        QVERIFY(QFileInfo(stage + QStringLiteral("/usr/local/share/applications/%1.desktop").arg(appId)).isFile());
-        QVERIFY(QFileInfo(stage + QStringLiteral("/usr/local/share/tessaly/help/index.html")).isFile());
+        QVERIFY(QFileInfo(m_stage + QStringLiteral("/usr/local/bin/tessaly")).isExecutable());
+        QVERIFY(QFileInfo(m_stage + QStringLiteral("/usr/local/share/applications/%1.desktop").arg(appId)).isFile());
+        QVERIFY(QFileInfo(m_stage + QStringLiteral("/usr/local/share/tessaly/help/index.html")).isFile());
         // The caches belong to the package's own install steps.
-        QVERIFY(!QFileInfo::exists(stage + QStringLiteral("/usr/local/share/mime/mime.cache")));
+        QVERIFY(!QFileInfo::exists(m_stage + QStringLiteral("/usr/local/share/mime/mime.cache")));
     }
 
     void desktopEntryValidates()
@@ -202,13 +203,29 @@ private Q_SLOTS:
         QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     }
 
-    void desktopEntryOpensTheDatabaseType()
+    // The entry starts the installed program by its path (the prefix here holds a blank),
+    // also from a package staged under DESTDIR.
+    void desktopEntryStartsTheInstalledProgram_data()
     {
-        QFile entry(installed(QStringLiteral("share/applications/%1.desktop").arg(appId)));
-        QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
-        const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("program");
+        QTest::newRow("direct") << installed(QStringLiteral("share/applications/%1.desktop").arg(appId))
+                                << installed(QStringLiteral("bin/tessaly"));
+        QTest::newRow("staged") << m_stage + QStringLiteral("/usr/local/share/applications/%1.desktop").arg(appId)
+                                << QStringLiteral("/usr/local/bin/tessaly");
+    }
+
+    void desktopEntryStartsTheInstalledProgram()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, program);
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        QVERIFY(lines.contains(QStringLiteral("Exec=\"%1\" %f").arg(program)));
+        QVERIFY(lines.contains(QStringLiteral("Exec=\"%1\"").arg(program)));
+        QVERIFY(lines.contains(QStringLiteral("TryExec=%1").arg(program)));
         QVERIFY(lines.contains(QStringLiteral("MimeType=%1;").arg(databaseType)));
-        QVERIFY(lines.contains(QStringLiteral("Exec=tessaly %f")));
         QVERIFY(lines.contains(QStringLiteral("Icon=%1").arg(appId)));
     }
 
