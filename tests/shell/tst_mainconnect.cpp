@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QUrl>
 
+#include <optional>
+
 // Receives the help pages handed to the desktop.
 // The main window's Connect: the connect dialog, the command-line file in the first one,
 // files dropped on the window or handed over by a later start, the SQL window opened for
@@ -182,6 +184,26 @@ private Q_SLOTS:
         });
         connectAction();
         QVERIFY(closer.sawDialog());
+        QCOMPARE(offered, database);
+    }
+
+    // A file handed over while another dialog is open waits for it to close, then opens
+    // the connect dialog.
+    void anOfferedFileWaitsForTheOpenDialog()
+    {
+        const QString database = newDatabase(QStringLiteral("Waiting.sdf"));
+        QString firstDialog;
+        QString offered;
+        std::optional<ModalCloser> connectDialog;
+        ModalCloser options([&](QDialog* dialog) {
+            firstDialog = dialog->objectName();
+            m_main->OfferDatabaseFile(database);
+            connectDialog.emplace([&](QDialog* next) { offered = fileNameOf(next)->currentText(); });
+        });
+        m_main->findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
+        QVERIFY(options.sawDialog());
+        QCOMPARE(firstDialog, QStringLiteral("frmOptions"));
+        QTRY_VERIFY(connectDialog->sawDialog());
         QCOMPARE(offered, database);
     }
 
