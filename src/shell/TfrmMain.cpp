@@ -17,6 +17,7 @@
 #include "platform/ProgramFolder.h"
 #include "preferences/TfrmOptions.h"
 #include "shell/DroppedDatabaseFile.h"
+#include "shell/TDatabaseFileOffer.h"
 #include "shell/TWelcomeLink.h"
 #include "shell/TWindowPlacement.h"
 #include "shell/TfrmSplash.h"
@@ -37,7 +38,6 @@
 #include <QToolButton>
 
 #include <optional>
-#include <utility>
 
 namespace {
 
@@ -88,6 +88,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     m_timerMain->setInterval(100);
     m_timerMain->setSingleShot(true);
     connect(m_timerMain, &QTimer::timeout, this, [this] { m_actConnect->trigger(); });
+    m_fileOffer = new TDatabaseFileOffer(m_actConnect, m_timerMain, this);
 
     qApp->installEventFilter(this);
     UpdateConnectionState();
@@ -374,8 +375,7 @@ void TfrmMain::actConnectExecute()
 {
     {
         TfrmConnectCompact dialog(this);
-        m_connectDialog = &dialog;
-        dialog.setInitialFileName(std::exchange(m_initialDatabaseFile, QString()));
+        dialog.setInitialFileName(m_fileOffer->attach(&dialog));
         if (dialog.exec() == QDialog::Accepted) {
             const WaitCursor hourglass;
             OpenSQLWindow(dialog.properties());
@@ -403,11 +403,18 @@ void TfrmMain::actNewDatabaseExecute()
 bool TfrmMain::isDatabaseOpen(const QString& fileName) const
 {
     const QString wanted = QFileInfo(fileName).canonicalFilePath();
+    if (wanted.isEmpty())
+        return false;
     for (int index = 0; index < m_pgcMain->count(); ++index) {
         if (SQLWindowOfTab(index) && QFileInfo(m_pgcMain->tabText(index)).canonicalFilePath() == wanted)
             return true;
     }
     return false;
+}
+
+void TfrmMain::setInitialDatabaseFile(const QString& fileName)
+{
+    m_fileOffer->setPending(fileName);
 }
 
 void TfrmMain::OfferDatabaseFile(const QString& fileName)
@@ -416,28 +423,7 @@ void TfrmMain::OfferDatabaseFile(const QString& fileName)
         showNormal();
     raise();
     activateWindow();
-    if (m_connectDialog) {
-        m_connectDialog->OfferFile(fileName);
-        return;
-    }
-    m_initialDatabaseFile = fileName;
-    if (!m_timerMain->isActive())
-        connectWhenNoDialogIsOpen();
-}
-
-// Another dialog may be open (options, a message): the file waits until it has closed,
-// so that the connect dialog does not open beneath it.
-void TfrmMain::connectWhenNoDialogIsOpen()
-{
-    const int delayMs = QApplication::activeModalWidget() ? 250 : 0;
-    QTimer::singleShot(delayMs, this, [this] {
-        if (m_initialDatabaseFile.isEmpty() || m_connectDialog)
-            return;
-        if (QApplication::activeModalWidget())
-            connectWhenNoDialogIsOpen();
-        else
-            m_actConnect->trigger();
-    });
+    m_fileOffer->offer(fileName);
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event)

@@ -12,7 +12,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TSQLCompact30HighlighterU;
-class TfrmConnectCompact;
+class TDatabaseFileOffer;
 class TfrmSQL;
 class TfrmSplash;
 class TWelcomeLink;
@@ -31,10 +31,9 @@ public:
     int NextWindowId() const { return m_nextWindowId; }
     bool WelcomeEnabled() const { return m_welcomeEnabled; }
     // A database file named on the command line, offered by the first connect dialog.
-    void setInitialDatabaseFile(const QString& fileName) { m_initialDatabaseFile = fileName; }
-    // A database file from outside the program (a later start, a drop) offered in the
-    // connect dialog: the open one, else one opened for it as soon as no other dialog
-    // is open.
+    void setInitialDatabaseFile(const QString& fileName);
+    // A database file from outside the program (a later start, a drop), offered in the
+    // connect dialog (TDatabaseFileOffer); the window comes to the front.
     void OfferDatabaseFile(const QString& fileName);
     // The about box that "About" shows; it lives as long as the program.
     void setAboutBox(TfrmSplash* aboutBox) { m_aboutBox = aboutBox; }
@@ -72,7 +71,6 @@ private:
     void runExecuteOfActiveWindow();
     bool isPropagationOfLastKey(const QKeyEvent* event, QWidget* receiver);
     bool isDatabaseOpen(const QString& fileName) const;
-    void connectWhenNoDialogIsOpen();
 
     void actConnectExecute();
     void actNewDatabaseExecute();
@@ -108,8 +106,7 @@ private:
     int m_nextWindowId = 1;
     bool m_welcomeEnabled = false;
     bool m_restorePlacement = false;
-    QString m_initialDatabaseFile;
-    QPointer<TfrmConnectCompact> m_connectDialog;
+    TDatabaseFileOffer* m_fileOffer = nullptr;
     const QKeyEvent* m_lastKey = nullptr;
     quint64 m_lastKeyTimestamp = 0;
     QPointer<QWidget> m_lastKeyReceiver;
