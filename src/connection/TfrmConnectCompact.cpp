@@ -236,6 +236,14 @@ void TfrmConnectCompact::loadHistory()
     }
 }
 
+void TfrmConnectCompact::OfferFile(const QString& fileName)
+{
+    if (isVisible())
+        offerFile(fileName);
+    else
+        setInitialFileName(fileName);
+}
+
 // Takes a file chosen outside the combo. When the history knows the file, in any letter
 // case, its item is selected and its options applied; the name keeps the spelling it was
 // chosen with, since on this system another spelling may name another file.

@@ -35,6 +35,9 @@ public:
     // A file to offer instead of the most recent one when the dialog is shown, as if the
     // user had browsed to it.
     void setInitialFileName(const QString& fileName) { m_initialFileName = fileName; }
+    // Offers a file as if the user had browsed to it: at once in the shown dialog, else
+    // when it shows.
+    void OfferFile(const QString& fileName);
     // Replaces the file dialog of "..." (tests, other front ends).
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 

@@ -18,10 +18,12 @@ QString pageFile(const QString& name)
 
 QString THelpRouter::helpFolder()
 {
-    const QString installed = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help"));
-    if (QFileInfo(installed).isDir())
-        return installed;
-    return QStringLiteral(TESSALY_HELP_DIR);
+    return helpFolderOf(QCoreApplication::applicationDirPath());
+}
+
+QString THelpRouter::helpFolderOf(const QString& programFolder)
+{
+    return QDir::cleanPath(programFolder + QStringLiteral("/" TESSALY_DATA_FROM_PROGRAM "/tessaly/help"));
 }
 
 QString THelpRouter::pageFor(int context)

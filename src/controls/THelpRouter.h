@@ -12,8 +12,11 @@ class THelpRouter
 public:
     static constexpr const char* ContextProperty = "helpContext";
 
-    // The help folder: "help" beside the program when installed, else the source tree's.
+    // The help folder of the running program: helpFolderOf its own folder.
     static QString helpFolder();
+    // "<datadir>/tessaly/help" seen from a program in <bindir>; the build tree stages
+    // the pages in the same place relative to its programs.
+    static QString helpFolderOf(const QString& programFolder);
     static QString pageFor(int context);
     // The context of a widget: its own, or the nearest parent's; 0 when none has one.
     static int contextOf(const QWidget* widget);

@@ -1,6 +1,7 @@
 #include "shell/TfrmMain.h"
 
 #include "connection/TfrmConnectCompact.h"
+#include "connection/TfrmNewDatabase.h"
 #include "controls/DisplayAdaptation.h"
 #include "controls/THelpRouter.h"
 #include "controls/TProgramPictures.h"
@@ -15,6 +16,8 @@
 #include "desktop/WaitCursor.h"
 #include "platform/ProgramFolder.h"
 #include "preferences/TfrmOptions.h"
+#include "shell/DroppedDatabaseFile.h"
+#include "shell/TDatabaseFileOffer.h"
 #include "shell/TWelcomeLink.h"
 #include "shell/TWindowPlacement.h"
 #include "shell/TfrmSplash.h"
@@ -25,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -34,7 +38,6 @@
 #include <QToolButton>
 
 #include <optional>
-#include <utility>
 
 namespace {
 
@@ -73,6 +76,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     m_pgcMain->setDocumentMode(true);
     m_pgcMain->setFocusPolicy(Qt::TabFocus);
     setCentralWidget(m_pgcMain);
+    setAcceptDrops(true);
     connect(m_pgcMain, &QTabWidget::currentChanged, this, &TfrmMain::UpdateConnectionState);
 
     createActions();
@@ -84,6 +88,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     m_timerMain->setInterval(100);
     m_timerMain->setSingleShot(true);
     connect(m_timerMain, &QTimer::timeout, this, [this] { m_actConnect->trigger(); });
+    m_fileOffer = new TDatabaseFileOffer(m_actConnect, m_timerMain, this);
 
     qApp->installEventFilter(this);
     UpdateConnectionState();
@@ -116,6 +121,7 @@ void TfrmMain::savePlacement()
 void TfrmMain::createActions()
 {
     m_actConnect = makeAction(this, "actConnect", QStringLiteral("Connect..."), true);
+    m_actNewDatabase = makeAction(this, "actNewDatabase", QStringLiteral("New database..."), true);
     m_actDisconnect = makeAction(this, "actDisconnect", QStringLiteral("Disconnect"), true);
     m_actDisconnectAll = makeAction(this, "actDisconnectAll", QStringLiteral("Disconnect all"), true);
     m_actExit = makeAction(this, "actExit", QStringLiteral("Exit"), true);
@@ -126,6 +132,7 @@ void TfrmMain::createActions()
     m_actAbout = makeAction(this, "actAbout", QStringLiteral("About"), false);
 
     connect(m_actConnect, &QAction::triggered, this, &TfrmMain::actConnectExecute);
+    connect(m_actNewDatabase, &QAction::triggered, this, &TfrmMain::actNewDatabaseExecute);
     connect(m_actDisconnect, &QAction::triggered, this, &TfrmMain::actDisconnectExecute);
     connect(m_actDisconnectAll, &QAction::triggered, this, &TfrmMain::actDisconnectAllExecute);
     connect(m_actExit, &QAction::triggered, this, &QWidget::close);
@@ -141,6 +148,7 @@ void TfrmMain::createMenus()
     menuBar()->setObjectName(QStringLiteral("menuMain"));
     QMenu* database = menuBar()->addMenu(QStringLiteral("&Database"));
     database->addAction(m_actConnect);
+    database->addAction(m_actNewDatabase);
     database->addAction(m_actDisconnect);
     database->addAction(m_actDisconnectAll);
     database->addSeparator();
@@ -367,7 +375,7 @@ void TfrmMain::actConnectExecute()
 {
     {
         TfrmConnectCompact dialog(this);
-        dialog.setInitialFileName(std::exchange(m_initialDatabaseFile, QString()));
+        dialog.setInitialFileName(m_fileOffer->attach(&dialog));
         if (dialog.exec() == QDialog::Accepted) {
             const WaitCursor hourglass;
             OpenSQLWindow(dialog.properties());
@@ -375,6 +383,63 @@ void TfrmMain::actConnectExecute()
     }
     m_welcomeEnabled = true;
     UpdateConnectionState();
+}
+
+void TfrmMain::actNewDatabaseExecute()
+{
+    {
+        TfrmNewDatabase dialog(this);
+        dialog.setOpenFileTest([this](const QString& fileName) { return isDatabaseOpen(fileName); });
+        if (dialog.exec() == QDialog::Accepted) {
+            const WaitCursor hourglass;
+            OpenSQLWindow(dialog.properties());
+        }
+    }
+    m_welcomeEnabled = true;
+    UpdateConnectionState();
+}
+
+// A tab's caption is the database file of its SQL window.
+bool TfrmMain::isDatabaseOpen(const QString& fileName) const
+{
+    const QString wanted = QFileInfo(fileName).canonicalFilePath();
+    if (wanted.isEmpty())
+        return false;
+    for (int index = 0; index < m_pgcMain->count(); ++index) {
+        if (SQLWindowOfTab(index) && QFileInfo(m_pgcMain->tabText(index)).canonicalFilePath() == wanted)
+            return true;
+    }
+    return false;
+}
+
+void TfrmMain::setInitialDatabaseFile(const QString& fileName)
+{
+    m_fileOffer->setPending(fileName);
+}
+
+void TfrmMain::OfferDatabaseFile(const QString& fileName)
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    m_fileOffer->offer(fileName);
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedDatabaseFile::fileOf(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event)
+{
+    const QString fileName = DroppedDatabaseFile::fileOf(event->mimeData());
+    if (fileName.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The drag source waits until the drop returns; the dialog opens after that.
+    QTimer::singleShot(0, this, [this, fileName] { OfferDatabaseFile(fileName); });
 }
 
 void TfrmMain::actDisconnectExecute()

@@ -4,12 +4,15 @@
 #include <QPointer>
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QKeyEvent;
 class QLabel;
 class QTabWidget;
 class QTimer;
 class QToolButton;
 class TSQLCompact30HighlighterU;
+class TDatabaseFileOffer;
 class TfrmSQL;
 class TfrmSplash;
 class TWelcomeLink;
@@ -28,7 +31,10 @@ public:
     int NextWindowId() const { return m_nextWindowId; }
     bool WelcomeEnabled() const { return m_welcomeEnabled; }
     // A database file named on the command line, offered by the first connect dialog.
-    void setInitialDatabaseFile(const QString& fileName) { m_initialDatabaseFile = fileName; }
+    void setInitialDatabaseFile(const QString& fileName);
+    // A database file from outside the program (a later start, a drop), offered in the
+    // connect dialog (TDatabaseFileOffer); the window comes to the front.
+    void OfferDatabaseFile(const QString& fileName);
     // The about box that "About" shows; it lives as long as the program.
     void setAboutBox(TfrmSplash* aboutBox) { m_aboutBox = aboutBox; }
 
@@ -51,6 +57,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void savePlacement();
@@ -62,8 +70,10 @@ private:
     void executionFinished(int windowId);
     void runExecuteOfActiveWindow();
     bool isPropagationOfLastKey(const QKeyEvent* event, QWidget* receiver);
+    bool isDatabaseOpen(const QString& fileName) const;
 
     void actConnectExecute();
+    void actNewDatabaseExecute();
     void actDisconnectExecute();
     void actDisconnectAllExecute();
     void actSaveLayoutExecute();
@@ -83,6 +93,7 @@ private:
     TfrmSplash* m_aboutBox = nullptr;
 
     QAction* m_actConnect = nullptr;
+    QAction* m_actNewDatabase = nullptr;
     QAction* m_actDisconnect = nullptr;
     QAction* m_actDisconnectAll = nullptr;
     QAction* m_actExit = nullptr;
@@ -95,7 +106,7 @@ private:
     int m_nextWindowId = 1;
     bool m_welcomeEnabled = false;
     bool m_restorePlacement = false;
-    QString m_initialDatabaseFile;
+    TDatabaseFileOffer* m_fileOffer = nullptr;
     const QKeyEvent* m_lastKey = nullptr;
     quint64 m_lastKeyTimestamp = 0;
     QPointer<QWidget> m_lastKeyReceiver;

@@ -3,6 +3,8 @@
 #include "core/TdmCommon.h"
 #include "core/Translation.h"
 #include "search/TfrmFind.h"
+#include "shell/ProgramIcon.h"
+#include "shell/TInstanceChannel.h"
 #include "shell/TfrmMain.h"
 #include "shell/TfrmSplash.h"
 
@@ -14,7 +16,15 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
+    QApplication::setDesktopFileName(QLatin1String(ProgramIcon::name));
+    QApplication::setWindowIcon(ProgramIcon::icon());
     bindTranslationDomain();
+
+    // A database file opened while Tessaly runs goes to the running copy.
+    const QString databaseFile = databaseFileArgument(QCoreApplication::arguments());
+    TInstanceChannel channel(TInstanceChannel::defaultServerName());
+    if (!databaseFile.isEmpty() && channel.handOver(databaseFile))
+        return 0;
 
     auto splash = std::make_unique<TfrmSplash>();
     splash->HideCloseButton();
@@ -29,7 +39,9 @@ int main(int argc, char** argv)
     new TfrmMessageBox(mainWindow.get());
     auto* aboutBox = new TfrmSplash(mainWindow.get());
     mainWindow->setAboutBox(aboutBox);
-    mainWindow->setInitialDatabaseFile(databaseFileArgument(QCoreApplication::arguments()));
+    mainWindow->setInitialDatabaseFile(databaseFile);
+    channel.listen();
+    QObject::connect(&channel, &TInstanceChannel::fileReceived, mainWindow.get(), &TfrmMain::OfferDatabaseFile);
 
     splash.reset();
     mainWindow->ShowWithPlacement();

@@ -75,7 +75,7 @@ private Q_SLOTS:
             captions << menu->text() + QLatin1Char(':') + items.join(QLatin1Char('|'));
         }
         QCOMPARE(captions, (QStringList{
-                               "&Database:Connect...|Disconnect|Disconnect all|-|Exit",
+                               "&Database:Connect...|New database...|Disconnect|Disconnect all|-|Exit",
                                "&Tools:Save current layout|-|Options",
                                "&Help:Help|-|Check for updates...|-|About",
                            }));

@@ -1,0 +1,244 @@
+#include "ModalCloser.h"
+#include "TestEnvironment.h"
+
+#include "connection/TfrmNewDatabase.h"
+#include "core/SettingsKeys.h"
+#include "core/TdmCommon.h"
+#include "dal/DalError.h"
+#include "dal/TMSCompactConnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+
+#include <optional>
+
+// "New database...": the file made with and without a password, the checks before it is
+// made, and an existing file replaced only when the user agrees and nothing holds it.
+class TestNewDatabase : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestEnvironment m_files;
+    std::unique_ptr<TdmCommon> m_common;
+    std::unique_ptr<TfrmNewDatabase> m_dialog;
+    QString m_folder;
+    int m_folders = 0;
+
+    template <typename Control>
+    Control* control(const char* name) const
+    {
+        return m_dialog->findChild<Control*>(QString::fromLatin1(name));
+    }
+
+    QString history() const { return m_common->ReadSetting(QStringLiteral("ConnectionList")); }
+    QString fileIn(const QString& name) const { return QDir(m_folder).filePath(name); }
+
+    // Types the name; the passwords go in as typed text too, also where the keyboard
+    // simulation has no key for a letter.
+    void fillIn(const QString& fileName, const QString& password, const QString& confirmation)
+    {
+        QTest::keyClicks(control<QLineEdit>("edtFileName"), fileName);
+        control<QLineEdit>("edtPassword")->insert(password);
+        control<QLineEdit>("edtConfirmPassword")->insert(confirmation);
+    }
+
+    struct Shown
+    {
+        QString heading;
+        QString text;
+    };
+
+    static Shown shownBy(QDialog* box)
+    {
+        return {box->findChild<QLabel*>(QStringLiteral("lblCaption"))->text(),
+                box->findChild<QTextBrowser*>(QStringLiteral("mmText"))->toPlainText()};
+    }
+
+    // Clicks "Create" and answers the first message box that follows with the answer, a
+    // second one (an error after a question) with Close; empty texts for a box that did
+    // not show.
+    std::pair<Shown, Shown> create(QDialog::DialogCode answer = QDialog::Rejected)
+    {
+        std::pair<Shown, Shown> shown;
+        std::optional<ModalCloser> second;
+        ModalCloser first(
+            [&](QDialog* box) {
+                shown.first = shownBy(box);
+                second.emplace([&](QDialog* next) { shown.second = shownBy(next); });
+            },
+            answer);
+        QTest::mouseClick(control<QPushButton>("btnOK"), Qt::LeftButton);
+        return shown;
+    }
+
+    static bool opens(const QString& fileName, const QString& password)
+    {
+        dal::TMSCompactConnection connection;
+        connection.setDatabase(fileName);
+        connection.setPassword(password);
+        try {
+            connection.open();
+            return true;
+        } catch (const dal::DalError&) {
+            return false;
+        }
+    }
+
+    static QByteArray contentOf(const QString& fileName)
+    {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_common = std::make_unique<TdmCommon>();
+        m_common->settings().write(SettingsKeys::ConnectionList, QString());
+        m_folder = m_files.scratchPath(QStringLiteral("new-") + QString::number(++m_folders));
+        QDir().mkpath(m_folder);
+        m_dialog = std::make_unique<TfrmNewDatabase>();
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    }
+
+    void cleanup()
+    {
+        m_dialog.reset();
+        m_common.reset();
+    }
+
+    void createsTheDatabase_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("without a password") << QString();
+        QTest::newRow("with a password") << QStringLiteral("Päss wörd");
+    }
+
+    void createsTheDatabase()
+    {
+        QFETCH(QString, password);
+        const QString file = fileIn(QStringLiteral("Shop.sdf"));
+        fillIn(file, password, password);
+        const auto message = create();
+        QVERIFY2(message.first.heading.isEmpty(), qPrintable(message.first.text));
+
+        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(m_dialog->properties().DatabaseFile, file);
+        QCOMPARE(m_dialog->properties().Password, password);
+        QVERIFY(!m_dialog->properties().ServerVersion.isEmpty());
+        QVERIFY(opens(file, password));
+        if (!password.isEmpty())
+            QVERIFY(!opens(file, QString()));
+        QVERIFY2(history().startsWith(file + QLatin1Char('*')), qPrintable(history()));
+    }
+
+    void refusesWhatCannotBeMade_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no name") << QString() << QString() << QString() << QStringLiteral("Enter the name");
+        QTest::newRow("passwords differ") << QStringLiteral("a.sdf") << QStringLiteral("secret")
+                                          << QStringLiteral("secreT") << QStringLiteral("The two passwords differ");
+        QTest::newRow("password not repeated") << QStringLiteral("a.sdf") << QStringLiteral("secret") << QString()
+                                               << QStringLiteral("The two passwords differ");
+        QTest::newRow("a folder") << QStringLiteral(".") << QString() << QString() << QStringLiteral("is a folder");
+        QTest::newRow("missing folder") << QStringLiteral("no such folder/a.sdf") << QString() << QString()
+                                        << QStringLiteral("does not exist");
+    }
+
+    void refusesWhatCannotBeMade()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, confirmation);
+        QFETCH(QString, expected);
+        fillIn(name.isEmpty() ? name : fileIn(name), password, confirmation);
+        const auto message = create();
+        QCOMPARE(message.first.heading, QStringLiteral("The database was not created."));
+        QVERIFY2(message.first.text.contains(expected), qPrintable(message.first.text));
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(history(), QString());
+    }
+
+    void replacesAnExistingFileOnlyWhenTheUserAgrees()
+    {
+        const QString file = fileIn(QStringLiteral("Shop.sdf"));
+        dal::TMSCompactConnection::createDatabase(file, QStringLiteral("old"));
+        const QByteArray before = contentOf(file);
+        fillIn(file, QString(), QString());
+
+        const auto question = create(QDialog::Rejected);
+        QCOMPARE(question.first.heading, QStringLiteral("Replace the existing file?"));
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(contentOf(file), before);
+
+        const auto again = create(QDialog::Accepted);
+        QCOMPARE(again.first.heading, QStringLiteral("Replace the existing file?"));
+        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+        QVERIFY(opens(file, QString()));
+        QVERIFY(!opens(file, QStringLiteral("old")));
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Shop.sdf")});
+    }
+
+    void neverReplacesAFileInUse_data()
+    {
+        QTest::addColumn<bool>("openInTheProgram");
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("open in a tab") << true << QString() << QStringLiteral("is open in Tessaly");
+        QTest::newRow("rollback journal") << false << QStringLiteral("-journal") << QStringLiteral("journal file");
+        QTest::newRow("write-ahead log") << false << QStringLiteral("-wal") << QStringLiteral("journal file");
+    }
+
+    void neverReplacesAFileInUse()
+    {
+        QFETCH(bool, openInTheProgram);
+        QFETCH(QString, journal);
+        QFETCH(QString, expected);
+        const QString file = fileIn(QStringLiteral("Shop.sdf"));
+        dal::TMSCompactConnection::createDatabase(file, QStringLiteral("old"));
+        const QByteArray before = contentOf(file);
+        if (!journal.isEmpty()) {
+            QFile journalFile(file + journal);
+            QVERIFY(journalFile.open(QIODevice::WriteOnly));
+        }
+        m_dialog->setOpenFileTest([&](const QString& name) { return openInTheProgram && name == file; });
+        fillIn(file, QString(), QString());
+
+        // The question comes first, unless the file is open in the program.
+        const auto boxes = create(QDialog::Accepted);
+        const Shown error = openInTheProgram ? boxes.first : boxes.second;
+        QCOMPARE(error.heading, QStringLiteral("The database was not created."));
+        QVERIFY2(error.text.contains(expected), qPrintable(error.text));
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(contentOf(file), before);
+        QVERIFY(opens(file, QStringLiteral("old")));
+        QCOMPARE(history(), QString());
+    }
+
+    void browseTakesTheChosenName()
+    {
+        const QString file = fileIn(QStringLiteral("chosen.sdf"));
+        QString preset;
+        m_dialog->setFileChooser([&](QWidget*, const QString& typed) {
+            preset = typed;
+            return file;
+        });
+        QTest::keyClicks(control<QLineEdit>("edtFileName"), QStringLiteral("typed"));
+        QTest::mouseClick(control<QPushButton>("btnBrowse"), Qt::LeftButton);
+        QCOMPARE(preset, QStringLiteral("typed"));
+        QCOMPARE(control<QLineEdit>("edtFileName")->text(), file);
+    }
+};
+
+TESSALY_TEST_MAIN(TestNewDatabase)
+#include "tst_newdatabase.moc"
