@@ -1,6 +1,9 @@
 #include "resultviews/ResultTextView.h"
 
+#include "resultviews/ResultTextAccessible.h"
 #include "resultviews/ResultTextCopy.h"
+
+#include <QAccessible>
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -26,6 +29,11 @@ bool isPlainText(QStringView text)
 
 ResultTextView::ResultTextView(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(&ResultTextAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -132,10 +140,35 @@ void ResultTextView::moveCaret(TextPosition position, bool extendSelection)
         m_anchor = m_caret;
     ensureVisible(m_caret);
     viewport()->update();
-    if (m_caret != before)
+    if (m_caret != before) {
         Q_EMIT cursorPositionChanged();
-    if (hadSelection || hasSelectedText())
+        notifyAccessibility(false);
+    }
+    if (hadSelection || hasSelectedText()) {
         Q_EMIT selectionChanged();
+        notifyAccessibility(true);
+    }
+}
+
+void ResultTextView::notifyAccessibility(bool selection)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTextInterface* text = accessible ? accessible->textInterface() : nullptr;
+    if (!text)
+        return;
+    if (selection) {
+        int start = 0;
+        int end = 0;
+        text->selection(0, &start, &end);
+        QAccessibleTextSelectionEvent event(this, start, end);
+        event.setCursorPosition(text->cursorPosition());
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextCursorEvent event(this, text->cursorPosition());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ResultTextView::setCaret(TextPosition position, bool extendSelection) { moveCaret(position, extendSelection); }
@@ -246,7 +279,15 @@ void ResultTextView::ensureVisible(TextPosition position, bool centre)
         horizontal->setValue(x + caretWidth + m_characterWidth - textWidth);
 }
 
-void ResultTextView::scrollContentsBy(int, int) { viewport()->update(); }
+void ResultTextView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        // The accessible text is the shown lines: scrolling changes it.
+        QAccessibleEvent event(this, QAccessible::VisibleDataChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
 
 void ResultTextView::resizeEvent(QResizeEvent* event)
 {
@@ -277,8 +318,11 @@ void ResultTextView::paintEvent(QPaintEvent*)
     const int lastColumn = std::min(m_lines.lineWidth(),
                                     (left + viewport()->width() - m_gutterWidth) / m_characterWidth + 1);
     painter.setClipRect(m_gutterWidth, 0, viewport()->width() - m_gutterWidth, height);
-    for (qint64 line = first, top = 0; line < lineCount() && top < height; ++line, top += m_lineHeight)
+    m_painted = {first, first};
+    for (qint64 line = first, top = 0; line < lineCount() && top < height; ++line, top += m_lineHeight) {
         paintLine(painter, line, int(top), firstColumn, lastColumn);
+        m_painted.second = line + 1;
+    }
 
     if (hasFocus() && lineCount() > 0) {
         const QRect cell = caretRect();
@@ -439,11 +483,21 @@ void ResultTextView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || lineCount() == 0)
         return;
-    const TextPosition at = positionAt(event->position().toPoint());
+    // The character under the mouse decides: a word selects the word, a
+    // separator only itself.
+    const QPoint point = event->position().toPoint();
+    const TextPosition at = positionAt(point);
     const QString text = lineText(at.line);
-    auto [start, end] = wordAround(text, at.column);
-    if (start == end && at.column < text.size())
-        end = start + 1; // a separator selects itself
+    const int x = point.x() - m_gutterWidth + horizontalScrollBar()->value();
+    const int cell = std::clamp(std::max(x, 0) / m_characterWidth, 0, std::max(int(text.size()) - 1, 0));
+    auto [start, end] = wordAround(text, cell);
+    if (cell < text.size() && isWordSeparator(text[cell])) {
+        start = cell;
+        end = cell + 1;
+    } else if (cell < text.size()) {
+        end = std::max(end, cell + 1);
+    }
+    m_dragging = false;
     m_anchor = {at.line, start};
     moveCaret({at.line, end}, true);
 }

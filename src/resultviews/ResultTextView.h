@@ -86,6 +86,10 @@ public:
     int visibleLineCount() const;
     int lineHeight() const { return m_lineHeight; }
     int characterWidth() const { return m_characterWidth; }
+    // Scrolls the least that shows the place (or centres it).
+    void scrollTo(TextPosition position, bool centre = false) { ensureVisible(position, centre); }
+    // The lines of the last paint: first, and one past the last.
+    std::pair<qint64, qint64> paintedLines() const { return m_painted; }
     // The place under a point of the viewport.
     TextPosition positionAt(const QPoint& point) const;
     // The rectangle of the caret's cell in viewport coordinates.
@@ -119,6 +123,7 @@ private:
     std::pair<int, int> wordAround(const QString& text, int column) const;
     void paintLine(QPainter& painter, qint64 line, int top, int firstColumn, int lastColumn);
     void dragTo(const QPoint& point);
+    void notifyAccessibility(bool selection);
 
     ResultTextLines m_lines;
     TextPosition m_caret;
@@ -128,6 +133,7 @@ private:
     int m_lineHeight = 1;
     int m_ascent = 0;
     int m_characterWidth = 1;
+    std::pair<qint64, qint64> m_painted{0, 0};
     bool m_dragging = false;
     QPoint m_dragPoint;
     QBasicTimer m_dragScroll;
