@@ -88,7 +88,8 @@ bool ResultTextLines::appendText(TextPosition from, TextPosition to, QString& ta
     if (to < from)
         std::swap(from, to);
     from.line = std::max<qint64>(from.line, 0);
-    to.line = std::min(to.line, lineCount() - 1);
+    if (to.line >= lineCount()) // the end of the text, after the last line break
+        to = {lineCount() - 1, m_lineWidth + 2};
     if (to.line < from.line)
         return true;
     target.reserve(target.size() + qsizetype(offsetOf(to) - offsetOf(from)));

@@ -121,7 +121,9 @@ int ResultTextAccessible::offsetAtPoint(const QPoint& point) const
     const QPoint inView = view()->viewport()->mapFromGlobal(point);
     if (!view()->viewport()->rect().contains(inView))
         return -1;
-    return local(view()->offsetOf(view()->positionAt(inView)));
+    // The character under the point, where the view's positionAt() takes the nearest boundary.
+    const QPoint cell = inView - QPoint(view()->characterWidth() / 2, 0);
+    return local(view()->offsetOf(view()->positionAt(cell)));
 }
 
 void ResultTextAccessible::scrollToSubstring(int startIndex, int endIndex)

@@ -6,10 +6,12 @@
 #include <QPointer>
 
 #include <atomic>
+#include <utility>
 #include <thread>
 #include <vector>
 
 class QProgressDialog;
+class QWidget;
 class QTimer;
 
 // Copies a range of a result text view to the clipboard. A short range is

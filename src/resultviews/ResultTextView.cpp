@@ -472,11 +472,12 @@ void ResultTextView::mouseMoveEvent(QMouseEvent* event)
 
 void ResultTextView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_dragging = false;
-        m_dragScroll.stop();
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
     }
-    QAbstractScrollArea::mouseReleaseEvent(event);
+    m_dragging = false;
+    m_dragScroll.stop();
 }
 
 void ResultTextView::mouseDoubleClickEvent(QMouseEvent* event)
