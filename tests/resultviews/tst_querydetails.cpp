@@ -6,6 +6,7 @@
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
 #include "resultsets/TResultSetDataLink.h"
+#include "resultsets/TResultSetToTextRenderEngine.h"
 #include "resultviews/ColumnWidths.h"
 #include "resultviews/ResultSetBinding.h"
 #include "resultviews/ResultTextView.h"
@@ -251,6 +252,65 @@ private Q_SLOTS:
         QCOMPARE(text->lineCount(), 10002);
         QVERIFY(text->gutterWidth() > 30);
         QVERIFY(text->gutterWidth() >= text->fontMetrics().horizontalAdvance(QStringLiteral("10002")));
+    }
+
+    void textFollowsTheGridsSortOrder()
+    {
+        run(QStringLiteral("SELECT id, name, amount FROM items ORDER BY id"));
+        TResultSetToTextRenderEngine renderer;
+        const QStringList rendered = renderer.renderToString(m_store->rowsTable()).split(QStringLiteral("\r\n"));
+        ResultTextView* text = frame().textView();
+        clickHeader(rowsGrid(), 1); // name, ascending: Alpha (2), beta (1), gamma (3)
+        QTest::mouseClick(frame().textButton(), Qt::LeftButton);
+        QCOMPARE(text->lineText(0), rendered[0]);
+        QCOMPARE(text->lineText(1), rendered[1]);
+        QCOMPARE(text->lineText(2), rendered[2 + 1]);
+        QCOMPARE(text->lineText(3), rendered[2 + 0]);
+        QCOMPARE(text->lineText(4), rendered[2 + 2]);
+
+        // Sorting again while the text is rendered: the text follows.
+        QTest::mouseClick(frame().gridButton(), Qt::LeftButton);
+        clickHeader(rowsGrid(), 1); // descending: gamma, beta, Alpha
+        QTest::mouseClick(frame().textButton(), Qt::LeftButton);
+        text->viewport()->repaint();
+        QCOMPARE(text->paintedLines(), (std::pair<qint64, qint64>(0, 5)));
+        QCOMPARE(text->lineText(2), rendered[2 + 2]);
+        QCOMPARE(text->lineText(3), rendered[2 + 0]);
+        QCOMPARE(text->lineText(4), rendered[2 + 1]);
+        text->setSelection({2, 0}, {4, 0});
+        frame().binding().copy();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 rendered[2 + 2] + QStringLiteral("\r\n") + rendered[2 + 0] + QStringLiteral("\r\n"));
+    }
+
+    void textViewAfterTheResultSetIsClearedAndRefilled()
+    {
+        run(QStringLiteral("SELECT id, name FROM items ORDER BY id"));
+        QTest::mouseClick(frame().textButton(), Qt::LeftButton);
+        ResultTextView* text = frame().textView();
+        text->setSelection({2, 0}, {3, 4});
+        QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 3"));
+
+        m_view->clear();
+        m_store->clear();
+        QCOMPARE(text->lineCount(), 0);
+        QVERIFY(!text->hasSelectedText());
+        QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 0"));
+        text->viewport()->repaint();
+        QCOMPARE(text->paintedLines().second, 0);
+
+        run(QStringLiteral("SELECT id FROM big WHERE id <= 40"));
+        QVERIFY(frame().isTextShown());
+        QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 40"));
+        QCOMPARE(text->lineCount(), 42);
+        QCOMPARE(text->caret(), (TextPosition{0, 0}));
+        QCOMPARE(text->firstVisibleLine(), 0);
+        QVERIFY(text->lineText(41).startsWith(QStringLiteral("40 ")));
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        text->viewport()->repaint();
+        QCOMPARE(text->paintedLines().second, 42);
+        QCOMPARE(text->caret().line, 41);
     }
 
     void rowsCaptionRules_data()
