@@ -41,7 +41,7 @@ void ResultTextCopy::start(QWidget* view, const ResultTextLines& lines, TextPosi
         ShowError(tr_("Copy"), refused);
         return;
     }
-    if (to.line - from.line < asyncLineCount) {
+    if (to.line - from.line < asyncLineCount && length < asyncLength) {
         QApplication::clipboard()->setText(lines.text(from, to));
         return;
     }

@@ -15,7 +15,8 @@ class QWidget;
 class QTimer;
 
 // Copies a range of a result text view to the clipboard. A short range is
-// copied at once; a long one (more than asyncLineCount lines) is built on a
+// copied at once; a long one (asyncLineCount lines or asyncLength code units
+// and more) is built on a
 // worker thread while a progress dialog with Cancel shows how far it got, and
 // goes to the clipboard when it is complete. A range longer than the clipboard
 // takes (clipboardLimit code units) is refused with a message.
@@ -28,11 +29,12 @@ class ResultTextCopy : public QObject
     Q_OBJECT
 public:
     static constexpr qint64 asyncLineCount = 20000;
-    // The largest text put on the clipboard, in UTF-16 code units: 2^29, so
-    // that the text and the UTF-8 form the clipboard hands to other programs
-    // stay below 2 GB together with what the program already holds, and the
-    // UTF-8 form below the 2^31 bytes that X11 and Wayland clipboard owners
-    // (Qt 5 programs among them) take in one piece.
+    static constexpr qint64 asyncLength = 8 * 1024 * 1024;
+    // The largest text put on the clipboard, in UTF-16 code units: 2^29. The
+    // clipboard keeps the text (2 bytes a code unit) and hands other programs
+    // a UTF-8 copy made in one piece (up to 3 bytes a code unit), so this keeps
+    // that copy below the 2^31 bytes that programs reading it into one buffer
+    // with a 32-bit length (Qt 5 programs among them) can take.
     static constexpr qint64 clipboardLimit = qint64(1) << 29;
 
     // The message shown instead of copying length code units; empty when the
