@@ -43,7 +43,8 @@ ResultTextView::ResultTextView(QWidget* parent) : QAbstractScrollArea(parent)
     updateMetrics();
 }
 
-ResultTextView::~ResultTextView() = default;
+// A copy still running reads the store: it ends before the view does.
+ResultTextView::~ResultTextView() { ResultTextCopy::cancel(this); }
 
 bool ResultTextView::isWordSeparator(QChar character)
 {

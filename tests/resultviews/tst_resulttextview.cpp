@@ -178,13 +178,22 @@ private Q_SLOTS:
         QCOMPARE(view().caret(), (TextPosition{3, 5}));
         QCOMPARE(view().selectedText(), m_text.mid(view().offsetOf({0, 2}), view().offsetOf({3, 5}) - view().offsetOf({0, 2})));
 
-        // The selection stays when the view loses the focus.
-        auto* other = new QWidget;
+        // The selection stays, painted, when the view loses the focus.
+        view().activateWindow();
+        view().setFocus();
+        QTRY_VERIFY(view().hasFocus());
+        auto other = std::make_unique<QWidget>();
+        other->setFocusPolicy(Qt::StrongFocus);
         other->show();
         other->activateWindow();
         other->setFocus();
+        QTRY_VERIFY(!view().hasFocus());
         QVERIFY(view().hasSelectedText());
-        delete other;
+        const QImage painted = view().viewport()->grab().toImage();
+        const QPoint inSelection(view().gutterWidth() + 10 * charWidth + 1, lineHeight + 1);
+        const QColor selected = view().palette().color(QPalette::Inactive, QPalette::Highlight);
+        QVERIFY(selected != view().palette().color(QPalette::Base));
+        QCOMPARE(painted.pixelColor(inSelection), selected);
 
         view().selectAll();
         QCOMPARE(view().selectedText(), m_text.left(m_text.size() - 2));
