@@ -143,6 +143,26 @@ private Q_SLOTS:
         QVERIFY(!view().hasSelectedText());
     }
 
+    void draggingPastTheEdgeKeepsSelectingAndScrolling()
+    {
+        fill(500);
+        const QPoint start(view().gutterWidth() + 1, 1);
+        QTest::mousePress(view().viewport(), Qt::LeftButton, {}, start);
+        const QPoint below(start.x(), view().viewport()->height() + 5);
+        QMouseEvent move(QEvent::MouseMove, below, view().viewport()->mapToGlobal(below), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view().viewport(), &move);
+        const qint64 reached = view().caret().line;
+        QTRY_VERIFY(view().caret().line > reached + 2);
+        QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, below);
+        const qint64 end = view().caret().line;
+        QVERIFY(view().firstVisibleLine() > 0);
+        QVERIFY(end < view().firstVisibleLine() + view().visibleLineCount());
+        QCOMPARE(view().anchor(), (TextPosition{0, 0}));
+        QTest::qWait(120);
+        QCOMPARE(view().caret().line, end); // released: no more scrolling
+    }
+
     void selectionAcrossLinesCopiesTheRenderedText()
     {
         fill(50);
