@@ -248,6 +248,34 @@ std::pair<int, int> ResultTextView::wordAround(const QString& text, int column) 
     return {start, end};
 }
 
+// Word moves stay on their line and pass on to the next (or previous) line
+// at its end (or start).
+TextPosition ResultTextView::nextWordStart(TextPosition from) const
+{
+    const QString text = lineText(from.line);
+    if (from.column >= text.size())
+        return from.line + 1 < lineCount() ? TextPosition{from.line + 1, 0} : from;
+    int column = from.column;
+    while (column < text.size() && !isWordSeparator(text[column]))
+        ++column;
+    while (column < text.size() && isWordSeparator(text[column]))
+        ++column;
+    return {from.line, column};
+}
+
+TextPosition ResultTextView::previousWordStart(TextPosition from) const
+{
+    if (from.column == 0)
+        return from.line > 0 ? TextPosition{from.line - 1, m_lines.lineWidth()} : from;
+    const QString text = lineText(from.line);
+    int column = std::min(from.column, int(text.size()));
+    while (column > 0 && isWordSeparator(text[column - 1]))
+        --column;
+    while (column > 0 && !isWordSeparator(text[column - 1]))
+        --column;
+    return {from.line, column};
+}
+
 QString ResultTextView::wordAtCaret() const
 {
     if (lineCount() == 0)
@@ -413,13 +441,17 @@ void ResultTextView::keyPressEvent(QKeyEvent* event)
     TextPosition target = m_caret;
     switch (event->key()) {
     case Qt::Key_Left:
-        if (target.column > 0)
+        if (control)
+            target = previousWordStart(target);
+        else if (target.column > 0)
             --target.column;
         else if (target.line > 0)
             target = {target.line - 1, width};
         break;
     case Qt::Key_Right:
-        if (target.column < width)
+        if (control)
+            target = nextWordStart(target);
+        else if (target.column < width)
             ++target.column;
         else if (target.line < last)
             target = {target.line + 1, 0};

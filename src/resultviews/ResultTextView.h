@@ -121,6 +121,8 @@ private:
     TextPosition clamped(TextPosition position) const;
     std::pair<TextPosition, TextPosition> ordered() const;
     std::pair<int, int> wordAround(const QString& text, int column) const;
+    TextPosition nextWordStart(TextPosition from) const;
+    TextPosition previousWordStart(TextPosition from) const;
     void paintLine(QPainter& painter, qint64 line, int top, int firstColumn, int lastColumn);
     void dragTo(const QPoint& point);
     void notifyAccessibility(bool selection);

@@ -141,6 +141,20 @@ private Q_SLOTS:
         QCOMPARE(view().caret().line, 0);
         QCOMPARE(view().firstVisibleLine(), 0);
         QVERIFY(!view().hasSelectedText());
+
+        // Ctrl with the arrows moves by words, bounded by the separators.
+        const QString line = view().lineText(2);
+        view().setCaret({2, 0});
+        QTest::keyClick(&view(), Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(view().caret().column, int(line.indexOf(QStringLiteral("alpha"))));
+        QTest::keyClick(&view(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view().caret().column, int(line.indexOf(QStringLiteral("beta"))));
+        QCOMPARE(view().selectedText(), QStringLiteral("alpha$"));
+        QTest::keyClick(&view(), Qt::Key_Left, Qt::ControlModifier);
+        QCOMPARE(view().caret().column, int(line.indexOf(QStringLiteral("alpha"))));
+        view().setCaret({3, 0});
+        QTest::keyClick(&view(), Qt::Key_Left, Qt::ControlModifier);
+        QCOMPARE(view().caret(), (TextPosition{2, view().lines().lineWidth()}));
     }
 
     void draggingPastTheEdgeKeepsSelectingAndScrolling()
