@@ -3,6 +3,7 @@
 #include "resultviews/ResultTextView.h"
 
 #include <QScrollBar>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -109,11 +110,11 @@ QRect ResultTextAccessible::characterRect(int offset) const
 {
     const ResultTextView* shown = view();
     const TextPosition position = shown->positionOf(windowStart() + offset);
-    const int x = shown->gutterWidth() + position.column * shown->characterWidth()
+    const int x = shown->gutterWidth() + qRound(shown->columnOffset(position.column))
                 - shown->horizontalScrollBar()->value();
     const int y = int(position.line - shown->firstVisibleLine()) * shown->lineHeight();
     const QPoint topLeft = shown->viewport()->mapToGlobal(QPoint(x, y));
-    return {topLeft, QSize(shown->characterWidth(), shown->lineHeight())};
+    return {topLeft, QSize(qCeil(shown->characterWidth()), shown->lineHeight())};
 }
 
 int ResultTextAccessible::offsetAtPoint(const QPoint& point) const
@@ -122,7 +123,7 @@ int ResultTextAccessible::offsetAtPoint(const QPoint& point) const
     if (!view()->viewport()->rect().contains(inView))
         return -1;
     // The character under the point, where the view's positionAt() takes the nearest boundary.
-    const QPoint cell = inView - QPoint(view()->characterWidth() / 2, 0);
+    const QPoint cell = inView - QPoint(qRound(view()->characterWidth() / 2), 0);
     return local(view()->offsetOf(view()->positionAt(cell)));
 }
 

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -77,7 +78,12 @@ void ResultTextView::updateMetrics()
     const QFontMetrics metrics(font());
     m_lineHeight = std::max(1, metrics.height());
     m_ascent = metrics.ascent();
-    m_characterWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('X')));
+    // The advance of a character as text layout places it, which may be a
+    // fraction of a pixel: rounding it would put the cells of a long line
+    // away from the characters drawn in one run.
+    constexpr int probeLength = 100;
+    const qreal advance = QFontMetricsF(font()).horizontalAdvance(QString(probeLength, QLatin1Char('X')));
+    m_characterWidth = std::max<qreal>(advance / probeLength, 1.0);
     const int digits = int(QString::number(std::max<qint64>(lineCount(), 1)).size());
     m_gutterWidth = std::max(minimumGutterWidth, digits * metrics.horizontalAdvance(QLatin1Char('9')) + gutterPadding);
     updateScrollBars();
@@ -92,10 +98,10 @@ void ResultTextView::updateScrollBars()
     vertical->setSingleStep(1);
     const int textWidth = std::max(viewport()->width() - m_gutterWidth, 1);
     QScrollBar* horizontal = horizontalScrollBar();
-    const int contentWidth = m_lines.lineWidth() * m_characterWidth + caretWidth;
+    const int contentWidth = qCeil(columnOffset(m_lines.lineWidth())) + caretWidth;
     horizontal->setRange(0, std::max(contentWidth - textWidth, 0));
     horizontal->setPageStep(textWidth);
-    horizontal->setSingleStep(m_characterWidth);
+    horizontal->setSingleStep(qCeil(m_characterWidth));
 }
 
 qint64 ResultTextView::firstVisibleLine() const { return verticalScrollBar()->value(); }
@@ -119,15 +125,15 @@ TextPosition ResultTextView::positionAt(const QPoint& point) const
 {
     const qint64 line = firstVisibleLine() + (point.y() < 0 ? (point.y() - m_lineHeight + 1) : point.y()) / m_lineHeight;
     const int x = point.x() - m_gutterWidth + horizontalScrollBar()->value();
-    const int column = (std::max(x, 0) + m_characterWidth / 2) / m_characterWidth;
+    const int column = qFloor((std::max(x, 0) + m_characterWidth / 2) / m_characterWidth);
     return clamped({line, column});
 }
 
 QRect ResultTextView::caretRect() const
 {
-    const int x = m_gutterWidth + m_caret.column * m_characterWidth - horizontalScrollBar()->value();
+    const int x = m_gutterWidth + qRound(columnOffset(m_caret.column)) - horizontalScrollBar()->value();
     const int y = int(m_caret.line - firstVisibleLine()) * m_lineHeight;
-    return {x, y, m_characterWidth, m_lineHeight};
+    return {x, y, qCeil(m_characterWidth), m_lineHeight};
 }
 
 // --- caret and selection ---
@@ -300,12 +306,13 @@ void ResultTextView::ensureVisible(TextPosition position, bool centre)
         vertical->setValue(int(position.line - lines + 1));
 
     QScrollBar* horizontal = horizontalScrollBar();
-    const int textWidth = std::max(viewport()->width() - m_gutterWidth, m_characterWidth);
-    const int x = position.column * m_characterWidth;
+    const int cellWidth = qCeil(m_characterWidth);
+    const int textWidth = std::max(viewport()->width() - m_gutterWidth, cellWidth);
+    const int x = qRound(columnOffset(position.column));
     if (x < horizontal->value())
         horizontal->setValue(x);
     else if (x + caretWidth > horizontal->value() + textWidth)
-        horizontal->setValue(x + caretWidth + m_characterWidth - textWidth);
+        horizontal->setValue(x + caretWidth + cellWidth - textWidth);
 }
 
 void ResultTextView::scrollContentsBy(int, int)
@@ -343,9 +350,9 @@ void ResultTextView::paintEvent(QPaintEvent*)
 
     const qint64 first = firstVisibleLine();
     const int left = horizontalScrollBar()->value();
-    const int firstColumn = left / m_characterWidth;
+    const int firstColumn = qFloor(left / m_characterWidth);
     const int lastColumn = std::min(m_lines.lineWidth(),
-                                    (left + viewport()->width() - m_gutterWidth) / m_characterWidth + 1);
+                                    qFloor((left + viewport()->width() - m_gutterWidth) / m_characterWidth) + 1);
     painter.setClipRect(m_gutterWidth, 0, viewport()->width() - m_gutterWidth, height);
     m_painted = {first, first};
     for (qint64 line = first, top = 0; line < lineCount() && top < height; ++line, top += m_lineHeight) {
@@ -369,7 +376,7 @@ void ResultTextView::paintEvent(QPaintEvent*)
 void ResultTextView::paintLine(QPainter& painter, qint64 line, int top, int firstColumn, int lastColumn)
 {
     const int origin = m_gutterWidth - horizontalScrollBar()->value();
-    auto columnX = [&](int column) { return origin + column * m_characterWidth; };
+    auto columnX = [&](int column) { return origin + columnOffset(column); };
     const qint64 lineStart = m_lines.offsetOf({line, 0});
     const qint64 lineEnd = lineStart + m_lines.lineWidth();
 
@@ -378,7 +385,7 @@ void ResultTextView::paintLine(QPainter& painter, qint64 line, int top, int firs
             continue;
         const int from = int(std::max(start, lineStart) - lineStart);
         const int to = int(std::min(end, lineEnd) - lineStart);
-        painter.fillRect(columnX(from), top, (to - from) * m_characterWidth, m_lineHeight, highlightColour);
+        painter.fillRect(QRectF(columnX(from), top, columnOffset(to - from), m_lineHeight), highlightColour);
     }
 
     int selectedFrom = 0;
@@ -391,24 +398,32 @@ void ResultTextView::paintLine(QPainter& painter, qint64 line, int top, int firs
         }
     }
     const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
-    const QRect selection(columnX(selectedFrom), top, (selectedTo - selectedFrom) * m_characterWidth, m_lineHeight);
+    const QRectF selection(columnX(selectedFrom), top, columnOffset(selectedTo - selectedFrom), m_lineHeight);
     if (selectedTo > selectedFrom)
         painter.fillRect(selection, palette().color(group, QPalette::Highlight));
 
     const QString text = lineText(line);
     const QStringView shown = QStringView(text).mid(firstColumn, std::max(lastColumn - firstColumn, 0));
+    // Runs of printable ASCII are drawn at once; any other character alone at
+    // its own cell, so that every code unit keeps its column; control
+    // characters (line breaks inside values) stay blank.
     auto drawShown = [&] {
         const int baseline = top + m_ascent;
-        if (isPlainText(shown)) {
-            painter.drawText(columnX(firstColumn), baseline, shown.toString());
-            return;
-        }
-        for (int index = 0; index < shown.size(); ++index) {
-            const QChar character = shown[index];
-            if (character.unicode() < 0x20 || character.isLowSurrogate())
+        qsizetype index = 0;
+        while (index < shown.size()) {
+            qsizetype end = index;
+            while (end < shown.size() && isPlainText(shown.mid(end, 1)))
+                ++end;
+            if (end > index) {
+                painter.drawText(QPointF(columnX(firstColumn + int(index)), baseline), shown.mid(index, end - index).toString());
+                index = end;
                 continue;
-            const int length = character.isHighSurrogate() && index + 1 < shown.size() ? 2 : 1;
-            painter.drawText(columnX(firstColumn + index), baseline, shown.mid(index, length).toString());
+            }
+            const QChar character = shown[index];
+            const qsizetype length = character.isHighSurrogate() && index + 1 < shown.size() ? 2 : 1;
+            if (character.unicode() >= 0x20 && !character.isLowSurrogate())
+                painter.drawText(QPointF(columnX(firstColumn + int(index)), baseline), shown.mid(index, length).toString());
+            index += length;
         }
     };
     painter.setPen(palette().color(QPalette::Text));
@@ -523,7 +538,7 @@ void ResultTextView::mouseDoubleClickEvent(QMouseEvent* event)
     const TextPosition at = positionAt(point);
     const QString text = lineText(at.line);
     const int x = point.x() - m_gutterWidth + horizontalScrollBar()->value();
-    const int cell = std::clamp(std::max(x, 0) / m_characterWidth, 0, std::max(int(text.size()) - 1, 0));
+    const int cell = std::clamp(qFloor(std::max(x, 0) / m_characterWidth), 0, std::max(int(text.size()) - 1, 0));
     auto [start, end] = wordAround(text, cell);
     if (cell < text.size() && isWordSeparator(text[cell])) {
         start = cell;

@@ -85,7 +85,10 @@ public:
     // Lines that fit the viewport whole.
     int visibleLineCount() const;
     int lineHeight() const { return m_lineHeight; }
-    int characterWidth() const { return m_characterWidth; }
+    // The width of a character cell, maybe a fraction of a pixel.
+    qreal characterWidth() const { return m_characterWidth; }
+    // Pixels from the start of a line to a column.
+    qreal columnOffset(int column) const { return column * m_characterWidth; }
     // Scrolls the least that shows the place (or centres it).
     void scrollTo(TextPosition position, bool centre = false) { ensureVisible(position, centre); }
     // The lines of the last paint: first, and one past the last.
@@ -134,7 +137,7 @@ private:
     int m_gutterWidth = minimumGutterWidth;
     int m_lineHeight = 1;
     int m_ascent = 0;
-    int m_characterWidth = 1;
+    qreal m_characterWidth = 1;
     std::pair<qint64, qint64> m_painted{0, 0};
     bool m_dragging = false;
     QPoint m_dragPoint;

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QProgressDialog>
 #include <QScrollBar>
+#include <QtMath>
 
 using fixtures::field;
 
@@ -199,10 +200,10 @@ private Q_SLOTS:
         QVERIFY(clipboard->text().contains(QStringLiteral("two\r\nlines")));
 
         // Dragging the mouse selects from the press to the release.
-        const int charWidth = view().characterWidth();
+        const qreal charWidth = view().characterWidth();
         const int lineHeight = view().lineHeight();
-        const QPoint from(view().gutterWidth() + 2 * charWidth, lineHeight / 2);
-        const QPoint to(view().gutterWidth() + 5 * charWidth, 3 * lineHeight + lineHeight / 2);
+        const QPoint from(view().gutterWidth() + qRound(2 * charWidth), lineHeight / 2);
+        const QPoint to(view().gutterWidth() + qRound(5 * charWidth), 3 * lineHeight + lineHeight / 2);
         QTest::mousePress(view().viewport(), Qt::LeftButton, {}, from);
         QMouseEvent move(QEvent::MouseMove, to, view().viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
@@ -224,7 +225,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!view().hasFocus());
         QVERIFY(view().hasSelectedText());
         const QImage painted = view().viewport()->grab().toImage();
-        const QPoint inSelection(view().gutterWidth() + 10 * charWidth + 1, lineHeight + 1);
+        const QPoint inSelection(view().gutterWidth() + qRound(10 * charWidth) + 1, lineHeight + 1);
         const QColor selected = view().palette().color(QPalette::Inactive, QPalette::Highlight);
         QVERIFY(selected != view().palette().color(QPalette::Base));
         QCOMPARE(painted.pixelColor(inSelection), selected);
@@ -254,7 +255,7 @@ private Q_SLOTS:
         fill(3);
         const QString line = view().lineText(2);
         const int column = int(line.indexOf(clickedText)) + 1;
-        const QPoint point(view().gutterWidth() + column * view().characterWidth() - view().characterWidth() / 4,
+        const QPoint point(view().gutterWidth() + qRound((column - 0.25) * view().characterWidth()),
                            2 * view().lineHeight() + view().lineHeight() / 2);
         QTest::mouseDClick(view().viewport(), Qt::LeftButton, {}, point);
         QCOMPARE(view().selectedText(), word);
