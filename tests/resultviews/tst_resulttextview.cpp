@@ -119,6 +119,11 @@ private Q_SLOTS:
         QCOMPARE(view().paintedLines().second, 502);
         QCOMPARE(view().horizontalScrollBar()->value(), view().horizontalScrollBar()->maximum());
 
+        // A line drawn in one run ends where its cells end: the columns of the
+        // text are the columns of the selection, the caret and the mouse.
+        const qreal drawnWidth = QFontMetricsF(view().font()).horizontalAdvance(view().lineText(1));
+        QVERIFY(qAbs(drawnWidth - view().columnOffset(view().lines().lineWidth())) < 1.0);
+
         QTest::keyClick(&view(), Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(view().caret(), (TextPosition{0, 0}));
         QCOMPARE(view().firstVisibleLine(), 0);
