@@ -114,18 +114,6 @@ void TResultSetToTextRenderEngine::computeWidths(const dal::TVirtualTable& table
     }
 }
 
-qint64 TResultSetToTextRenderEngine::renderedLength(const dal::TVirtualTable& table) const
-{
-    qint64 lineLength = 2;
-    for (int field = 0; field < table.fieldCount(); ++field) {
-        const int width = columnWidth(table.fieldDef(field), m_limits);
-        if (width > 0)
-            lineLength += width + 1;
-    }
-    const qint64 rows = table.isOpen() ? table.recordCount() : 0;
-    return lineLength * (rows + 2);
-}
-
 void TResultSetToTextRenderEngine::prepare(const dal::TVirtualTable& table)
 {
     m_decimalPoint = LocaleFormats::decimalPoint();

@@ -25,9 +25,10 @@ class TextLineWriter;
 // ends with a blank followed by "\r\n".
 //
 // The engine has no widgets: the text goes to a sink in chunks, each ending at
-// a line end, so that a text view, a string or standard output can take it.
-// The text is built in UTF-8; renderUtf8() hands it out as it is, render()
-// converts each chunk to UTF-16.
+// a line end, so that a string or standard output can take it; or, after
+// prepare(), one line at a time for a view that shows only some lines
+// (ResultTextLines). The text is built in UTF-8; renderUtf8() hands it out as
+// it is, render() converts each chunk to UTF-16.
 class TResultSetToTextRenderEngine
 {
 public:
@@ -59,10 +60,6 @@ public:
     static constexpr int dashesLine = -1;
     // record is a 0-based record of the table, or headerLine, or dashesLine.
     void appendLineUtf8(const dal::TVirtualTable& table, int record, std::string& target) const;
-
-    // The length of the rendered text in UTF-16 code units when no value
-    // holds a line break (every line is equally long).
-    qint64 renderedLength(const dal::TVirtualTable& table) const;
 
     // One width per field of the last rendered table; 0 for a column left out.
     const std::vector<int>& widths() const { return m_widths; }
