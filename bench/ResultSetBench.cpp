@@ -2,9 +2,9 @@
 
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
-#include "desktop/QsciHeaders.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "resultviews/ResultSetBinding.h"
+#include "resultviews/ResultTextView.h"
 #include "resultviews/TfmeQueryDetails.h"
 #include "resultviews/TfmeQueryDetailsData.h"
 #include "resultviews/VirtualGridModel.h"
@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTableView>
 
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -97,17 +99,39 @@ public:
         });
     }
 
-    // Switching a freshly attached result to text, as after a new run; the
-    // text of the previous run was cleared with the frame.
+    // Switching a freshly attached result to text, as after a new run, up to
+    // the first painted screen; the text of the previous run was cleared with
+    // the frame.
     Timing renderText(TResultSetDataLink& store)
     {
         bind(store);
         const Timing timing = timingOf([&] {
             frame().binding().showTextRendered();
-            frame().textView()->grab();
+            frame().textView()->viewport()->repaint();
         });
         frame().showGrid();
         return timing;
+    }
+
+    // Resident growth from the grid shown to the text view shown and scrolled
+    // to its end with Ctrl+End, painted at the start and at the end.
+    std::size_t textViewMemory(TResultSetDataLink& store)
+    {
+        bind(store);
+        QApplication::processEvents();
+        const std::size_t before = residentBytes();
+        frame().binding().showTextRendered();
+        ResultTextView* view = frame().textView();
+        view->viewport()->repaint();
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(view, &end);
+        view->viewport()->repaint();
+        QApplication::processEvents();
+        const std::size_t after = residentBytes();
+        if (view->paintedLines().second != view->lineCount())
+            throw std::runtime_error("Ctrl+End did not show the last line of the text view");
+        frame().showGrid();
+        return after > before ? after - before : 0;
     }
 
     TfmeQueryDetailsData& frame() { return *m_view.dataFrame(); }
@@ -163,6 +187,7 @@ void runResultSetBenchmarks(const BenchContext& context)
     const Timing bind = firstBind.best(best([&] { return run.bind(*shown); }));
     const Timing sortNvarchar = best([&] { return run.sortByColumn(*shown, fieldIndex(*shown, "name")); });
     const Timing sortFloat = best([&] { return run.sortByColumn(*shown, fieldIndex(*shown, "ratio")); });
+    const std::size_t textViewMemory = run.textViewMemory(*shown);
     const Timing textView = best([&] { return run.renderText(*shown); });
 
     reportTime(context, "store", store);
@@ -170,6 +195,10 @@ void runResultSetBenchmarks(const BenchContext& context)
     reportTime(context, "sort-nvarchar", sortNvarchar);
     reportTime(context, "sort-float", sortFloat);
     reportTime(context, "text-view", textView);
+    context.note(QStringLiteral("text-view-memory: resident set growth %1 bytes from the grid shown to the text view "
+                                "shown and scrolled to its end; the figure is in MB (2^20 bytes)")
+                     .arg(textViewMemory));
+    context.report("text-view-memory", double(textViewMemory) / (1024.0 * 1024.0));
     context.note(QStringLiteral("grid-memory: resident set growth %1 bytes with the result set stored and shown")
                      .arg(added));
     context.report("grid-memory", double(added) / double(context.rawValueBytes));

@@ -9,7 +9,9 @@
 //   bind           attaching it to a result view and painting one screen of cells
 //   sort-nvarchar  a header click sorting the rows grid by the nvarchar(40) column
 //   sort-float     the same by the float column
-//   text-view      rendering it into the text view
+//   text-view      switching to the text view, up to its first painted screen
+//   text-view-memory  resident memory added by showing the text view and
+//                  scrolling it to the end, in MB (not a ratio)
 //   grid-memory    resident memory added by the stored and shown result set,
 //                  over the raw value bytes (not a time ratio)
 // Needs a QApplication.

@@ -1,6 +1,7 @@
 // tessaly-bench: the heavy paths of a result set against a bare engine loop.
 //
-// Builds a fixture table of a million rows in a temporary database, measures
+// Builds a fixture table of a million rows (or as many as "--rows N" asks) in
+// a temporary database, measures
 // a bare sqlite3_step loop over SELECT * FROM t (best of three), and prints each
 // figure as "<name> <ratio>" over that baseline:
 //   copy         TVirtualTable::copyFrom of the result set
@@ -34,7 +35,7 @@
 
 namespace {
 
-constexpr int rowCount = 1'000'000;
+constexpr int defaultRowCount = 1'000'000;
 constexpr int repetitions = 3;
 
 const char* const fixtureSql = R"(
@@ -71,7 +72,7 @@ std::size_t residentBytes()
     return fields.size() > 1 ? std::size_t(fields[1].toULongLong()) * std::size_t(sysconf(_SC_PAGESIZE)) : 0;
 }
 
-void buildFixture(const QString& path)
+void buildFixture(const QString& path, int rowCount)
 {
     dal::TMSCompactConnection::createDatabase(path, QString());
     dal::TMSCompactConnection connection;
@@ -274,7 +275,7 @@ void reportTime(const BenchContext& context, const char* name, const BestTiming&
     context.report(name, timing.cpu / context.baselineCpuSeconds);
 }
 
-int runBenchmarks()
+int runBenchmarks(int rowCount)
 {
     QTemporaryDir folder;
     if (!folder.isValid())
@@ -285,7 +286,7 @@ int runBenchmarks()
     context.rowCount = rowCount;
 
     const Stopwatch fixtureStopwatch;
-    buildFixture(context.databasePath);
+    buildFixture(context.databasePath, rowCount);
     context.note(QStringLiteral("fixture: %1 rows in %2, built in %3 s")
                      .arg(rowCount).arg(context.databasePath).arg(fixtureStopwatch.elapsed().wall, 0, 'f', 1));
     context.note(QStringLiteral("times: best of %1 rounds that alternate baseline, copy and render; "
@@ -320,8 +321,19 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    int rowCount = defaultRowCount;
+    const QStringList arguments = QApplication::arguments();
+    const qsizetype rowsOption = arguments.indexOf(QStringLiteral("--rows"));
+    if (rowsOption >= 0) {
+        bool valid = false;
+        rowCount = arguments.value(rowsOption + 1).toInt(&valid);
+        if (!valid || rowCount < 1) {
+            std::fprintf(stderr, "tessaly-bench: --rows needs a positive number of rows\n");
+            return 2;
+        }
+    }
     try {
-        return runBenchmarks();
+        return runBenchmarks(rowCount);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tessaly-bench: %s\n", error.what());
         return 1;

@@ -114,25 +114,45 @@ void TResultSetToTextRenderEngine::computeWidths(const dal::TVirtualTable& table
     }
 }
 
-qint64 TResultSetToTextRenderEngine::renderedLength(const dal::TVirtualTable& table) const
-{
-    qint64 lineLength = 2;
-    for (int field = 0; field < table.fieldCount(); ++field) {
-        const int width = columnWidth(table.fieldDef(field), m_limits);
-        if (width > 0)
-            lineLength += width + 1;
-    }
-    const qint64 rows = table.isOpen() ? table.recordCount() : 0;
-    return lineLength * (rows + 2);
-}
-
-void TResultSetToTextRenderEngine::renderUtf8(const dal::TVirtualTable& table, const Utf8Sink& sink)
+void TResultSetToTextRenderEngine::prepare(const dal::TVirtualTable& table)
 {
     m_decimalPoint = LocaleFormats::decimalPoint();
     m_timeSeparator = LocaleFormats::timeSeparator();
     computeWidths(table);
+}
+
+int TResultSetToTextRenderEngine::lineWidth() const
+{
+    int width = 0;
+    for (const int column : m_widths) {
+        if (column > 0)
+            width += column + 1;
+    }
+    return width;
+}
+
+void TResultSetToTextRenderEngine::appendLineUtf8(const dal::TVirtualTable& table, int record,
+                                                  std::string& target) const
+{
+    const TextLineWriter::Sink sink = [&target](QByteArrayView chunk) {
+        target.append(chunk.data(), std::size_t(chunk.size()));
+    };
+    TextLineWriter writer(sink, std::size_t(lineWidth()) * 2 + 16);
+    if (record == headerLine)
+        writeHeader(table, writer);
+    else if (record == dashesLine)
+        writeDashes(table, writer);
+    else
+        writeRow(table, record, writer);
+    writer.flush();
+}
+
+void TResultSetToTextRenderEngine::renderUtf8(const dal::TVirtualTable& table, const Utf8Sink& sink)
+{
+    prepare(table);
     TextLineWriter writer(sink);
     writeHeader(table, writer);
+    writeDashes(table, writer);
     const int rows = table.isOpen() ? table.recordCount() : 0;
     for (int row = 0; row < rows; ++row)
         writeRow(table, row, writer);
@@ -159,6 +179,10 @@ void TResultSetToTextRenderEngine::writeHeader(const dal::TVirtualTable& table, 
             writer.text(table.fieldDef(field).name, width);
     }
     writer.endLine();
+}
+
+void TResultSetToTextRenderEngine::writeDashes(const dal::TVirtualTable& table, TextLineWriter& writer) const
+{
     for (int field = 0; field < table.fieldCount(); ++field) {
         const int width = m_widths[std::size_t(field)];
         if (width > 0)

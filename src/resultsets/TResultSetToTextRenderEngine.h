@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace dal {
@@ -24,9 +25,10 @@ class TextLineWriter;
 // ends with a blank followed by "\r\n".
 //
 // The engine has no widgets: the text goes to a sink in chunks, each ending at
-// a line end, so that a text view, a string or standard output can take it.
-// The text is built in UTF-8; renderUtf8() hands it out as it is, render()
-// converts each chunk to UTF-16.
+// a line end, so that a string or standard output can take it; or, after
+// prepare(), one line at a time for a view that shows only some lines
+// (ResultTextLines). The text is built in UTF-8; renderUtf8() hands it out as
+// it is, render() converts each chunk to UTF-16.
 class TResultSetToTextRenderEngine
 {
 public:
@@ -44,9 +46,20 @@ public:
     void renderUtf8(const dal::TVirtualTable& table, const Utf8Sink& sink);
     QString renderToString(const dal::TVirtualTable& table);
 
-    // The length of the rendered text in UTF-16 code units when no value
-    // holds a line break (every line is equally long).
-    qint64 renderedLength(const dal::TVirtualTable& table) const;
+    // --- single lines, for views that render only the lines they show ---
+    // Takes the widths and the locale's separators for table, as render() does
+    // before its first line; afterwards the line functions below read the table
+    // without changing the engine (so several threads may call them at once).
+    void prepare(const dal::TVirtualTable& table);
+    // UTF-16 code units of every line of the prepared table without its "\r\n":
+    // the text is fixed-width, so every line is equally long, also one whose
+    // values hold line breaks.
+    int lineWidth() const;
+    // Lines as render() writes them, "\r\n" included, appended as UTF-8.
+    static constexpr int headerLine = -2;
+    static constexpr int dashesLine = -1;
+    // record is a 0-based record of the table, or headerLine, or dashesLine.
+    void appendLineUtf8(const dal::TVirtualTable& table, int record, std::string& target) const;
 
     // One width per field of the last rendered table; 0 for a column left out.
     const std::vector<int>& widths() const { return m_widths; }
@@ -58,6 +71,7 @@ public:
 private:
     void computeWidths(const dal::TVirtualTable& table);
     void writeHeader(const dal::TVirtualTable& table, TextLineWriter& writer) const;
+    void writeDashes(const dal::TVirtualTable& table, TextLineWriter& writer) const;
     void writeRow(const dal::TVirtualTable& table, int row, TextLineWriter& writer) const;
     void writeValue(const dal::TVirtualTable& table, int row, int field, TextLineWriter& writer) const;
     void writeBinary(const dal::TVirtualTable& table, int row, int field, TextLineWriter& writer) const;

@@ -57,7 +57,7 @@ int sequenceLength(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 
 
 } // namespace
 
-TextLineWriter::TextLineWriter(const Sink& sink) : m_sink(sink) { m_buffer.reserve(chunkSize + 64 * 1024); }
+TextLineWriter::TextLineWriter(const Sink& sink, std::size_t reserve) : m_sink(sink) { m_buffer.reserve(reserve); }
 
 qsizetype TextLineWriter::utf16Length(QByteArrayView text)
 {

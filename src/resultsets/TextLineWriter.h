@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QStringView>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -17,7 +18,10 @@ class TextLineWriter
 public:
     using Sink = std::function<void(QByteArrayView chunk)>;
 
-    explicit TextLineWriter(const Sink& sink);
+    // A writer of a whole text reserves room for a chunk; one that writes a few
+    // lines can ask for less.
+    static constexpr std::size_t chunkReserve = 320 * 1024;
+    explicit TextLineWriter(const Sink& sink, std::size_t reserve = chunkReserve);
 
     void text(QStringView text, int width);
     // text given as UTF-8

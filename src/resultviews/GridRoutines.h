@@ -4,7 +4,7 @@
 
 class QAbstractItemView;
 class QTableView;
-class QsciScintilla;
+class ResultTextView;
 class TCollapsiblePanel;
 
 // The n-th top-level node of a bound grid in node order, 1 being the first:
@@ -19,14 +19,8 @@ QModelIndex NodeAt(const QAbstractItemView* grid, int n);
 void SetupGrid(QTableView* grid);
 
 // The look of the read-only result text view: fixed-pitch "Courier New" at 10
-// points, line numbers, both scroll bars, no word wrap, no undo history, UTF-8
-// text with CR LF line ends, and a document without styling so that very long
-// texts take only their own bytes.
-void SetupTextView(QsciScintilla* view);
-
-// Widens the line-number margin of a text view (never below 30 pixels) so that
-// the number of its last line fits.
-void fitLineNumberMargin(QsciScintilla* view);
+// points, the colours of the palette, both scroll bars, no word wrap.
+void SetupTextView(ResultTextView* view);
 
 // The height a folding panel needs to show rows rows of its grid (0: the rows the grid has):
 // one more row than asked for, each a default row height and a grid line, plus the grid's

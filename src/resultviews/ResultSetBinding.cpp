@@ -1,14 +1,13 @@
 #include "resultviews/ResultSetBinding.h"
 
-#include "desktop/QsciHeaders.h"
 #include "desktop/WaitCursor.h"
-#include "resultsets/ChunkPipeline.h"
 #include "resultsets/NodeSorter.h"
+#include "resultsets/ResultTextLines.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "resultviews/ColumnWidths.h"
 #include "resultviews/GridRoutines.h"
 #include "resultviews/ResultSetFinder.h"
-#include "resultviews/TextViewSink.h"
+#include "resultviews/ResultTextView.h"
 #include "resultviews/TfmeQueryDetailsData.h"
 #include "resultviews/VirtualGridModel.h"
 
@@ -53,6 +52,9 @@ void ResultSetBinding::detach()
         QObject::disconnect(connection);
     m_connections.clear();
     if (m_store) {
+        // The text view's lines read the store.
+        m_frame.textView()->clear();
+        m_frame.setTextRendered(false);
         m_frame.rowsModel()->clearTextProvider();
         m_frame.setTextRequestHandler(nullptr);
         m_definitionsLink.unbind(false);
@@ -99,6 +101,10 @@ void ResultSetBinding::connectRowsGrid()
     m_connections.push_back(QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, grid,
                                              [this](int column) { rowsHeaderClicked(column); }));
     m_frame.setTextRequestHandler([this] { showTextRendered(); });
+    // The text view follows the grid's node order as sorting changes it.
+    QWidget* textViewport = m_frame.textView()->viewport();
+    m_connections.push_back(QObject::connect(m_frame.rowsModel(), &QAbstractItemModel::layoutChanged, textViewport,
+                                             [textViewport] { textViewport->update(); }));
 }
 
 void ResultSetBinding::rowsHeaderClicked(int column)
@@ -128,28 +134,23 @@ void ResultSetBinding::sortRows(int column)
     m_sortedColumn = column;
 }
 
+// The view renders the lines it paints from the store, in the rows grid's
+// order; "rendering" is only preparing the renderer's widths.
 void ResultSetBinding::showTextRendered()
 {
     if (!m_store)
         return;
     if (!m_frame.isTextRendered()) {
-        QsciScintilla* view = m_frame.textView();
-        {
-            const WaitCursor waitCursor;
-            const dal::TVirtualTable& rows = m_store->rowsTable();
+        ResultTextView* view = m_frame.textView();
+        const dal::TVirtualTable& rows = m_store->rowsTable();
+        if (rows.isOpen()) {
             TResultSetToTextRenderEngine& renderer = m_store->renderer();
-            TextViewSink sink(*view, renderer.renderedLength(rows));
-            // The rows table is read by the rendering thread alone until the
-            // pipeline returns; this thread only fills the text view.
-            if (rows.isOpen())
-                ChunkPipeline::run([&](const ChunkPipeline::Sink& chunks) { renderer.renderUtf8(rows, chunks); },
-                                   [&sink](QByteArrayView chunk) { sink.append(chunk); });
+            renderer.prepare(rows);
+            view->setLines(ResultTextLines(rows, renderer, &m_frame.rowsModel()->nodeOrder()));
+        } else {
+            view->clear();
         }
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        fitLineNumberMargin(view);
         m_frame.setTextRendered(true);
-        view->setCursorPosition(0, 0);
     }
     m_frame.showText();
 }
@@ -159,7 +160,7 @@ void ResultSetBinding::copy()
     if (!m_store)
         return;
     if (m_frame.isTextShown()) {
-        QApplication::clipboard()->setText(m_frame.textView()->selectedText());
+        m_frame.textView()->copy();
         return;
     }
     const QModelIndex focused = m_frame.rowsGrid()->currentIndex();

@@ -1,6 +1,6 @@
 #include "resultviews/TfmeQueryDetails.h"
 
-#include "desktop/QsciHeaders.h"
+#include "resultviews/ResultTextView.h"
 #include "resultviews/TfmeQueryDetailsData.h"
 #include "resultviews/VirtualGridModel.h"
 
@@ -40,9 +40,9 @@ void TfmeQueryDetails::initialise(int windowId)
 void TfmeQueryDetails::clear() { m_frameQueryDetailsData->clear(); }
 
 QTableView* TfmeQueryDetails::rowsGrid() const { return m_frameQueryDetailsData->rowsGrid(); }
-QsciScintilla* TfmeQueryDetails::textView() const { return m_frameQueryDetailsData->textView(); }
+ResultTextView* TfmeQueryDetails::textView() const { return m_frameQueryDetailsData->textView(); }
 QTableView* TfmeQueryDetails::columnGrid() const { return m_frameQueryDetailsData->columnGrid(); }
 int TfmeQueryDetails::rowCount() const { return m_frameQueryDetailsData->rowsModel()->nodeCount(); }
-void TfmeQueryDetails::selectAll() { m_frameQueryDetailsData->textView()->selectAll(true); }
+void TfmeQueryDetails::selectAll() { m_frameQueryDetailsData->textView()->selectAll(); }
 int TfmeQueryDetails::columnsWidth() const { return m_frameQueryDetailsData->columnsWidth(); }
 void TfmeQueryDetails::setColumnsWidth(int width) { m_frameQueryDetailsData->setColumnsWidth(width); }

@@ -4,7 +4,7 @@
 
 class QTabWidget;
 class QTableView;
-class QsciScintilla;
+class ResultTextView;
 class TfmeQueryDetailsData;
 
 // The result set view of one result tab, as the SQL window addresses it: a
@@ -23,7 +23,7 @@ public:
 
     TfmeQueryDetailsData* dataFrame() const { return m_frameQueryDetailsData; }
     QTableView* rowsGrid() const;
-    QsciScintilla* textView() const;
+    ResultTextView* textView() const;
     QTableView* columnGrid() const;
     int windowId() const { return m_windowId; }
     // Nodes of the rows grid, hidden ones included.

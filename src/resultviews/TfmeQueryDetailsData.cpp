@@ -4,9 +4,9 @@
 #include "controls/ResultButtonIcons.h"
 #include "controls/TqorSplitterEx.h"
 #include "core/Translation.h"
-#include "desktop/QsciHeaders.h"
 #include "resultviews/GridRoutines.h"
 #include "resultviews/ResultSetBinding.h"
+#include "resultviews/ResultTextView.h"
 #include "resultviews/VirtualGridModel.h"
 
 #include <QButtonGroup>
@@ -24,21 +24,6 @@ constexpr int gridButtonFromRight = 54;
 constexpr int textButtonFromRight = 30;
 constexpr int highlightedMatchesShown = 100;
 constexpr int highlightedMatchesLimit = 101;
-
-// Everything but these separates no words in the text view: tab, line feed,
-// carriage return, blank and $ % & , . / : ; < = >.
-QByteArray textViewWordCharacters()
-{
-    const QByteArray separators = QByteArrayLiteral("$%&,./:;<=>");
-    QByteArray characters;
-    for (int c = 0x21; c < 0x7F; ++c) {
-        if (!separators.contains(char(c)))
-            characters.append(char(c));
-    }
-    for (int c = 0x80; c < 0x100; ++c)
-        characters.append(char(c));
-    return characters;
-}
 
 } // namespace
 
@@ -99,7 +84,7 @@ void TfmeQueryDetailsData::createRowViews()
 {
     m_vstQueryResults = new QTableView(m_pnlRows->body());
     m_vstQueryResults->setObjectName(QStringLiteral("vstQueryResults"));
-    m_mmResults = new QsciScintilla(m_pnlRows->body());
+    m_mmResults = new ResultTextView(m_pnlRows->body());
     m_mmResults->setObjectName(QStringLiteral("mmResults"));
     m_mmResults->setAccessibleName(QStringLiteral("Results in text"));
     auto* layout = new QHBoxLayout(m_pnlRows->body());
@@ -145,13 +130,6 @@ void TfmeQueryDetailsData::createButtons()
     repositionButtons();
 }
 
-void TfmeQueryDetailsData::setupTextViewBehaviour()
-{
-    SetupTextView(m_mmResults);
-    const QByteArray wordCharacters = textViewWordCharacters();
-    m_mmResults->SendScintilla(QsciScintillaBase::SCI_SETWORDCHARS, 0UL, wordCharacters.constData());
-}
-
 void TfmeQueryDetailsData::initialise(int windowId)
 {
     m_windowId = windowId;
@@ -161,7 +139,7 @@ void TfmeQueryDetailsData::initialise(int windowId)
 void TfmeQueryDetailsData::reset()
 {
     SetupGrid(m_vstQueryResults);
-    setupTextViewBehaviour();
+    SetupTextView(m_mmResults);
     const bool text = !m_btnResultsToGrid->isChecked();
     m_vstQueryResults->setVisible(!text);
     m_mmResults->setVisible(text);
@@ -176,9 +154,7 @@ void TfmeQueryDetailsData::clear()
 {
     m_binding->detach();
     rowsModel()->clearNodes();
-    m_mmResults->setReadOnly(false);
-    m_mmResults->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-    m_mmResults->setReadOnly(true);
+    m_mmResults->clear();
     m_textRendered = false;
     m_gridMatchCount = -1;
     m_textMatchCount = -1;

@@ -9,7 +9,7 @@ class QSplitter;
 class ResultSetBinding;
 class QTableView;
 class QToolButton;
-class QsciScintilla;
+class ResultTextView;
 
 class CaptionPanel;
 class VirtualGridModel;
@@ -70,7 +70,7 @@ public:
 
     QTableView* rowsGrid() const { return m_vstQueryResults; }
     QTableView* columnGrid() const { return m_grdColumnDefs; }
-    QsciScintilla* textView() const { return m_mmResults; }
+    ResultTextView* textView() const { return m_mmResults; }
     VirtualGridModel* rowsModel() const;
     VirtualGridModel* columnModel() const;
     QToolButton* gridButton() const { return m_btnResultsToGrid; }
@@ -86,7 +86,6 @@ private:
     void createRowViews();
     void createButtons();
     QToolButton* createHeaderButton(const QString& name, const QString& hint, const QIcon& icon);
-    void setupTextViewBehaviour();
     void btnResultsToTextClick();
     void grdColumnDefsDblClick();
     void splitColumnsMoved();
@@ -107,7 +106,7 @@ private:
     CaptionPanel* m_pnlRows = nullptr;
     QTableView* m_grdColumnDefs = nullptr;
     QTableView* m_vstQueryResults = nullptr;
-    QsciScintilla* m_mmResults = nullptr;
+    ResultTextView* m_mmResults = nullptr;
     QToolButton* m_btnResultsToGrid = nullptr;
     QToolButton* m_btnResultsToText = nullptr;
     QToolButton* m_btnDisplayAll = nullptr;

@@ -16,6 +16,7 @@
 #include "desktop/QsciHeaders.h"
 #include "platform/AccountName.h"
 #include "resultviews/ResultSetBinding.h"
+#include "resultviews/ResultTextView.h"
 #include "resultviews/TfmeQueryDetails.h"
 #include "resultviews/TfmeQueryDetailsData.h"
 #include "sqlwindow/ScriptBlock.h"

@@ -5,10 +5,11 @@
 #include "controls/CaptionPanel.h"
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
-#include "desktop/QsciHeaders.h"
 #include "resultsets/TResultSetDataLink.h"
+#include "resultsets/TResultSetToTextRenderEngine.h"
 #include "resultviews/ColumnWidths.h"
 #include "resultviews/ResultSetBinding.h"
+#include "resultviews/ResultTextView.h"
 #include "resultviews/TfmeQueryDetails.h"
 #include "resultviews/TfmeQueryDetailsData.h"
 #include "resultviews/VirtualGridModel.h"
@@ -128,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(!rowsGrid().isHidden());
         QVERIFY(frame().textView()->isHidden());
         QVERIFY(frame().textView()->isReadOnly());
-        QCOMPARE(frame().textView()->marginWidth(0), 30);
+        QCOMPARE(frame().textView()->gutterWidth(), 30);
         QCOMPARE(frame().findChild<QSplitter*>(QStringLiteral("splitColumns"))->handleWidth(), 5);
 
         auto* rowsPanel = m_view->findChild<QWidget*>(QStringLiteral("pnlRows"));
@@ -217,37 +218,99 @@ private Q_SLOTS:
     void textIsRenderedOncePerRun()
     {
         run(QStringLiteral("SELECT id, name FROM items ORDER BY id"));
-        QsciScintilla* text = frame().textView();
+        ResultTextView* text = frame().textView();
         QVERIFY(!frame().isTextRendered());
         QTest::mouseClick(frame().textButton(), Qt::LeftButton);
         QVERIFY(frame().isTextShown());
         QVERIFY(rowsGrid().isHidden());
         QVERIFY(frame().isTextRendered());
-        QVERIFY(text->text().startsWith(QStringLiteral("id          name                 \r\n")));
-        QCOMPARE(text->lines(), 6);
+        QCOMPARE(text->lineText(0) + QStringLiteral("\r\n"), QStringLiteral("id          name                 \r\n"));
+        QCOMPARE(text->lineCount(), 5); // header, dashes, three rows
 
-        // Switching back and forth keeps the rendered text as it is.
-        text->setReadOnly(false);
-        text->setText(QStringLiteral("kept"));
-        text->setReadOnly(true);
+        // Switching back and forth keeps the rendered text as it is: rendering
+        // again would put the caret back at the start.
+        text->setSelection({2, 1}, {3, 4});
         QTest::mouseClick(frame().gridButton(), Qt::LeftButton);
         QVERIFY(!rowsGrid().isHidden());
         QVERIFY(text->isHidden());
         QTest::mouseClick(frame().textButton(), Qt::LeftButton);
-        QCOMPARE(text->text(), QStringLiteral("kept"));
+        QCOMPARE(text->anchor(), (TextPosition{2, 1}));
+        QCOMPARE(text->caret(), (TextPosition{3, 4}));
 
         // A new run in text mode renders at once, with the plain row count.
         frame().setTextCounts(3, 4, 2);
         run(QStringLiteral("SELECT id FROM items WHERE id > 1"));
         QVERIFY(frame().isTextShown());
-        QVERIFY(text->text().startsWith(QStringLiteral("id          \r\n")));
+        QCOMPARE(text->lineText(0) + QStringLiteral("\r\n"), QStringLiteral("id          \r\n"));
+        QCOMPARE(text->caret(), (TextPosition{0, 0}));
+        QVERIFY(!text->hasSelectedText());
         QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 2"));
-        QCOMPARE(text->marginWidth(0), 30);
+        QCOMPARE(text->gutterWidth(), 30);
 
         // Line numbers of a long text still fit their margin.
         run(QStringLiteral("SELECT id FROM big"));
-        QCOMPARE(text->lines(), 10003);
-        QVERIFY(text->marginWidth(0) > 30);
+        QCOMPARE(text->lineCount(), 10002);
+        QVERIFY(text->gutterWidth() > 30);
+        QVERIFY(text->gutterWidth() >= text->fontMetrics().horizontalAdvance(QStringLiteral("10002")));
+    }
+
+    void textFollowsTheGridsSortOrder()
+    {
+        run(QStringLiteral("SELECT id, name, amount FROM items ORDER BY id"));
+        TResultSetToTextRenderEngine renderer;
+        const QStringList rendered = renderer.renderToString(m_store->rowsTable()).split(QStringLiteral("\r\n"));
+        ResultTextView* text = frame().textView();
+        clickHeader(rowsGrid(), 1); // name, ascending: Alpha (2), beta (1), gamma (3)
+        QTest::mouseClick(frame().textButton(), Qt::LeftButton);
+        QCOMPARE(text->lineText(0), rendered[0]);
+        QCOMPARE(text->lineText(1), rendered[1]);
+        QCOMPARE(text->lineText(2), rendered[2 + 1]);
+        QCOMPARE(text->lineText(3), rendered[2 + 0]);
+        QCOMPARE(text->lineText(4), rendered[2 + 2]);
+
+        // Sorting again while the text is rendered: the text follows.
+        QTest::mouseClick(frame().gridButton(), Qt::LeftButton);
+        clickHeader(rowsGrid(), 1); // descending: gamma, beta, Alpha
+        QTest::mouseClick(frame().textButton(), Qt::LeftButton);
+        text->viewport()->repaint();
+        QCOMPARE(text->paintedLines(), (std::pair<qint64, qint64>(0, 5)));
+        QCOMPARE(text->lineText(2), rendered[2 + 2]);
+        QCOMPARE(text->lineText(3), rendered[2 + 0]);
+        QCOMPARE(text->lineText(4), rendered[2 + 1]);
+        text->setSelection({2, 0}, {4, 0});
+        frame().binding().copy();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 rendered[2 + 2] + QStringLiteral("\r\n") + rendered[2 + 0] + QStringLiteral("\r\n"));
+    }
+
+    void textViewAfterTheResultSetIsClearedAndRefilled()
+    {
+        run(QStringLiteral("SELECT id, name FROM items ORDER BY id"));
+        QTest::mouseClick(frame().textButton(), Qt::LeftButton);
+        ResultTextView* text = frame().textView();
+        text->setSelection({2, 0}, {3, 4});
+        QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 3"));
+
+        m_view->clear();
+        m_store->clear();
+        QCOMPARE(text->lineCount(), 0);
+        QVERIFY(!text->hasSelectedText());
+        QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 0"));
+        text->viewport()->repaint();
+        QCOMPARE(text->paintedLines().second, 0);
+
+        run(QStringLiteral("SELECT id FROM big WHERE id <= 40"));
+        QVERIFY(frame().isTextShown());
+        QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 40"));
+        QCOMPARE(text->lineCount(), 42);
+        QCOMPARE(text->caret(), (TextPosition{0, 0}));
+        QCOMPARE(text->firstVisibleLine(), 0);
+        QVERIFY(text->lineText(41).startsWith(QStringLiteral("40 ")));
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        text->viewport()->repaint();
+        QCOMPARE(text->paintedLines().second, 42);
+        QCOMPARE(text->caret().line, 41);
     }
 
     void rowsCaptionRules_data()
@@ -309,10 +372,10 @@ private Q_SLOTS:
         QCOMPARE(clipboard->text(), QStringLiteral("Alpha"));
 
         QTest::mouseClick(frame().textButton(), Qt::LeftButton);
-        frame().textView()->setSelection(0, 0, 0, 2);
+        frame().textView()->setSelection({0, 0}, {0, 2});
         frame().binding().copy();
         QCOMPARE(clipboard->text(), QStringLiteral("id"));
-        frame().textView()->setSelection(0, 0, 0, 0);
+        frame().textView()->setSelection({0, 0}, {0, 0});
         frame().binding().copy();
         QCOMPARE(clipboard->text(), QString());
     }

@@ -12,6 +12,7 @@
 #include "platform/AccountName.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramFolder.h"
+#include "resultviews/ResultTextView.h"
 #include "resultviews/TfmeQueryDetails.h"
 #include "shell/TfrmMain.h"
 #include "sqlwindow/TSQLCompact30HighlighterU.h"

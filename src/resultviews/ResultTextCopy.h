@@ -1,0 +1,73 @@
+#pragma once
+
+#include "resultsets/ResultTextLines.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <utility>
+#include <thread>
+#include <vector>
+
+class QProgressDialog;
+class QWidget;
+class QTimer;
+
+// Copies a range of a result text view to the clipboard. A short range is
+// copied at once; a long one (asyncLineCount lines or asyncLength code units
+// and more) is built on a
+// worker thread while a progress dialog with Cancel shows how far it got, and
+// goes to the clipboard when it is complete. A range longer than the clipboard
+// takes (clipboardLimit code units) is refused with a message.
+//
+// The worker reads the store through a copy of the line order taken at the
+// start, so that sorting the grid meanwhile changes nothing it reads; the
+// view cancels the copy (and waits for the worker) before its lines change.
+class ResultTextCopy : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 asyncLineCount = 20000;
+    static constexpr qint64 asyncLength = 8 * 1024 * 1024;
+    // The largest text put on the clipboard, in UTF-16 code units: 2^29. The
+    // clipboard keeps the text (2 bytes a code unit) and hands other programs
+    // a UTF-8 copy made in one piece (up to 3 bytes a code unit), so this keeps
+    // that copy below the 2^31 bytes that programs reading it into one buffer
+    // with a 32-bit length (Qt 5 programs among them) can take.
+    static constexpr qint64 clipboardLimit = qint64(1) << 29;
+
+    // The message shown instead of copying length code units; empty when the
+    // clipboard takes them.
+    static QString refusal(qint64 length);
+
+    // Copies from..to of lines for view (the owner of the job and of its dialog).
+    static void start(QWidget* view, const ResultTextLines& lines, TextPosition from, TextPosition to);
+    // Cancels a copy of view that is still running and waits for its worker.
+    static void cancel(QWidget* view);
+    // Whether view has a copy running.
+    static bool isRunning(const QWidget* view);
+
+    ~ResultTextCopy() override;
+
+Q_SIGNALS:
+    void finished(bool copied);
+
+private:
+    ResultTextCopy(QWidget* view, const ResultTextLines& lines, TextPosition from, TextPosition to);
+    void poll();
+    void stop();
+
+    std::vector<int> m_order;
+    ResultTextLines m_lines;
+    TextPosition m_from;
+    TextPosition m_to;
+    QString m_text;
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_done{false};
+    std::atomic<qint64> m_linesDone{0};
+    bool m_complete = false;
+    std::thread m_worker;
+    QPointer<QProgressDialog> m_progress;
+    QTimer* m_timer = nullptr;
+};

@@ -1,0 +1,131 @@
+#include "TestEnvironment.h"
+#include "TestFixtures.h"
+
+#include "dal/TVirtualTable.h"
+#include "resultsets/ResultTextLines.h"
+#include "resultsets/TResultSetToTextRenderEngine.h"
+
+using fixtures::field;
+
+using dal::DataType;
+using dal::TVirtualTable;
+
+namespace {
+
+// Rows with a NULL, a value wider than its column, non-ASCII text (a
+// surrogate pair cut at the column's edge among them) and a memo holding a line break.
+void fill(TVirtualTable& table)
+{
+    table.addField(field(QStringLiteral("id"), DataType::Integer));
+    table.addField(field(QStringLiteral("name"), DataType::WideString, 6));
+    table.addField(field(QStringLiteral("note"), DataType::Memo));
+    table.open();
+    table.appendRecord({1, QStringLiteral("beta"), QStringLiteral("first")});
+    table.appendRecord({2, QVariant(), QStringLiteral("two\r\nlines")});
+    table.appendRecord({3, QStringLiteral("much wider than six"), QVariant()});
+    table.appendRecord({4, QStringLiteral("Grüße\U0001F600"), QStringLiteral("日本語")});
+    table.appendRecord({5, QStringLiteral("\U0001F600\U0001F600\U0001F600x"), QStringLiteral("")});
+}
+
+QStringList renderedLines(const TVirtualTable& table)
+{
+    TResultSetToTextRenderEngine engine;
+    const QString text = engine.renderToString(table);
+    // Split at the line ends of the rows, not at a line break inside a value:
+    // every line is equally long.
+    const int stride = int(text.indexOf(QStringLiteral("\r\n"))) + 2;
+    QStringList lines;
+    for (qsizetype start = 0; start < text.size(); start += stride)
+        lines << text.mid(start, stride - 2);
+    return lines;
+}
+
+} // namespace
+
+class TestResultTextLines : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void linesAreTheRenderersLines()
+    {
+        TVirtualTable table;
+        fill(table);
+        TResultSetToTextRenderEngine renderer;
+        renderer.prepare(table);
+        const ResultTextLines lines(table, renderer);
+        const QStringList expected = renderedLines(table);
+        QCOMPARE(lines.lineCount(), 7);
+        QCOMPARE(qsizetype(lines.lineCount()), expected.size());
+        for (int line = 0; line < expected.size(); ++line) {
+            QCOMPARE(lines.line(line), expected[line]);
+            QCOMPARE(lines.line(line).size(), lines.lineWidth());
+        }
+        QVERIFY(lines.line(3).contains(QStringLiteral("NULL")));
+        QVERIFY(lines.line(3).contains(QStringLiteral("two\r\nlines")));
+        QCOMPARE(lines.line(7), QString());
+    }
+
+    void linesFollowAnOrder()
+    {
+        TVirtualTable table;
+        fill(table);
+        TResultSetToTextRenderEngine renderer;
+        renderer.prepare(table);
+        std::vector<int> order{4, 3, 2, 1, 0};
+        const ResultTextLines lines(table, renderer, &order);
+        const QStringList expected = renderedLines(table);
+        QCOMPARE(lines.line(0), expected[0]);
+        QCOMPARE(lines.line(1), expected[1]);
+        for (int position = 0; position < 5; ++position)
+            QCOMPARE(lines.line(2 + position), expected[2 + order[std::size_t(position)]]);
+        // The order is followed as it changes.
+        order = {0, 1, 2, 3, 4};
+        QCOMPARE(lines.line(2), expected[2]);
+        QCOMPARE(lines.recordOfLine(6), 4);
+        QCOMPARE(lines.recordOfLine(1), -1);
+    }
+
+    void textBetweenPlacesIsTheRenderedText()
+    {
+        TVirtualTable table;
+        fill(table);
+        TResultSetToTextRenderEngine renderer;
+        const QString whole = renderer.renderToString(table);
+        renderer.prepare(table);
+        const ResultTextLines lines(table, renderer);
+        QCOMPARE(lines.textLength(), whole.size());
+        QCOMPARE(lines.text({0, 0}, {lines.lineCount(), 0}), whole);
+        const TextPosition from{1, 3};
+        const TextPosition to{4, 7};
+        const qint64 start = lines.offsetOf(from);
+        const qint64 end = lines.offsetOf(to);
+        QCOMPARE(lines.text(from, to), whole.mid(start, end - start));
+        QCOMPARE(lines.text(to, from), whole.mid(start, end - start));
+        QCOMPARE(lines.positionOf(start), from);
+        QCOMPARE(lines.positionOf(end), to);
+
+        QString stopped;
+        int asked = 0;
+        QVERIFY(lines.appendText(from, to, stopped, [&asked](qint64) { return ++asked < 1; }));
+        QCOMPARE(stopped, whole.mid(start, end - start)); // too short to be asked
+    }
+
+    void emptyResultSetHasHeaderAndDashes()
+    {
+        TVirtualTable table;
+        table.addField(field(QStringLiteral("id"), DataType::Integer));
+        table.open();
+        TResultSetToTextRenderEngine renderer;
+        renderer.prepare(table);
+        const ResultTextLines lines(table, renderer);
+        QCOMPARE(lines.lineCount(), 2);
+        QCOMPARE(lines.line(0), QStringLiteral("id          "));
+        QCOMPARE(lines.line(1), QStringLiteral("----------- "));
+        QVERIFY(ResultTextLines().isEmpty());
+        QCOMPARE(ResultTextLines().lineCount(), 0);
+    }
+};
+
+TESSALY_TEST_MAIN(TestResultTextLines)
+#include "tst_resulttextlines.moc"
