@@ -2,6 +2,7 @@
 
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
+#include "resultsets/ResultSetWriter.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "resultviews/ResultSetBinding.h"
 #include "resultviews/ResultTextView.h"
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -155,6 +157,21 @@ Timing best(const std::function<Timing()>& measure)
     return fastest;
 }
 
+// Writing the whole stored result set to a file, as an export does.
+Timing exportToFile(const TResultSetDataLink& store, ExportFormat format)
+{
+    const QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("export")));
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("the export file cannot be written");
+    return timingOf([&] {
+        ResultSetWriter(store, ExportLayout::natural(store)).write(format, [&file](QByteArrayView bytes) {
+            file.write(bytes.data(), bytes.size());
+        });
+        file.flush();
+    });
+}
+
 // A time figure is the ratio of CPU times; the wall-clock ratio goes on a note.
 void reportTime(const BenchContext& context, const char* name, const Timing& timing)
 {
@@ -189,12 +206,16 @@ void runResultSetBenchmarks(const BenchContext& context)
     const Timing sortFloat = best([&] { return run.sortByColumn(*shown, fieldIndex(*shown, "ratio")); });
     const std::size_t textViewMemory = run.textViewMemory(*shown);
     const Timing textView = best([&] { return run.renderText(*shown); });
+    const Timing exportCsv = best([&] { return exportToFile(*shown, ExportFormat::Csv); });
+    const Timing exportJson = best([&] { return exportToFile(*shown, ExportFormat::Json); });
 
     reportTime(context, "store", store);
     reportTime(context, "bind", bind);
     reportTime(context, "sort-nvarchar", sortNvarchar);
     reportTime(context, "sort-float", sortFloat);
     reportTime(context, "text-view", textView);
+    reportTime(context, "export-csv", exportCsv);
+    reportTime(context, "export-json", exportJson);
     context.note(QStringLiteral("text-view-memory: resident set growth %1 bytes from the grid shown to the text view "
                                 "shown and scrolled to its end; the figure is in MB (2^20 bytes)")
                      .arg(textViewMemory));

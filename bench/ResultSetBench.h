@@ -10,6 +10,8 @@
 //   sort-nvarchar  a header click sorting the rows grid by the nvarchar(40) column
 //   sort-float     the same by the float column
 //   text-view      switching to the text view, up to its first painted screen
+//   export-csv     writing the result set to a CSV file
+//   export-json    writing it to a JSON file
 //   text-view-memory  resident memory added by showing the text view and
 //                  scrolling it to the end, in MB (not a ratio)
 //   grid-memory    resident memory added by the stored and shown result set,

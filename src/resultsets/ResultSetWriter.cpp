@@ -5,21 +5,24 @@
 #include "resultsets/TResultSetDataLink.h"
 
 #include <QFileInfo>
-#include <QLocale>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
 
-constexpr qsizetype chunkSize = 1 << 20;
+constexpr qsizetype chunkCharacters = 1 << 18;
 constexpr qsizetype progressStep = 4096;
 constexpr int exactDoubleDigits = 15;
+// The field tag of a memo the store holds in UTF-16.
+constexpr int utf16Memo = 1;
 
-int significantDigits(const QString& decimal)
+// The significant digits of the decimal text from start on.
+int significantDigits(const QString& decimal, qsizetype start)
 {
     int digits = 0;
     bool leading = true;
-    for (const QChar c : decimal) {
+    for (const QChar c : QStringView(decimal).mid(start)) {
         if (!c.isDigit())
             continue;
         if (leading && c == QLatin1Char('0'))
@@ -30,38 +33,66 @@ int significantDigits(const QString& decimal)
     return digits;
 }
 
-QString shortestFloatText(double value)
+// Whether the text from start on holds a character that CSV must quote.
+bool needsQuotes(const QString& text, qsizetype start, char separator)
 {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == separator || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
+// Whether the text from start on holds a character that a JSON string must escape.
+bool needsEscapes(const QString& text, qsizetype start)
+{
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x20 || c == '"' || c == '\\')
+            return true;
+    }
+    return false;
+}
+
+// The shortest text that reads back the same double ("0.1", "1e-300").
+void appendShortestFloat(double value, QString& target)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    target += QLatin1StringView(buffer, result.ptr - buffer);
 }
 
 } // namespace
 
-// Collects UTF-8 text and hands it to the sink in large chunks.
+// Collects the text of many records and hands it to the sink as UTF-8 in large chunks, so
+// that values are appended in place instead of being converted one by one.
 class ResultSetWriter::Output
 {
 public:
-    explicit Output(const Sink& sink) : m_sink(sink) { m_buffer.reserve(chunkSize + 4096); }
-    ~Output() = default;
+    explicit Output(const Sink& sink) : m_sink(sink) { m_text.reserve(chunkCharacters + 4096); }
 
-    void append(QByteArrayView bytes)
+    QString& text() { return m_text; }
+    void append(QLatin1StringView text) { m_text += text; }
+    void append(QChar c) { m_text += c; }
+    void append(const QString& text) { m_text += text; }
+    // Hands the text over once enough has gathered; call between records.
+    void recordDone()
     {
-        m_buffer.append(bytes);
-        if (m_buffer.size() >= chunkSize)
+        if (m_text.size() >= chunkCharacters)
             flush();
     }
-    void append(char c) { append(QByteArrayView(&c, 1)); }
-    void append(const QString& text) { append(QByteArrayView(text.toUtf8())); }
     void flush()
     {
-        if (!m_buffer.isEmpty())
-            m_sink(m_buffer);
-        m_buffer.clear();
+        if (!m_text.isEmpty())
+            m_sink(m_text.toUtf8());
+        // Keeps the capacity for the next chunk.
+        m_text.truncate(0);
     }
 
 private:
     const Sink& m_sink;
-    QByteArray m_buffer;
+    QString m_text;
 };
 
 ExportLayout ExportLayout::natural(const TResultSetDataLink& store)
@@ -153,136 +184,162 @@ QString ResultSetWriter::sqlTypeName(int field) const
 void ResultSetWriter::writeSeparated(char separator, Output& out) const
 {
     if (m_byteOrderMark)
-        out.append(QByteArrayView("\xEF\xBB\xBF"));
+        out.append(QChar(0xFEFF));
     bool first = true;
     for (int field : m_layout.fields) {
         if (!std::exchange(first, false))
-            out.append(separator);
-        QString name = columnName(field);
-        const bool quote = name.contains(QLatin1Char(separator)) || name.contains(QLatin1Char('"'))
-                           || name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n'));
-        if (quote)
-            name = QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        out.append(name);
+            out.append(QLatin1Char(separator));
+        const qsizetype start = out.text().size();
+        out.append(columnName(field));
+        quoteFrom(start, separator, out);
     }
-    out.append(QByteArrayView("\r\n"));
+    out.append(QLatin1StringView("\r\n"));
     qsizetype done = 0;
     for (int record : m_layout.records) {
         first = true;
         for (int field : m_layout.fields) {
             if (!std::exchange(first, false))
-                out.append(separator);
+                out.append(QLatin1Char(separator));
             appendCsvValue(record, field, separator, out);
         }
-        out.append(QByteArrayView("\r\n"));
+        out.append(QLatin1StringView("\r\n"));
+        out.recordDone();
         rowDone(++done);
     }
+}
+
+// Puts the text appended from start in double quotes, with its quotes doubled, when it
+// holds the separator, a quote or a line break.
+void ResultSetWriter::quoteFrom(qsizetype start, char separator, Output& out)
+{
+    QString& text = out.text();
+    if (!needsQuotes(text, start, separator))
+        return;
+    QString value = text.mid(start);
+    text.truncate(start);
+    text += QLatin1Char('"') + value.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// Escapes the text appended from start as the inside of a JSON string.
+void ResultSetWriter::escapeFrom(qsizetype start, Output& out)
+{
+    QString& text = out.text();
+    if (!needsEscapes(text, start))
+        return;
+    const QString value = text.mid(start);
+    text.truncate(start);
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '"': text += QLatin1StringView("\\\""); break;
+        case '\\': text += QLatin1StringView("\\\\"); break;
+        case '\n': text += QLatin1StringView("\\n"); break;
+        case '\r': text += QLatin1StringView("\\r"); break;
+        case '\t': text += QLatin1StringView("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                text += c;
+        }
+    }
+}
+
+// Appends the value's text as the other formats start from: memos whole, floats in the
+// shortest text that reads back the same double, everything else in its display form.
+void ResultSetWriter::appendValueText(int record, int field, Output& out) const
+{
+    const dal::TVirtualTable& rows = m_store.rowsTable();
+    const dal::FieldDef& definition = rows.fieldDef(field);
+    if (definition.isMemoField() && definition.tag == utf16Memo)
+        out.append(m_store.memoText(record, field));
+    else if (definition.isFloatField() && !definition.isCurrencyField())
+        appendShortestFloat(rows.asFloat(record, field), out.text());
+    else
+        rows.appendDisplayText(record, field, out.text());
 }
 
 void ResultSetWriter::appendCsvValue(int record, int field, char separator, Output& out) const
 {
-    const dal::TVirtualTable& rows = m_store.rowsTable();
-    if (rows.isNull(record, field))
+    if (m_store.rowsTable().isNull(record, field))
         return;
-    const dal::FieldDef& definition = rows.fieldDef(field);
-    QString text;
-    if (definition.isMemoField())
-        text = m_store.memoText(record, field);
-    else if (definition.isFloatField() && !definition.isCurrencyField())
-        text = shortestFloatText(rows.asFloat(record, field));
-    else
-        text = rows.displayText(record, field);
-    const bool quote = text.contains(QLatin1Char(separator)) || text.contains(QLatin1Char('"'))
-                       || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
-    if (!quote) {
-        out.append(text);
-        return;
-    }
-    out.append('"');
-    out.append(text.replace(QLatin1Char('"'), QStringLiteral("\"\"")));
-    out.append('"');
+    const qsizetype start = out.text().size();
+    appendValueText(record, field, out);
+    quoteFrom(start, separator, out);
 }
 
-namespace {
-
-// A JSON string: quotes, backslashes and control characters escaped, the rest as it is.
-QByteArray jsonString(const QString& text)
+void ResultSetWriter::appendJsonString(const QString& text, Output& out)
 {
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    escaped += QLatin1Char('"');
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"': escaped += QLatin1String("\\\""); break;
-        case '\\': escaped += QLatin1String("\\\\"); break;
-        case '\n': escaped += QLatin1String("\\n"); break;
-        case '\r': escaped += QLatin1String("\\r"); break;
-        case '\t': escaped += QLatin1String("\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                escaped += c;
-        }
-    }
-    escaped += QLatin1Char('"');
-    return escaped.toUtf8();
+    out.append(QLatin1Char('"'));
+    const qsizetype start = out.text().size();
+    out.append(text);
+    escapeFrom(start, out);
+    out.append(QLatin1Char('"'));
 }
-
-} // namespace
 
 void ResultSetWriter::writeJson(bool lines, Output& out) const
 {
-    std::vector<QByteArray> keys;
-    for (int field : m_layout.fields)
-        keys.push_back(jsonString(columnName(field)) + ": ");
+    std::vector<QString> keys;
+    const Sink keysStayHere = [](QByteArrayView) {};
+    for (int field : m_layout.fields) {
+        Output key(keysStayHere);
+        appendJsonString(columnName(field), key);
+        keys.push_back(key.text() + QLatin1StringView(": "));
+    }
     if (!lines)
-        out.append(QByteArrayView("["));
+        out.append(QLatin1Char('['));
     qsizetype done = 0;
     for (int record : m_layout.records) {
         if (!lines)
-            out.append(QByteArrayView(done == 0 ? "\n" : ",\n"));
-        out.append('{');
+            out.append(QLatin1StringView(done == 0 ? "\n" : ",\n"));
+        out.append(QLatin1Char('{'));
         for (std::size_t column = 0; column < m_layout.fields.size(); ++column) {
             if (column > 0)
-                out.append(QByteArrayView(", "));
-            out.append(QByteArrayView(keys[column]));
+                out.append(QLatin1StringView(", "));
+            out.append(keys[column]);
             appendJsonValue(record, m_layout.fields[column], out);
         }
-        out.append('}');
+        out.append(QLatin1Char('}'));
         if (lines)
-            out.append('\n');
+            out.append(QLatin1Char('\n'));
+        out.recordDone();
         rowDone(++done);
     }
     if (!lines)
-        out.append(QByteArrayView(done == 0 ? "]\n" : "\n]\n"));
+        out.append(QLatin1StringView(done == 0 ? "]\n" : "\n]\n"));
 }
 
 void ResultSetWriter::appendJsonValue(int record, int field, Output& out) const
 {
     const dal::TVirtualTable& rows = m_store.rowsTable();
     if (rows.isNull(record, field)) {
-        out.append(QByteArrayView("null"));
+        out.append(QLatin1StringView("null"));
         return;
     }
     const dal::FieldDef& definition = rows.fieldDef(field);
     if (definition.isBooleanField()) {
-        out.append(QByteArrayView(rows.asBoolean(record, field) ? "true" : "false"));
+        out.append(QLatin1StringView(rows.asBoolean(record, field) ? "true" : "false"));
     } else if (definition.isIntegerField() || definition.isLargeIntField()) {
-        out.append(rows.displayText(record, field));
+        rows.appendDisplayText(record, field, out.text());
     } else if (definition.isFloatField() && !definition.isCurrencyField()) {
         const double value = rows.asFloat(record, field);
         if (std::isfinite(value))
-            out.append(shortestFloatText(value));
+            appendShortestFloat(value, out.text());
         else
-            out.append(QByteArrayView(value > 0 ? "\"Infinity\"" : "\"-Infinity\""));
+            out.append(QLatin1StringView(value > 0 ? "\"Infinity\"" : "\"-Infinity\""));
     } else if (definition.isCurrencyField() || definition.isFmtBcdField()) {
-        const QString digits = rows.displayText(record, field);
-        out.append(QByteArrayView(significantDigits(digits) <= exactDoubleDigits ? digits.toUtf8() : jsonString(digits)));
-    } else if (definition.isMemoField()) {
-        out.append(QByteArrayView(jsonString(m_store.memoText(record, field))));
+        QString& text = out.text();
+        const qsizetype start = text.size();
+        rows.appendDisplayText(record, field, text);
+        if (significantDigits(text, start) > exactDoubleDigits) {
+            text.insert(start, QLatin1Char('"'));
+            text += QLatin1Char('"');
+        }
     } else {
-        out.append(QByteArrayView(jsonString(rows.displayText(record, field))));
+        out.append(QLatin1Char('"'));
+        const qsizetype start = out.text().size();
+        appendValueText(record, field, out);
+        escapeFrom(start, out);
+        out.append(QLatin1Char('"'));
     }
 }
 
@@ -296,19 +353,19 @@ void ResultSetWriter::writeSql(Output& out) const
     }
     out.append(QStringLiteral("CREATE TABLE %1 (\r\n%2\r\n);\r\n")
                    .arg(quotedSqlName(m_tableName), definitions.join(QStringLiteral(",\r\n"))));
-    const QByteArray insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (")
-                                  .arg(quotedSqlName(m_tableName), names.join(QStringLiteral(", ")))
-                                  .toUtf8();
+    const QString insert =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (").arg(quotedSqlName(m_tableName), names.join(QStringLiteral(", ")));
     qsizetype done = 0;
     for (int record : m_layout.records) {
-        out.append(QByteArrayView(insert));
+        out.append(insert);
         bool first = true;
         for (int field : m_layout.fields) {
             if (!std::exchange(first, false))
-                out.append(QByteArrayView(", "));
+                out.append(QLatin1StringView(", "));
             appendSqlValue(record, field, out);
         }
-        out.append(QByteArrayView(");\r\n"));
+        out.append(QLatin1StringView(");\r\n"));
+        out.recordDone();
         rowDone(++done);
     }
 }
@@ -317,30 +374,27 @@ void ResultSetWriter::appendSqlValue(int record, int field, Output& out) const
 {
     const dal::TVirtualTable& rows = m_store.rowsTable();
     if (rows.isNull(record, field)) {
-        out.append(QByteArrayView("NULL"));
+        out.append(QLatin1StringView("NULL"));
         return;
     }
     const dal::FieldDef& definition = rows.fieldDef(field);
-    const auto quoted = [](QString text) {
-        return QStringLiteral("N'") + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-    };
     if (definition.isBooleanField()) {
-        out.append(rows.asBoolean(record, field) ? '1' : '0');
+        out.append(QLatin1Char(rows.asBoolean(record, field) ? '1' : '0'));
     } else if (definition.isFloatField() && !definition.isCurrencyField()) {
         const double value = rows.asFloat(record, field);
-        out.append(std::isfinite(value) ? shortestFloatText(value) : QString::fromLatin1(value > 0 ? "9e999" : "-9e999"));
+        if (std::isfinite(value))
+            appendShortestFloat(value, out.text());
+        else
+            out.append(QLatin1StringView(value > 0 ? "9e999" : "-9e999"));
     } else if (definition.isIntegerField() || definition.isLargeIntField() || definition.isCurrencyField()
                || definition.isFmtBcdField()) {
-        out.append(rows.displayText(record, field));
+        rows.appendDisplayText(record, field, out.text());
     } else if (definition.isBinaryField() || (definition.isBlobField() && !definition.isMemoField())) {
-        const QString hex = rows.displayText(record, field).mid(2);
-        out.append(QStringLiteral("X'") + hex + QLatin1Char('\''));
-    } else if (definition.isGuidField()) {
-        QString text = rows.displayText(record, field);
-        out.append(quoted(text.mid(1, text.size() - 2)));
-    } else if (definition.isMemoField()) {
-        out.append(quoted(m_store.memoText(record, field)));
+        out.append(QStringLiteral("X'") + rows.displayText(record, field).mid(2) + QLatin1Char('\''));
     } else {
-        out.append(quoted(rows.displayText(record, field)));
+        QString text = definition.isMemoField() ? m_store.memoText(record, field) : rows.displayText(record, field);
+        if (definition.isGuidField())
+            text = text.mid(1, text.size() - 2);
+        out.append(QStringLiteral("N'") + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
     }
 }

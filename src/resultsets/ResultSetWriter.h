@@ -73,9 +73,14 @@ public:
 private:
     class Output;
 
+    static void quoteFrom(qsizetype start, char separator, Output& out);
+    static void escapeFrom(qsizetype start, Output& out);
+    static void appendJsonString(const QString& text, Output& out);
+
     void writeSeparated(char separator, Output& out) const;
     void writeJson(bool lines, Output& out) const;
     void writeSql(Output& out) const;
+    void appendValueText(int record, int field, Output& out) const;
     void appendCsvValue(int record, int field, char separator, Output& out) const;
     void appendJsonValue(int record, int field, Output& out) const;
     void appendSqlValue(int record, int field, Output& out) const;
