@@ -29,6 +29,7 @@ public:
 
     void run()
     {
+        addMissingKeyword();
         for (std::size_t i = 0; i < m_tokens.size(); ++i) {
             insertPendingLimits(m_tokens[i].start);
             if (isSelectTop(i))
@@ -40,7 +41,7 @@ public:
             else if (isWord(i, "convert") && isPunct(i + 1, '('))
                 quoteConvertType(i + 2);
             else if (isWord(i, "create"))
-                i = rewriteCreateTable(i);
+                i = rewriteCreate(i);
             else if (isUnicodeLiteral(i))
                 m_command.replace(m_tokens[i].start, m_tokens[i + 1].end, textOf(i + 1));
             else if (isHexLiteral(i))
@@ -181,6 +182,25 @@ private:
         m_command.replace(start, end, "'" + m_text.mid(start, end - start) + "'");
     }
 
+    // INSERT t ... and DELETE t ... of the dialect, at the start of the statement.
+    void addMissingKeyword()
+    {
+        if (isWord(0, "insert") && isName(1) && !isWord(1, "into") && !isWord(1, "or"))
+            m_command.replace(m_tokens[0].start, m_tokens[0].end, textOf(0) + " INTO");
+        else if (isWord(0, "delete") && isName(1) && !isWord(1, "from"))
+            m_command.replace(m_tokens[0].start, m_tokens[0].end, textOf(0) + " FROM");
+    }
+
+    std::size_t rewriteCreate(std::size_t i)
+    {
+        const std::size_t kind = isWord(i + 1, "unique") ? i + 2 : i + 1;
+        if ((isWord(kind, "nonclustered") || isWord(kind, "clustered")) && isWord(kind + 1, "index")) {
+            m_command.replace(m_tokens[kind].start, m_tokens[kind].end, "");
+            return kind;
+        }
+        return rewriteCreateTable(i);
+    }
+
     // CREATE [TEMP|TEMPORARY] TABLE [IF NOT EXISTS] [schema.]name ( definitions ).
     // Returns the index of the last token looked at.
     std::size_t rewriteCreateTable(std::size_t i)
@@ -219,12 +239,42 @@ private:
                 definitionStart = j + 1;
             } else if (depth == 1 && isWord(j, "identity") && j > definitionStart && isName(definitionStart)) {
                 j = rewriteIdentity(definitionStart, j);
+            } else if (depth == 1 && isWord(j, "rowguidcol")) {
+                m_command.replace(m_tokens[j].start, m_tokens[j].end, "");
+            } else if (isDefaultFunction(j)) {
+                j = rewriteDefaultFunction(j);
+            } else if (isUnicodeLiteral(j)) {
+                m_command.replace(m_tokens[j].start, m_tokens[j + 1].end, textOf(j + 1));
+                ++j;
+            } else if (isHexLiteral(j)) {
+                m_command.replace(m_tokens[j].start, m_tokens[j].end, blobLiteral(textOf(j).mid(2)));
             } else if (isPunct(j, ';')) {
                 break;
             }
             ++j;
         }
         return j;
+    }
+
+    // GETDATE() or NEWID() in a table definition.
+    bool isDefaultFunction(std::size_t i) const
+    {
+        return (isWord(i, "getdate") || isWord(i, "newid")) && isPunct(i + 1, '(') && isPunct(i + 2, ')');
+    }
+
+    // The call becomes SQLite's own expression for the same value (local time
+    // with milliseconds; a random upper-case version 4 GUID), bracketed when it
+    // follows DEFAULT directly. Returns the last token replaced.
+    std::size_t rewriteDefaultFunction(std::size_t i)
+    {
+        static const QByteArray now = "strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')";
+        static const QByteArray guid =
+            "upper(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || substr(hex(randomblob(2)), 2) || '-'"
+            " || substr('89AB', 1 + abs(random() % 4), 1) || substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6)))";
+        const QByteArray expression = isWord(i, "getdate") ? now : guid;
+        const bool bare = i > 0 && isWord(i - 1, "default");
+        m_command.replace(m_tokens[i].start, m_tokens[i + 2].end, bare ? "(" + expression + ")" : expression);
+        return i + 2;
     }
 
     std::size_t rewriteIdentity(std::size_t columnToken, std::size_t identityToken)
@@ -289,8 +339,9 @@ private:
     QString m_table;
 };
 
-CommandText::CommandText(const QString& userText)
-    : m_user(userText.toUtf8())
+CommandText::CommandText(const QByteArray& statement, int firstLine)
+    : m_user(statement)
+    , m_firstLine(firstLine)
 {
     m_lineStarts.push_back(0);
     for (int i = 0; i < m_user.size(); ++i) {
@@ -331,7 +382,7 @@ int CommandText::lineAt(int offset) const
     if (piece->verbatim)
         userOffset += std::min(offset - piece->rewrittenStart, piece->length);
     const auto line = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), userOffset);
-    return int(line - m_lineStarts.begin());
+    return m_firstLine - 1 + int(line - m_lineStarts.begin());
 }
 
 QString CommandText::userSpelling(const QString& columnName) const

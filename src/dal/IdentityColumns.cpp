@@ -27,6 +27,7 @@ IdentityColumns::IdentityColumns(sqlite3* db)
 IdentityColumns::~IdentityColumns()
 {
     sqlite3_finalize(m_drawStatement);
+    sqlite3_finalize(m_versionStatement);
     sqlite3_update_hook(m_db, nullptr, nullptr);
 }
 
@@ -144,6 +145,14 @@ const IdentityColumns::TableShape& IdentityColumns::shapeOf(const QString& table
     TableShape shape;
     shape.rowidColumn = rowidColumn(table);
     shape.declaredColumns = declaredIdentities(table).keys();
+    if (!shape.declaredColumns.isEmpty()) {
+        SqliteStatement columns(m_db, "SELECT name FROM pragma_table_info(?1, 'main') ORDER BY cid");
+        columns.bind(1, table);
+        while (columns.step()) {
+            if (!shape.declaredColumns.contains(columns.text(0).toLower()))
+                shape.otherColumns.push_back(columns.text(0));
+        }
+    }
     return m_shapes.insert(key, shape).value();
 }
 
@@ -176,8 +185,84 @@ bool IdentityColumns::identityTableExists()
 
 qint64 IdentityColumns::schemaVersion()
 {
-    SqliteStatement version(m_db, "PRAGMA main.schema_version");
-    return version.step() ? version.integer(0) : -1;
+    if (!m_versionStatement
+        && sqlite3_prepare_v3(m_db, "PRAGMA main.schema_version", -1, SQLITE_PREPARE_PERSISTENT, &m_versionStatement,
+                              nullptr) != SQLITE_OK)
+        throw DalError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    const qint64 version = sqlite3_step(m_versionStatement) == SQLITE_ROW ? sqlite3_column_int64(m_versionStatement, 0) : -1;
+    sqlite3_reset(m_versionStatement);
+    return version;
+}
+
+void IdentityColumns::setIdentityInsert(const QString& table, bool on)
+{
+    if (!on) {
+        if (m_identityInsertTable.compare(table, Qt::CaseInsensitive) == 0)
+            m_identityInsertTable.clear();
+        return;
+    }
+    if (shapeOf(table).declaredColumns.isEmpty() && rowidColumn(table).isEmpty())
+        throw DalError(QStringLiteral("Table %1 does not have the identity property. Cannot perform SET operation.").arg(table));
+    if (!m_identityInsertTable.isEmpty() && m_identityInsertTable.compare(table, Qt::CaseInsensitive) != 0)
+        throw DalError(QStringLiteral("IDENTITY_INSERT is already ON for table %1. Cannot perform SET operation for table %2.")
+                           .arg(m_identityInsertTable, table));
+    m_identityInsertTable = table;
+}
+
+std::vector<QString> IdentityColumns::prepareInsert(const QString& table, const std::vector<QString>& columns)
+{
+    const TableShape& shape = shapeOf(table);
+    if (shape.declaredColumns.isEmpty())
+        return {};
+    const bool explicitAllowed = m_identityInsertTable.compare(table, Qt::CaseInsensitive) == 0;
+    if (explicitAllowed)
+        return {};
+    for (const QString& column : columns) {
+        if (shape.declaredColumns.contains(column.toLower()))
+            throw DalError(QStringLiteral("The column cannot be modified. [ Column name = %1 ]").arg(column));
+    }
+    return columns.empty() ? shape.otherColumns : std::vector<QString>();
+}
+
+void IdentityColumns::finishInsert(const QString& table)
+{
+    if (m_identityInsertTable.compare(table, Qt::CaseInsensitive) != 0)
+        return;
+    for (const Identity& identity : declaredIdentities(table)) {
+        const QByteArray column = SqliteStatement::quoteName(identity.column);
+        const QByteArray extreme = identity.increment >= 0 ? "max" : "min";
+        SqliteStatement advance(m_db, QByteArray("UPDATE main.") + tableName + " SET next_value = " + extreme
+                                          + "(next_value, coalesce((SELECT " + extreme + "(" + column + ") FROM main."
+                                          + SqliteStatement::quoteName(table) + ") + increment, next_value))"
+                                          + " WHERE table_name = ?1 AND column_name = ?2");
+        advance.bind(1, table);
+        advance.bind(2, identity.column);
+        advance.step();
+    }
+}
+
+void IdentityColumns::renameTable(const QString& table, const QString& newName)
+{
+    if (!identityTableExists())
+        return;
+    SqliteStatement rename(m_db, QByteArray("UPDATE main.") + tableName + " SET table_name = ?2 WHERE table_name = ?1");
+    rename.bind(1, table);
+    rename.bind(2, newName);
+    rename.step();
+    if (m_identityInsertTable.compare(table, Qt::CaseInsensitive) == 0)
+        m_identityInsertTable = newName;
+}
+
+void IdentityColumns::renameColumn(const QString& table, const QString& column, const QString& newName)
+{
+    if (!identityTableExists())
+        return;
+    SqliteStatement rename(m_db, QByteArray("UPDATE main.") + tableName
+                                     + " SET column_name = ?3 WHERE table_name = ?1 AND column_name = ?2");
+    rename.bind(1, table);
+    rename.bind(2, column);
+    rename.bind(3, newName);
+    rename.step();
 }
 
 qint64 IdentityColumns::drawNext(const QString& table, const QString& column)

@@ -60,6 +60,23 @@ public:
     // Whether that column of a main-database table is an identity column.
     bool isIdentity(const QString& table, const QString& column);
 
+    // SET IDENTITY_INSERT table ON|OFF. One table of the connection at a time
+    // may take explicit values for its IDENTITY columns; the table must have one.
+    void setIdentityInsert(const QString& table, bool on);
+    // Before an INSERT into table naming columns (empty: no column list).
+    // Refuses an explicit value for an IDENTITY column unless IDENTITY_INSERT
+    // is on for the table. Returns the column list to insert into when the
+    // statement has none: every column but the IDENTITY ones (empty when the
+    // table has none, or when IDENTITY_INSERT is on for it).
+    std::vector<QString> prepareInsert(const QString& table, const std::vector<QString>& columns);
+    // After an INSERT that gave IDENTITY columns explicit values: the next
+    // value moves past the largest value the column holds (the smallest, for a
+    // negative increment), so that no drawn value meets an inserted one.
+    void finishInsert(const QString& table);
+    // Keeps the identity rows with a table or column that is renamed.
+    void renameTable(const QString& table, const QString& newName);
+    void renameColumn(const QString& table, const QString& column, const QString& newName);
+
     // The connection's @@IDENTITY, kept across a failing statement by the caller.
     QVariant lastIdentity();
     struct Snapshot
@@ -79,6 +96,7 @@ private:
     {
         QString rowidColumn;                 // empty when the table has no rowid alias
         QList<QString> declaredColumns;      // lower-case names of IDENTITY columns
+        std::vector<QString> otherColumns;   // the columns that are not IDENTITY columns, in order
     };
 
     static void nextIdentityFunction(sqlite3_context* context, int argc, sqlite3_value** argv);
@@ -96,6 +114,8 @@ private:
 
     sqlite3* m_db;
     sqlite3_stmt* m_drawStatement = nullptr;
+    sqlite3_stmt* m_versionStatement = nullptr;
+    QString m_identityInsertTable; // the table with IDENTITY_INSERT on; empty for none
     QHash<QString, TableShape> m_shapes; // lower-case table name → shape
     qint64 m_shapesVersion = -1;
     QList<QString> m_existingBeforeCreate;

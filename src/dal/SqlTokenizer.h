@@ -19,7 +19,12 @@ public:
         Kind kind;
         int start; // byte offset
         int end;   // byte offset past the token
+        // A string, quoted name or block comment that the text ends before it is closed.
+        bool unterminated = false;
     };
+
+    // The token starting at offset (offset < text.size()).
+    static Token next(const QByteArray& text, int offset);
 
     static std::vector<Token> tokenize(const QByteArray& text);
     // Offset of the first byte at or after offset that is not blank or comment.

@@ -1,0 +1,284 @@
+#include "dal/CompactStatement.h"
+
+#include "dal/DalError.h"
+#include "dal/SqlTokenizer.h"
+
+namespace dal {
+
+namespace {
+
+using Token = SqlTokenizer::Token;
+using Kind = SqlTokenizer::Kind;
+using Form = CompactStatement::Form;
+
+// The statement's tokens without blanks and comments, read front to back.
+class TokenCursor
+{
+public:
+    explicit TokenCursor(const QByteArray& text)
+        : m_text(text)
+    {
+        for (int i = 0; i < text.size();) {
+            const Token token = SqlTokenizer::next(text, i);
+            if (token.kind != Kind::Blank && token.kind != Kind::Comment)
+                m_tokens.push_back(token);
+            i = token.end;
+        }
+    }
+
+    bool atEnd() const { return m_position >= m_tokens.size(); }
+    bool isWord(const char* word, std::size_t ahead = 0) const
+    {
+        const std::size_t i = m_position + ahead;
+        if (i >= m_tokens.size() || m_tokens[i].kind != Kind::Word)
+            return false;
+        const int length = int(qstrlen(word));
+        return m_tokens[i].end - m_tokens[i].start == length
+            && qstrnicmp(m_text.constData() + m_tokens[i].start, word, length) == 0;
+    }
+    bool isPunct(char c) const
+    {
+        return !atEnd() && m_tokens[m_position].kind == Kind::Punct && m_text[m_tokens[m_position].start] == c;
+    }
+    bool isName() const
+    {
+        return !atEnd() && (m_tokens[m_position].kind == Kind::Word || m_tokens[m_position].kind == Kind::QuotedName);
+    }
+    bool take(const char* word)
+    {
+        if (!isWord(word))
+            return false;
+        ++m_position;
+        return true;
+    }
+    bool takePunct(char c)
+    {
+        if (!isPunct(c))
+            return false;
+        ++m_position;
+        return true;
+    }
+    void expect(const char* word, const QString& statement)
+    {
+        if (!take(word))
+            fail(statement);
+    }
+    // A name with its dotted qualifiers: a.b.c gives {a, b, c}.
+    std::vector<QString> dottedName(const QString& statement)
+    {
+        std::vector<QString> parts;
+        do {
+            if (!isName())
+                fail(statement);
+            parts.push_back(QString::fromUtf8(SqlTokenizer::unquote(m_text, m_tokens[m_position++])));
+        } while (takePunct('.'));
+        return parts;
+    }
+    // A name; [owner.]name gives the last part.
+    QString name(const QString& statement) { return dottedName(statement).back(); }
+    // A string literal, also N'...'.
+    QString literal(const QString& statement)
+    {
+        if (isWord("n") && m_position + 1 < m_tokens.size() && m_tokens[m_position + 1].kind == Kind::String)
+            ++m_position;
+        if (atEnd() || m_tokens[m_position].kind != Kind::String || m_text[m_tokens[m_position].start] != '\'')
+            fail(statement);
+        const Token& token = m_tokens[m_position++];
+        QByteArray inner = m_text.mid(token.start + 1, token.end - token.start - 2);
+        return QString::fromUtf8(inner.replace("''", "'"));
+    }
+    // The text from the current token to the end of the statement.
+    QByteArray rest() const { return atEnd() ? QByteArray() : m_text.mid(m_tokens[m_position].start).trimmed(); }
+    int lastEnd() const { return m_position > 0 ? m_tokens[m_position - 1].end : 0; }
+    bool restHasWord(const char* word)
+    {
+        for (std::size_t ahead = 0; m_position + ahead < m_tokens.size(); ++ahead) {
+            if (isWord(word, ahead))
+                return true;
+        }
+        return false;
+    }
+    [[noreturn]] static void fail(const QString& statement)
+    {
+        throw DalError(QStringLiteral("The %1 statement is not written in a form the engine knows.").arg(statement));
+    }
+
+private:
+    const QByteArray& m_text;
+    std::vector<Token> m_tokens;
+    std::size_t m_position = 0;
+};
+
+void parseInsert(TokenCursor& cursor, CompactStatement& statement)
+{
+    const QString what = QStringLiteral("INSERT");
+    cursor.take("into");
+    if (!cursor.isName() || cursor.isWord("values") || cursor.isWord("select") || cursor.isWord("default"))
+        return;
+    statement.form = Form::Insert;
+    statement.table = cursor.name(what);
+    statement.afterTable = cursor.lastEnd();
+    if (cursor.takePunct('(')) {
+        do
+            statement.columns.push_back(cursor.name(what));
+        while (cursor.takePunct(','));
+        if (!cursor.takePunct(')'))
+            TokenCursor::fail(what);
+    }
+    statement.valuesOnly = cursor.isWord("values") && !cursor.restHasWord("select");
+}
+
+void parseAlterColumn(TokenCursor& cursor, CompactStatement& statement)
+{
+    const QString what = QStringLiteral("ALTER TABLE ... ALTER COLUMN");
+    statement.name = cursor.name(what);
+    if (cursor.take("set")) {
+        cursor.expect("default", what);
+        statement.form = Form::SetDefault;
+        statement.clause = cursor.rest();
+        if (statement.clause.isEmpty())
+            TokenCursor::fail(what);
+    } else if (cursor.take("drop")) {
+        cursor.expect("default", what);
+        statement.form = Form::DropDefault;
+    } else if (cursor.isWord("identity") || cursor.isWord("rowguidcol")) {
+        throw DalError(QStringLiteral("ALTER COLUMN ... %1 is not supported.").arg(QString::fromUtf8(cursor.rest()).toUpper()));
+    } else {
+        statement.form = Form::AlterColumnType;
+        statement.clause = cursor.rest();
+        if (statement.clause.isEmpty())
+            TokenCursor::fail(what);
+    }
+}
+
+void parseAlterTable(TokenCursor& cursor, CompactStatement& statement)
+{
+    const QString what = QStringLiteral("ALTER TABLE");
+    statement.table = cursor.name(what);
+    if (cursor.take("add")) {
+        if (cursor.take("constraint")) {
+            statement.name = cursor.name(what);
+        } else if (!cursor.isWord("primary") && !cursor.isWord("unique") && !cursor.isWord("foreign")
+                   && !cursor.isWord("check")) {
+            return;
+        }
+        if (!cursor.isWord("primary") && !cursor.isWord("unique") && !cursor.isWord("foreign") && !cursor.isWord("check"))
+            TokenCursor::fail(what + QStringLiteral(" ... ADD CONSTRAINT"));
+        statement.form = Form::AddConstraint;
+        statement.clause = cursor.rest();
+    } else if (cursor.isWord("drop") && cursor.isWord("constraint", 1)) {
+        cursor.take("drop");
+        cursor.take("constraint");
+        statement.form = Form::DropConstraint;
+        statement.name = cursor.name(what + QStringLiteral(" ... DROP CONSTRAINT"));
+    } else if (cursor.take("alter")) {
+        cursor.take("column");
+        parseAlterColumn(cursor, statement);
+    }
+}
+
+void parseRename(TokenCursor& cursor, CompactStatement& statement)
+{
+    const QString what = QStringLiteral("sp_rename");
+    statement.form = Form::Rename;
+    statement.renamed = cursor.literal(what);
+    if (!cursor.takePunct(','))
+        TokenCursor::fail(what);
+    statement.name = cursor.literal(what);
+    if (cursor.takePunct(',')) {
+        const QString kind = cursor.literal(what);
+        statement.renamesColumn = kind.compare(QLatin1String("column"), Qt::CaseInsensitive) == 0;
+        if (!statement.renamesColumn && kind.compare(QLatin1String("object"), Qt::CaseInsensitive) != 0)
+            throw DalError(QStringLiteral("sp_rename cannot rename an object of type %1.").arg(kind));
+    }
+    if (!cursor.atEnd())
+        TokenCursor::fail(what);
+    if (statement.renamesColumn) {
+        const int dot = int(statement.renamed.lastIndexOf(QLatin1Char('.')));
+        if (dot <= 0)
+            throw DalError(QStringLiteral("sp_rename needs the column as 'table.column'."));
+        statement.table = statement.renamed.left(dot);
+        statement.renamed = statement.renamed.mid(dot + 1);
+    } else {
+        statement.table = statement.renamed;
+    }
+}
+
+bool isTransactionWord(const TokenCursor& cursor)
+{
+    return cursor.atEnd() || cursor.isWord("tran") || cursor.isWord("transaction") || cursor.isWord("work");
+}
+
+void parseDropIndex(TokenCursor& cursor, CompactStatement& statement)
+{
+    const std::vector<QString> parts = cursor.dottedName(QStringLiteral("DROP INDEX"));
+    if (parts.size() < 2 || !cursor.atEnd())
+        return;
+    statement.form = Form::DropIndex;
+    statement.table = parts[parts.size() - 2];
+    statement.name = parts.back();
+}
+
+void parseIdentityInsert(TokenCursor& cursor, CompactStatement& statement)
+{
+    const QString what = QStringLiteral("SET IDENTITY_INSERT");
+    statement.form = Form::SetIdentityInsert;
+    statement.table = cursor.name(what);
+    statement.on = cursor.take("on");
+    if ((!statement.on && !cursor.take("off")) || !cursor.atEnd())
+        TokenCursor::fail(what);
+}
+
+// The T-SQL forms name a transaction that SQLite does not know; SQLite's own
+// BEGIN DEFERRED|IMMEDIATE|EXCLUSIVE runs as written.
+void parseTransaction(const QByteArray& text, TokenCursor& cursor, CompactStatement& statement)
+{
+    if (cursor.take("begin")) {
+        if (cursor.isWord("deferred") || cursor.isWord("immediate") || cursor.isWord("exclusive")) {
+            statement.form = Form::BeginTransaction;
+            statement.clause = text;
+        } else if (isTransactionWord(cursor)) {
+            statement.form = Form::BeginTransaction;
+            statement.clause = "BEGIN";
+        }
+    } else if (cursor.take("commit") || (cursor.take("end") && isTransactionWord(cursor))) {
+        statement.form = Form::CommitTransaction;
+        statement.clause = "COMMIT";
+    } else if (cursor.take("rollback") && !cursor.restHasWord("to")) {
+        statement.form = Form::RollbackTransaction;
+        statement.clause = "ROLLBACK";
+    }
+}
+
+} // namespace
+
+CompactStatement CompactStatement::parse(const QByteArray& text)
+{
+    CompactStatement statement;
+    TokenCursor cursor(text);
+    if (cursor.take("insert")) {
+        parseInsert(cursor, statement);
+    } else if (cursor.isWord("drop") && cursor.isWord("index", 1)) {
+        cursor.take("drop");
+        cursor.take("index");
+        parseDropIndex(cursor, statement);
+    } else if (cursor.isWord("set") && cursor.isWord("identity_insert", 1)) {
+        cursor.take("set");
+        cursor.take("identity_insert");
+        parseIdentityInsert(cursor, statement);
+    } else if (cursor.isWord("alter") && cursor.isWord("table", 1)) {
+        cursor.take("alter");
+        cursor.take("table");
+        parseAlterTable(cursor, statement);
+    } else if (cursor.isWord("sp_rename") || ((cursor.isWord("exec") || cursor.isWord("execute")) && cursor.isWord("sp_rename", 1))) {
+        cursor.take("exec");
+        cursor.take("execute");
+        cursor.take("sp_rename");
+        parseRename(cursor, statement);
+    } else {
+        parseTransaction(text, cursor, statement);
+    }
+    return statement;
+}
+
+} // namespace dal

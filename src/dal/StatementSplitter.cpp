@@ -1,0 +1,149 @@
+#include "dal/StatementSplitter.h"
+
+#include "dal/SqlTokenizer.h"
+
+namespace dal {
+
+namespace {
+
+using Token = SqlTokenizer::Token;
+using Kind = SqlTokenizer::Kind;
+
+bool wordIs(const QByteArray& text, const Token& token, const char* word)
+{
+    const int length = int(qstrlen(word));
+    return token.kind == Kind::Word && token.end - token.start == length
+        && qstrnicmp(text.constData() + token.start, word, length) == 0;
+}
+
+int lineBreaksIn(const QByteArray& text, int start, int end)
+{
+    int count = 0;
+    for (int i = start; i < end; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++count;
+    }
+    return count;
+}
+
+// Whether the rest of the line after offset holds only blanks and an optional comment.
+bool restOfLineIsEmpty(const QByteArray& text, int offset)
+{
+    int i = offset;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    return i >= text.size() || text[i] == '\n' || text[i] == '\r'
+        || (i + 1 < text.size() && ((text[i] == '-' && text[i + 1] == '-') || (text[i] == '/' && text[i + 1] == '*')));
+}
+
+// Offset just past the line that holds offset.
+int nextLineStart(const QByteArray& text, int offset)
+{
+    const int newline = int(text.indexOf('\n', offset));
+    return newline < 0 ? int(text.size()) : newline + 1;
+}
+
+// Follows one statement's tokens: its first words, and the BEGIN ... END
+// nesting of a CREATE TRIGGER body, inside which ";" does not end it.
+class StatementState
+{
+public:
+    void reset()
+    {
+        m_words = 0;
+        m_create = false;
+        m_trigger = false;
+        m_depth = 0;
+    }
+    void see(const QByteArray& text, const Token& token)
+    {
+        if (m_words < 4 && token.kind == Kind::Word) {
+            ++m_words;
+            if (m_words == 1)
+                m_create = wordIs(text, token, "create");
+            else if (m_create && wordIs(text, token, "trigger"))
+                m_trigger = true;
+        }
+        if (!m_trigger || token.kind != Kind::Word)
+            return;
+        if (wordIs(text, token, "begin") || (m_depth > 0 && wordIs(text, token, "case")))
+            ++m_depth;
+        else if (m_depth > 0 && wordIs(text, token, "end"))
+            --m_depth;
+    }
+    bool semicolonEnds() const { return m_depth == 0; }
+
+private:
+    int m_words = 0;
+    bool m_create = false;
+    bool m_trigger = false;
+    int m_depth = 0;
+};
+
+} // namespace
+
+std::vector<StatementSplitter::Statement> StatementSplitter::split(const QByteArray& text)
+{
+    std::vector<Statement> statements;
+    Statement current;
+    current.start = -1;
+    StatementState state;
+    state.reset();
+    int line = 1;
+    bool lineHasTokens = false;
+    const auto finish = [&](int end) {
+        if (current.start >= 0) {
+            current.end = end;
+            statements.push_back(current);
+        }
+        current = Statement();
+        current.start = -1;
+        state.reset();
+    };
+    int i = 0;
+    while (i < text.size()) {
+        const Token token = SqlTokenizer::next(text, i);
+        const int breaks = (token.kind == Kind::Blank || token.kind == Kind::Comment || token.kind == Kind::String
+                            || token.kind == Kind::QuotedName)
+            ? lineBreaksIn(text, token.start, token.end)
+            : 0;
+        if (token.kind == Kind::Blank || token.kind == Kind::Comment) {
+            if (token.unterminated && current.unterminatedAt < 0) {
+                current.unterminatedAt = token.start;
+                current.unterminatedLine = line;
+                if (current.start < 0) {
+                    current.start = token.start;
+                    current.line = line;
+                }
+            }
+        } else if (!lineHasTokens && wordIs(text, token, "go") && restOfLineIsEmpty(text, token.end)) {
+            finish(token.start);
+            const int next = nextLineStart(text, token.end);
+            line += lineBreaksIn(text, token.start, next);
+            i = next;
+            continue;
+        } else if (token.kind == Kind::Punct && text[token.start] == ';' && state.semicolonEnds()) {
+            finish(token.start);
+        } else {
+            if (current.start < 0) {
+                current.start = token.start;
+                current.line = line;
+            }
+            if (token.unterminated && current.unterminatedAt < 0) {
+                current.unterminatedAt = token.start;
+                current.unterminatedLine = line;
+            }
+            state.see(text, token);
+        }
+        if (breaks > 0)
+            lineHasTokens = false;
+        if (token.kind != Kind::Blank && token.kind != Kind::Comment)
+            lineHasTokens = true;
+        line += breaks;
+        i = token.end;
+    }
+    finish(int(text.size()));
+    return statements;
+}
+
+} // namespace dal
