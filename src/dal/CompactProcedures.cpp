@@ -112,15 +112,21 @@ void CompactProcedures::run(const CompactStatement& statement)
     }
 }
 
-void CompactProcedures::dropIndex(const CompactStatement& statement)
+QString CompactProcedures::storedIndexName(const QString& index, const QString& table)
 {
     SqliteStatement find(m_db, "SELECT name FROM main.sqlite_schema WHERE type = 'index' AND name = ?1 COLLATE NOCASE"
-                               " AND tbl_name = ?2 COLLATE NOCASE");
-    find.bind(1, statement.name);
-    find.bind(2, statement.table);
-    if (!find.step())
+                               " AND tbl_name = ?2 COLLATE NOCASE AND sql IS NOT NULL");
+    find.bind(1, index);
+    find.bind(2, table);
+    return find.step() ? find.text(0) : QString();
+}
+
+void CompactProcedures::dropIndex(const CompactStatement& statement)
+{
+    const QString index = storedIndexName(statement.name, statement.table);
+    if (index.isEmpty())
         throw DalError(QStringLiteral("The specified index does not exist. [ %1.%2 ]").arg(statement.table, statement.name));
-    SqliteStatement::run(m_db, "DROP INDEX main." + SqliteStatement::quoteName(find.text(0)));
+    SqliteStatement::run(m_db, "DROP INDEX main." + SqliteStatement::quoteName(index));
 }
 
 void CompactProcedures::alterTable(const CompactStatement& statement)
@@ -154,12 +160,9 @@ void CompactProcedures::alterTable(const CompactStatement& statement)
 
 void CompactProcedures::dropConstraint(const CompactStatement& statement)
 {
-    SqliteStatement index(m_db, "SELECT name FROM main.sqlite_schema WHERE type = 'index' AND name = ?1 COLLATE NOCASE"
-                                " AND tbl_name = ?2 COLLATE NOCASE AND sql IS NOT NULL");
-    index.bind(1, statement.name);
-    index.bind(2, statement.table);
-    if (index.step()) {
-        SqliteStatement::run(m_db, "DROP INDEX main." + SqliteStatement::quoteName(index.text(0)));
+    const QString index = storedIndexName(statement.name, statement.table);
+    if (!index.isEmpty()) {
+        SqliteStatement::run(m_db, "DROP INDEX main." + SqliteStatement::quoteName(index));
         return;
     }
     TableRebuild rebuild(m_db, statement.table);

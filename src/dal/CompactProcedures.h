@@ -34,6 +34,8 @@ public:
     void run(const CompactStatement& statement);
 
 private:
+    // The stored name of an index made by CREATE INDEX on the table; empty when there is none.
+    QString storedIndexName(const QString& index, const QString& table);
     void dropIndex(const CompactStatement& statement);
     void alterTable(const CompactStatement& statement);
     void dropConstraint(const CompactStatement& statement);

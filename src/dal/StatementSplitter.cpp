@@ -39,8 +39,13 @@ bool restOfLineIsEmpty(const QByteArray& text, int offset)
 // Offset just past the line that holds offset.
 int nextLineStart(const QByteArray& text, int offset)
 {
-    const int newline = int(text.indexOf('\n', offset));
-    return newline < 0 ? int(text.size()) : newline + 1;
+    for (int i = offset; i < text.size(); ++i) {
+        if (text[i] == '\n')
+            return i + 1;
+        if (text[i] == '\r')
+            return i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
+    }
+    return int(text.size());
 }
 
 // Follows one statement's tokens: its first words, and the BEGIN ... END
