@@ -57,8 +57,10 @@ private:
     }
     bool isWord(std::size_t i, const char* word) const
     {
-        return i < m_tokens.size() && (m_tokens[i].kind == Kind::Word || m_tokens[i].kind == Kind::Variable)
-            && textOf(i).toLower() == word;
+        if (i >= m_tokens.size() || (m_tokens[i].kind != Kind::Word && m_tokens[i].kind != Kind::Variable))
+            return false;
+        const int length = m_tokens[i].end - m_tokens[i].start;
+        return qstrnicmp(m_text.constData() + m_tokens[i].start, length, word, -1) == 0;
     }
     bool isPunct(std::size_t i, char c) const
     {

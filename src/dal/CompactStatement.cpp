@@ -11,38 +11,31 @@ using Token = SqlTokenizer::Token;
 using Kind = SqlTokenizer::Kind;
 using Form = CompactStatement::Form;
 
-// The statement's tokens without blanks and comments, read front to back.
+// The statement's tokens without blanks and comments, read front to back and
+// taken from the text only as far as they are looked at.
 class TokenCursor
 {
 public:
     explicit TokenCursor(const QByteArray& text)
         : m_text(text)
     {
-        for (int i = 0; i < text.size();) {
-            const Token token = SqlTokenizer::next(text, i);
-            if (token.kind != Kind::Blank && token.kind != Kind::Comment)
-                m_tokens.push_back(token);
-            i = token.end;
-        }
     }
 
-    bool atEnd() const { return m_position >= m_tokens.size(); }
+    bool atEnd() const { return !has(m_position); }
     bool isWord(const char* word, std::size_t ahead = 0) const
     {
         const std::size_t i = m_position + ahead;
-        if (i >= m_tokens.size() || m_tokens[i].kind != Kind::Word)
+        if (!has(i) || m_tokens[i].kind != Kind::Word)
             return false;
-        const int length = int(qstrlen(word));
-        return m_tokens[i].end - m_tokens[i].start == length
-            && qstrnicmp(m_text.constData() + m_tokens[i].start, word, length) == 0;
+        return qstrnicmp(m_text.constData() + m_tokens[i].start, m_tokens[i].end - m_tokens[i].start, word, -1) == 0;
     }
     bool isPunct(char c) const
     {
-        return !atEnd() && m_tokens[m_position].kind == Kind::Punct && m_text[m_tokens[m_position].start] == c;
+        return has(m_position) && m_tokens[m_position].kind == Kind::Punct && m_text[m_tokens[m_position].start] == c;
     }
     bool isName() const
     {
-        return !atEnd() && (m_tokens[m_position].kind == Kind::Word || m_tokens[m_position].kind == Kind::QuotedName);
+        return has(m_position) && (m_tokens[m_position].kind == Kind::Word || m_tokens[m_position].kind == Kind::QuotedName);
     }
     bool take(const char* word)
     {
@@ -79,7 +72,7 @@ public:
     // A string literal, also N'...'.
     QString literal(const QString& statement)
     {
-        if (isWord("n") && m_position + 1 < m_tokens.size() && m_tokens[m_position + 1].kind == Kind::String)
+        if (isWord("n") && has(m_position + 1) && m_tokens[m_position + 1].kind == Kind::String)
             ++m_position;
         if (atEnd() || m_tokens[m_position].kind != Kind::String || m_text[m_tokens[m_position].start] != '\'')
             fail(statement);
@@ -92,22 +85,53 @@ public:
     int lastEnd() const { return m_position > 0 ? m_tokens[m_position - 1].end : 0; }
     bool restHasWord(const char* word)
     {
-        for (std::size_t ahead = 0; m_position + ahead < m_tokens.size(); ++ahead) {
+        for (std::size_t ahead = 0; has(m_position + ahead); ++ahead) {
             if (isWord(word, ahead))
                 return true;
         }
         return false;
     }
+    void skip() { ++m_position; }
     [[noreturn]] static void fail(const QString& statement)
     {
         throw DalError(QStringLiteral("The %1 statement is not written in a form the engine knows.").arg(statement));
     }
 
 private:
+    // Whether token i exists, reading the text up to it.
+    bool has(std::size_t i) const
+    {
+        while (m_tokens.size() <= i && m_read < m_text.size()) {
+            const Token token = SqlTokenizer::next(m_text, m_read);
+            m_read = token.end;
+            if (token.kind != Kind::Blank && token.kind != Kind::Comment)
+                m_tokens.push_back(token);
+        }
+        return i < m_tokens.size();
+    }
+
     const QByteArray& m_text;
-    std::vector<Token> m_tokens;
+    mutable std::vector<Token> m_tokens;
+    mutable int m_read = 0;
     std::size_t m_position = 0;
 };
+
+// VALUES (...), (...): valuesOnly unless a subquery shows, singleRow for one row.
+void readValueRows(TokenCursor& cursor, CompactStatement& statement)
+{
+    int depth = 0;
+    int rows = 0;
+    for (; !cursor.atEnd(); cursor.skip()) {
+        if (cursor.isWord("select"))
+            return;
+        if (cursor.isPunct('(') && depth++ == 0)
+            ++rows;
+        else if (cursor.isPunct(')'))
+            --depth;
+    }
+    statement.valuesOnly = rows > 0;
+    statement.singleRow = rows == 1;
+}
 
 void parseInsert(TokenCursor& cursor, CompactStatement& statement)
 {
@@ -125,7 +149,8 @@ void parseInsert(TokenCursor& cursor, CompactStatement& statement)
         if (!cursor.takePunct(')'))
             TokenCursor::fail(what);
     }
-    statement.valuesOnly = cursor.isWord("values") && !cursor.restHasWord("select");
+    if (cursor.take("values"))
+        readValueRows(cursor, statement);
 }
 
 void parseAlterColumn(TokenCursor& cursor, CompactStatement& statement)

@@ -44,6 +44,7 @@ public:
     std::vector<QString> columns;    // Insert: the column list, empty when there is none
     int afterTable = 0;              // Insert: byte offset just past the table name
     bool valuesOnly = false;         // Insert: a VALUES list without subqueries
+    bool singleRow = false;          // Insert: valuesOnly with one row
     // AddConstraint: the constraint as written; AlterColumnType: the type;
     // SetDefault: the expression; transaction forms: the SQLite statement to run.
     QByteArray clause;

@@ -47,44 +47,49 @@ bool RunTransaction::inUserTransaction() const
     return !m_own && !sqlite3_get_autocommit(m_db);
 }
 
-void RunTransaction::beginStatement(bool mayRunLong)
+void RunTransaction::beginStatement(Write write)
 {
     if (m_own && sqlite3_get_autocommit(m_db))
         m_own = false;
     if (inUserTransaction())
         return;
-    if (mayRunLong && m_dirty)
+    if (write == Write::MayRunLong) {
         commit();
+        return;
+    }
     if (!m_own) {
         step(m_begin);
         m_own = true;
         m_dirty = false;
     }
-    step(m_savepoint);
-    m_inStatement = true;
+    if (write == Write::RowsInsert) {
+        step(m_savepoint);
+        m_inStatement = true;
+    }
 }
 
 void RunTransaction::endStatement()
 {
-    if (!m_inStatement)
-        return;
-    m_inStatement = false;
-    step(m_release);
-    m_dirty = true;
+    if (m_inStatement) {
+        m_inStatement = false;
+        step(m_release);
+    }
+    m_dirty = m_own;
 }
 
 void RunTransaction::failStatement()
 {
+    if (m_own && sqlite3_get_autocommit(m_db)) {
+        m_own = false;
+        m_dirty = false;
+    }
     if (!m_inStatement)
         return;
     m_inStatement = false;
-    if (sqlite3_get_autocommit(m_db)) {
-        m_own = false;
-        m_dirty = false;
-        return;
+    if (!sqlite3_get_autocommit(m_db)) {
+        step(m_rollbackTo);
+        step(m_release);
     }
-    step(m_rollbackTo);
-    step(m_release);
 }
 
 void RunTransaction::commit()

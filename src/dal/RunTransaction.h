@@ -6,22 +6,22 @@ struct sqlite3_stmt;
 namespace dal {
 
 // The transaction one run of a command writes in, so that a script of many
-// statements commits rarely instead of once per statement, while the user
-// sees what autocommit shows: after a failing statement everything before it
-// stays done and nothing of it remains.
+// INSERT ... VALUES statements commits rarely instead of once per statement,
+// while the user sees what autocommit shows: after a failing statement
+// everything before it stays done and nothing of it remains.
 //
-// - A writing statement runs inside the run's transaction (begun when none is
-//   open) under a savepoint of its own: released when it succeeds, rolled
-//   back to when it fails.
+// - An INSERT ... VALUES runs inside the run's transaction (begun when none is
+//   open). SQLite undoes a failing single-row insert itself; one of several
+//   rows runs under a savepoint of its own, rolled back to when it fails.
+// - Any other writing statement may run long: earlier work is committed first
+//   and the statement runs on its own, as in autocommit. SQLite answers an
+//   interrupted write (cancel, time-out) by rolling back the whole
+//   transaction, which then holds that statement only.
 // - A transaction the script opened itself (BEGIN TRANSACTION) is the user's:
 //   statements then run in it as they are, and the run never commits it.
-// - commit() ends the run's own transaction; the owner calls it when the
-//   run ends or fails, before a statement returns rows, and before the
-//   script's own transaction statements.
-// - Before a statement that may run long (anything but INSERT ... VALUES)
-//   earlier work is committed: SQLite answers an interrupted write (cancel,
-//   time-out) by rolling back the whole transaction, which then holds that
-//   statement only.
+// - commit() ends the run's own transaction; the owner calls it when the run
+//   ends or fails, before a statement that reads, and before the script's own
+//   transaction statements.
 class RunTransaction
 {
 public:
@@ -30,7 +30,9 @@ public:
     RunTransaction(const RunTransaction&) = delete;
     RunTransaction& operator=(const RunTransaction&) = delete;
 
-    void beginStatement(bool mayRunLong);
+    enum class Write { MayRunLong, SingleRowInsert, RowsInsert };
+
+    void beginStatement(Write write);
     void endStatement();
     // After a failure of the statement: undoes what is left of it.
     void failStatement();
@@ -55,7 +57,7 @@ private:
     sqlite3_stmt* m_rollbackTo = nullptr;
     bool m_own = false;      // the run's transaction is open
     bool m_dirty = false;    // it holds work of finished statements
-    bool m_inStatement = false;
+    bool m_inStatement = false; // the statement's savepoint is open
 };
 
 } // namespace dal

@@ -183,7 +183,7 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
     }
     QByteArray text = m_text.mid(statement.start, statement.end - statement.start);
     m_insertTable.clear();
-    m_mayRunLong = true;
+    m_write = RunTransaction::Write::MayRunLong;
     try {
         const CompactStatement parsed = CompactStatement::parse(text);
         switch (parsed.form) {
@@ -194,7 +194,8 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
             if (!columns.empty())
                 text.insert(parsed.afterTable, columnList(columns));
             m_insertTable = parsed.table;
-            m_mayRunLong = !parsed.valuesOnly;
+            if (parsed.valuesOnly)
+                m_write = parsed.singleRow ? RunTransaction::Write::SingleRowInsert : RunTransaction::Write::RowsInsert;
             break;
         }
         case CompactStatement::Form::BeginTransaction:
@@ -233,7 +234,7 @@ void TMSQuery::runProcedure(const CompactStatement& statement, int line)
         m_timing = false;
         return;
     }
-    m_transaction->beginStatement(true);
+    m_transaction->beginStatement(RunTransaction::Write::MayRunLong);
     try {
         procedures.run(statement);
         m_transaction->endStatement();
@@ -263,7 +264,7 @@ bool TMSQuery::runStatement(int start)
     const IdentityColumns::Snapshot identityBefore = identityColumns.snapshot();
     try {
         if (writes)
-            m_transaction->beginStatement(m_mayRunLong);
+            m_transaction->beginStatement(m_write);
         else
             m_transaction->commit();
         if (!identities.empty())
@@ -273,7 +274,7 @@ bool TMSQuery::runStatement(int start)
         m_transaction->failStatement();
         throw EngineErrors::make(SQLITE_ERROR, error.message(), m_command->lineAt(start));
     }
-    m_holdInterrupt = writes && !m_mayRunLong && m_transaction->holdsEarlierWork();
+    m_holdInterrupt = writes && m_write != RunTransaction::Write::MayRunLong && m_transaction->holdsEarlierWork();
     const int rc = sqlite3_step(statement);
     m_holdInterrupt = false;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {

@@ -3,6 +3,7 @@
 #include "dal/ColumnDescription.h"
 #include "dal/EngineError.h"
 #include "dal/FieldDef.h"
+#include "dal/RunTransaction.h"
 #include "dal/StatementSplitter.h"
 
 #include <QByteArray>
@@ -23,7 +24,6 @@ namespace dal {
 class TMSCompactConnection;
 class CommandText;
 class CompactStatement;
-class RunTransaction;
 
 // A command on one connection: one or more SQL statements, run in order.
 //
@@ -159,7 +159,7 @@ private:
     int m_position = 0;       // byte offset in m_command where its next SQLite statement starts
     int m_statementStart = 0; // byte offset in m_command of the current SQLite statement
     QString m_insertTable;    // the table the current statement inserts into, if any
-    bool m_mayRunLong = true; // the current statement is not an INSERT ... VALUES
+    RunTransaction::Write m_write = RunTransaction::Write::MayRunLong; // what kind of write the current statement is
     std::unique_ptr<RunTransaction> m_transaction;
     sqlite3_stmt* m_statement = nullptr;
     bool m_hasRow = false;
