@@ -92,6 +92,43 @@ std::size_t nextColumnConstraint(const QByteArray& text, const std::vector<Token
     return i;
 }
 
+// The names of a bracketed list of columns starting at token i; i is moved past it.
+std::vector<QString> nameList(const QByteArray& text, const std::vector<Token>& tokens, std::size_t& i)
+{
+    std::vector<QString> names;
+    if (!isPunct(text, tokens, i, '('))
+        return names;
+    for (++i; i < tokens.size() && !isPunct(text, tokens, i, ')'); ++i) {
+        if (tokens[i].kind == Kind::Word || tokens[i].kind == Kind::QuotedName) {
+            if (names.empty() || isPunct(text, tokens, i - 1, ',') || isPunct(text, tokens, i - 1, '('))
+                names.push_back(nameOf(text, tokens[i]));
+        }
+    }
+    ++i;
+    return names;
+}
+
+// REFERENCES table [(columns)] [ON DELETE|UPDATE action]... from token i.
+void readReference(const QByteArray& text, const std::vector<Token>& tokens, std::size_t i,
+                   TableDefinition::KeyConstraint& constraint)
+{
+    if (i >= tokens.size())
+        return;
+    constraint.referencedTable = nameOf(text, tokens[i++]);
+    constraint.referencedColumns = nameList(text, tokens, i);
+    while (isWord(text, tokens, i, "on") && i + 2 < tokens.size()) {
+        QString& rule = isWord(text, tokens, i + 1, "delete") ? constraint.onDelete : constraint.onUpdate;
+        i += 2;
+        if (isWord(text, tokens, i, "set") || isWord(text, tokens, i, "no")) {
+            rule = QString::fromUtf8(text.mid(tokens[i].start, tokens[i + 1].end - tokens[i].start)).toUpper();
+            i += 2;
+        } else {
+            rule = QString::fromUtf8(text.mid(tokens[i].start, tokens[i].end - tokens[i].start)).toUpper();
+            ++i;
+        }
+    }
+}
+
 } // namespace
 
 TableDefinition::TableDefinition(const QByteArray& createSql)
@@ -202,6 +239,47 @@ QString TableDefinition::primaryKeyConstraintName() const
         }
     }
     return {};
+}
+
+std::vector<TableDefinition::KeyConstraint> TableDefinition::keyConstraints() const
+{
+    using Type = KeyConstraint::Type;
+    std::vector<KeyConstraint> found;
+    for (const Item& item : m_items) {
+        const std::vector<Token> tokens = significantTokens(item.text);
+        QString name;
+        for (std::size_t i = item.isConstraint ? 0 : 1; i < tokens.size();) {
+            if (isWord(item.text, tokens, i, "constraint") && i + 1 < tokens.size()) {
+                name = nameOf(item.text, tokens[i + 1]);
+                i += 2;
+                continue;
+            }
+            const bool primary = isWord(item.text, tokens, i, "primary");
+            const bool unique = isWord(item.text, tokens, i, "unique");
+            const bool foreign = isWord(item.text, tokens, i, "foreign");
+            const bool references = isWord(item.text, tokens, i, "references");
+            if (!primary && !unique && !foreign && !references) {
+                i = pastGroup(item.text, tokens, i);
+                continue;
+            }
+            KeyConstraint constraint{primary ? Type::PrimaryKey : unique ? Type::Unique : Type::ForeignKey, name, {}, {}, {}};
+            i += primary || foreign ? 2 : 1;
+            if (item.isConstraint)
+                constraint.columns = nameList(item.text, tokens, i);
+            else
+                constraint.columns = {item.name};
+            if (foreign)
+                ++i;
+            if (constraint.type == Type::ForeignKey)
+                readReference(item.text, tokens, i, constraint);
+            found.push_back(constraint);
+            name.clear();
+            i = nextColumnConstraint(item.text, tokens, i);
+            if (item.isConstraint)
+                break;
+        }
+    }
+    return found;
 }
 
 bool TableDefinition::dropConstraint(const QString& name, const QString& primaryKeyName)

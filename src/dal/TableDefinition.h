@@ -23,6 +23,19 @@ public:
         QString name;            // the column's name, or the constraint's name (empty when unnamed)
     };
 
+    // A PRIMARY KEY, UNIQUE or FOREIGN KEY constraint, of the table or of a column.
+    struct KeyConstraint
+    {
+        enum class Type { PrimaryKey, Unique, ForeignKey };
+        Type type;
+        QString name; // empty when unnamed
+        std::vector<QString> columns;
+        QString referencedTable;             // ForeignKey
+        std::vector<QString> referencedColumns; // ForeignKey; empty: the referenced table's primary key
+        QString onDelete = QStringLiteral("NO ACTION");
+        QString onUpdate = QStringLiteral("NO ACTION");
+    };
+
     explicit TableDefinition(const QByteArray& createSql);
 
     // CREATE TABLE with the given (quoted) name, the items, and what followed
@@ -42,6 +55,8 @@ public:
     // The constraint name of the primary key; empty when it is unnamed or there is none.
     QString primaryKeyConstraintName() const;
     bool hasPrimaryKey() const;
+    // The key constraints in the order they are written.
+    std::vector<KeyConstraint> keyConstraints() const;
     // Replaces the column's type, keeping its constraints; a NULL or NOT NULL
     // in typeClause replaces the column's own.
     void setColumnType(const QString& column, const QByteArray& typeClause);
