@@ -1,5 +1,6 @@
 #include "dal/CompactProcedures.h"
 
+#include "dal/CommandText.h"
 #include "dal/DalError.h"
 #include "dal/IdentityColumns.h"
 #include "dal/SqliteStatement.h"
@@ -79,6 +80,8 @@ QString CompactProcedures::describe(const CompactStatement& statement)
     case Form::AddConstraint: return QStringLiteral("ALTER TABLE ... ADD CONSTRAINT");
     case Form::DropConstraint: return QStringLiteral("ALTER TABLE ... DROP CONSTRAINT");
     case Form::AlterColumnType: return QStringLiteral("ALTER TABLE ... ALTER COLUMN");
+    case Form::AlterColumnIdentity: return QStringLiteral("ALTER TABLE ... ALTER COLUMN ... IDENTITY");
+    case Form::AddColumn: return QStringLiteral("ALTER TABLE ... ADD");
     case Form::SetDefault: return QStringLiteral("ALTER TABLE ... ALTER COLUMN ... SET DEFAULT");
     case Form::DropDefault: return QStringLiteral("ALTER TABLE ... ALTER COLUMN ... DROP DEFAULT");
     case Form::Rename: return QStringLiteral("sp_rename");
@@ -135,6 +138,14 @@ void CompactProcedures::alterTable(const CompactStatement& statement)
         dropConstraint(statement);
         return;
     }
+    if (statement.form == Form::AlterColumnIdentity) {
+        alterColumnIdentity(statement);
+        return;
+    }
+    if (statement.form == Form::AddColumn) {
+        addColumn(statement);
+        return;
+    }
     TableRebuild rebuild(m_db, statement.table);
     TableDefinition& definition = rebuild.definition();
     switch (statement.form) {
@@ -156,6 +167,48 @@ void CompactProcedures::alterTable(const CompactStatement& statement)
         throw DalError(describe(statement) + QStringLiteral(" is not supported."));
     }
     rebuild.run();
+}
+
+void CompactProcedures::addColumn(const CompactStatement& statement)
+{
+    TableRebuild rebuild(m_db, statement.table);
+    const CommandText column("CREATE TABLE " + SqliteStatement::quoteName(rebuild.name()) + " (" + statement.clause + ")", 1);
+    const TableDefinition parsed(column.sql());
+    if (parsed.items().size() != 1 || parsed.items().front().isConstraint)
+        throw DalError(describe(statement) + QStringLiteral(" adds one column at a time."));
+    rebuild.definition().addColumn(parsed.items().front().text);
+    for (const IdentityDefinition& identity : column.identities())
+        m_identities.record(identity, identity.seed);
+    rebuild.run();
+}
+
+void CompactProcedures::alterColumnIdentity(const CompactStatement& statement)
+{
+    TableRebuild rebuild(m_db, statement.table);
+    const QString table = rebuild.name();
+    if (!m_identities.rowidColumn(table).isEmpty()
+        && m_identities.rowidColumn(table).compare(statement.name, Qt::CaseInsensitive) == 0)
+        throw DalError(describe(statement) + QStringLiteral(" is not supported for an INTEGER PRIMARY KEY column."));
+    const int index = rebuild.definition().columnIndex(statement.name);
+    if (index < 0)
+        throw DalError(QStringLiteral("The column name is not valid. [ Column name = %1 ]").arg(statement.name));
+    const QString column = rebuild.definition().items()[std::size_t(index)].name;
+    IdentityDefinition identity{0, table, column, statement.seed, statement.increment};
+    if (m_identities.isIdentity(table, column)) {
+        m_identities.record(identity, statement.seed);
+        return;
+    }
+    rebuild.definition().setColumnDefault(column, IdentityColumns::drawCall(table, column));
+    rebuild.run();
+    const QByteArray extreme = statement.increment > 0 ? "max" : "min";
+    SqliteStatement last(m_db, "SELECT " + extreme + "(" + SqliteStatement::quoteName(column) + ") FROM main."
+                                   + SqliteStatement::quoteName(table));
+    qint64 next = statement.seed;
+    if (last.step() && !last.isNull(0)) {
+        const qint64 following = last.integer(0) + statement.increment;
+        next = statement.increment > 0 ? std::max(next, following) : std::min(next, following);
+    }
+    m_identities.record(identity, next);
 }
 
 void CompactProcedures::dropConstraint(const CompactStatement& statement)

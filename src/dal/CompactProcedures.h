@@ -14,8 +14,9 @@ class IdentityColumns;
 // as procedures of several engine statements:
 // - DROP INDEX table.index: the index must belong to the table;
 // - SET IDENTITY_INSERT table ON|OFF (IdentityColumns);
-// - ALTER TABLE ... ADD|DROP CONSTRAINT, ALTER COLUMN type, SET DEFAULT,
-//   DROP DEFAULT: a TableRebuild;
+// - ALTER TABLE ... ADD|DROP CONSTRAINT, ADD of a column SQLite cannot add
+//   (IDENTITY, ...), ALTER COLUMN type, IDENTITY, SET DEFAULT, DROP DEFAULT:
+//   a TableRebuild;
 // - sp_rename of a table or a column, keeping its IDENTITY columns drawing.
 // Failures raise DalError with a message for the user.
 class CompactProcedures
@@ -39,6 +40,11 @@ private:
     void dropIndex(const CompactStatement& statement);
     void alterTable(const CompactStatement& statement);
     void dropConstraint(const CompactStatement& statement);
+    void addColumn(const CompactStatement& statement);
+    // Gives the column the identity (seed, increment): a new seed for an
+    // IDENTITY column, the next value drawn from it; for another column a
+    // rebuild that makes it draw, continuing past the values it holds.
+    void alterColumnIdentity(const CompactStatement& statement);
     void rename(const CompactStatement& statement);
     void checkForeignKeys();
 

@@ -56,6 +56,21 @@ public:
         if (!take(word))
             fail(statement);
     }
+    // An integer literal, optionally signed.
+    qint64 integer(const QString& statement)
+    {
+        const bool negative = takePunct('-');
+        if (!negative)
+            takePunct('+');
+        if (!has(m_position) || m_tokens[m_position].kind != Kind::Number)
+            fail(statement);
+        bool ok = false;
+        const Token& token = m_tokens[m_position++];
+        const qint64 value = m_text.mid(token.start, token.end - token.start).toLongLong(&ok);
+        if (!ok)
+            fail(statement);
+        return negative ? -value : value;
+    }
     // A name with its dotted qualifiers: a.b.c gives {a, b, c}.
     std::vector<QString> dottedName(const QString& statement)
     {
@@ -166,13 +181,41 @@ void parseAlterColumn(TokenCursor& cursor, CompactStatement& statement)
     } else if (cursor.take("drop")) {
         cursor.expect("default", what);
         statement.form = Form::DropDefault;
-    } else if (cursor.isWord("identity") || cursor.isWord("rowguidcol")) {
+    } else if (cursor.take("identity")) {
+        statement.form = Form::AlterColumnIdentity;
+        if (cursor.takePunct('(')) {
+            statement.seed = cursor.integer(what);
+            if (!cursor.takePunct(','))
+                TokenCursor::fail(what);
+            statement.increment = cursor.integer(what);
+            if (!cursor.takePunct(')'))
+                TokenCursor::fail(what);
+        }
+        if (!cursor.atEnd() || statement.increment == 0)
+            TokenCursor::fail(what);
+    } else if (cursor.isWord("rowguidcol")) {
         throw DalError(QStringLiteral("ALTER COLUMN ... %1 is not supported.").arg(QString::fromUtf8(cursor.rest()).toUpper()));
     } else {
         statement.form = Form::AlterColumnType;
         statement.clause = cursor.rest();
         if (statement.clause.isEmpty())
             TokenCursor::fail(what);
+    }
+}
+
+// A column that SQLite's ADD COLUMN cannot add is added by a table rebuild.
+void parseAddColumn(TokenCursor& cursor, CompactStatement& statement)
+{
+    cursor.take("column");
+    const QByteArray definition = cursor.rest();
+    statement.name = cursor.name(QStringLiteral("ALTER TABLE ... ADD"));
+    for (; !cursor.atEnd(); cursor.skip()) {
+        if (cursor.isWord("identity") || cursor.isWord("rowguidcol") || cursor.isWord("getdate") || cursor.isWord("newid")
+            || cursor.isWord("primary") || cursor.isWord("unique")) {
+            statement.form = Form::AddColumn;
+            statement.clause = definition;
+            return;
+        }
     }
 }
 
@@ -185,6 +228,7 @@ void parseAlterTable(TokenCursor& cursor, CompactStatement& statement)
             statement.name = cursor.name(what);
         } else if (!cursor.isWord("primary") && !cursor.isWord("unique") && !cursor.isWord("foreign")
                    && !cursor.isWord("check")) {
+            parseAddColumn(cursor, statement);
             return;
         }
         if (!cursor.isWord("primary") && !cursor.isWord("unique") && !cursor.isWord("foreign") && !cursor.isWord("check"))

@@ -24,6 +24,9 @@ public:
         AddConstraint,       // ALTER TABLE table ADD [CONSTRAINT name] PRIMARY KEY|UNIQUE|FOREIGN KEY ...
         DropConstraint,      // ALTER TABLE table DROP CONSTRAINT name
         AlterColumnType,     // ALTER TABLE table ALTER COLUMN column type
+        AlterColumnIdentity, // ALTER TABLE table ALTER COLUMN column IDENTITY [(seed, increment)]
+        AddColumn,           // ALTER TABLE table ADD [COLUMN] definition that SQLite's ADD COLUMN refuses
+                             // (IDENTITY, ROWGUIDCOL, GETDATE() or NEWID() default, PRIMARY KEY, UNIQUE)
         SetDefault,          // ALTER TABLE table ALTER COLUMN column SET DEFAULT expression
         DropDefault,         // ALTER TABLE table ALTER COLUMN column DROP DEFAULT
         Rename,              // [EXEC] sp_rename 'old', 'new' [, 'COLUMN'|'OBJECT']
@@ -45,10 +48,12 @@ public:
     int afterTable = 0;              // Insert: byte offset just past the table name
     bool valuesOnly = false;         // Insert: a VALUES list without subqueries
     bool singleRow = false;          // Insert: valuesOnly with one row
-    // AddConstraint: the constraint as written; AlterColumnType: the type;
+    // AddConstraint: the constraint as written; AddColumn: the column definition; AlterColumnType: the type;
     // SetDefault: the expression; transaction forms: the SQLite statement to run.
     QByteArray clause;
     QString renamed;                 // Rename: the old name ("table" or "table.column")
+    qint64 seed = 1;                 // AlterColumnIdentity
+    qint64 increment = 1;            // AlterColumnIdentity
     bool renamesColumn = false;      // Rename: 'COLUMN' was given
 };
 

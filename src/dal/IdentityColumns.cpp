@@ -55,17 +55,31 @@ void IdentityColumns::prepareCreate(const std::vector<IdentityDefinition>& defin
 void IdentityColumns::finishCreate(const std::vector<IdentityDefinition>& definitions)
 {
     for (const IdentityDefinition& definition : definitions) {
-        if (m_existingBeforeCreate.contains(definition.table.toLower()))
-            continue;
-        SqliteStatement insert(m_db, QByteArray("INSERT OR REPLACE INTO main.") + tableName
-                                         + " VALUES (?1, ?2, ?3, ?4, ?3)");
-        insert.bind(1, definition.table);
-        insert.bind(2, definition.column);
-        insert.bind(3, definition.seed);
-        insert.bind(4, definition.increment);
-        insert.step();
+        if (!m_existingBeforeCreate.contains(definition.table.toLower()))
+            record(definition, definition.seed);
     }
     m_existingBeforeCreate.clear();
+}
+
+QByteArray IdentityColumns::drawCall(const QString& table, const QString& column)
+{
+    const auto literal = [](const QString& text) {
+        QByteArray utf8 = text.toUtf8();
+        return "'" + utf8.replace("'", "''") + "'";
+    };
+    return "tessaly_next_identity(" + literal(table) + ", " + literal(column) + ")";
+}
+
+void IdentityColumns::record(const IdentityDefinition& definition, qint64 next)
+{
+    SqliteStatement::run(m_db, identityTableDefinition());
+    SqliteStatement insert(m_db, QByteArray("INSERT OR REPLACE INTO main.") + tableName + " VALUES (?1, ?2, ?3, ?4, ?5)");
+    insert.bind(1, definition.table);
+    insert.bind(2, definition.column);
+    insert.bind(3, definition.seed);
+    insert.bind(4, definition.increment);
+    insert.bind(5, next);
+    insert.step();
 }
 
 std::vector<IdentityColumns::Identity> IdentityColumns::identitiesOf(const QString& table)

@@ -51,6 +51,8 @@ public:
     void prepareCreate(const std::vector<IdentityDefinition>& definitions);
     // After it ran without error: records the columns of tables that are new.
     void finishCreate(const std::vector<IdentityDefinition>& definitions);
+    // Records (or replaces) the identity of one column, drawing next from next.
+    void record(const IdentityDefinition& definition, qint64 next);
 
     // The identity columns of a table of the main database, in column order.
     std::vector<Identity> identitiesOf(const QString& table);
@@ -90,6 +92,8 @@ public:
     void restore(const Snapshot& snapshot);
 
     static constexpr const char* tableName = "__tessaly_identity";
+    // The column default that draws the column's values: tessaly_next_identity('table', 'column').
+    static QByteArray drawCall(const QString& table, const QString& column);
 
 private:
     struct TableShape

@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <QScopeGuard>
 #include <QSet>
 
 namespace dal {
@@ -220,7 +221,10 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
 void TMSQuery::runProcedure(const CompactStatement& statement, int line)
 {
     startTimer();
-    CompactProcedures procedures(db(), *m_connection.state().identities);
+    IdentityColumns& identities = *m_connection.state().identities;
+    const IdentityColumns::Snapshot identityBefore = identities.snapshot();
+    const auto restoreIdentity = qScopeGuard([&] { identities.restore(identityBefore); });
+    CompactProcedures procedures(db(), identities);
     if (procedures.needsOwnTransaction(statement)) {
         m_transaction->commit();
         if (m_transaction->inUserTransaction())

@@ -217,6 +217,17 @@ void TableDefinition::addConstraint(const QString& name, const QByteArray& claus
     m_items.push_back({text, true, name});
 }
 
+void TableDefinition::addColumn(const QByteArray& definition)
+{
+    const std::vector<Token> tokens = significantTokens(definition);
+    if (tokens.empty())
+        throw DalError(QStringLiteral("The column definition is empty."));
+    auto position = m_items.end();
+    while (position != m_items.begin() && std::prev(position)->isConstraint)
+        --position;
+    m_items.insert(position, {definition.trimmed(), false, nameOf(definition, tokens[0])});
+}
+
 bool TableDefinition::hasPrimaryKey() const
 {
     for (const Item& item : m_items) {

@@ -48,6 +48,8 @@ public:
     int columnIndex(const QString& column) const;
 
     void addConstraint(const QString& name, const QByteArray& clause);
+    // Adds a column definition after the last column.
+    void addColumn(const QByteArray& definition);
     // Removes the constraint name: a table constraint, a named constraint of a
     // column, or, for an unnamed primary key, the name primaryKeyName. False
     // when there is none.

@@ -132,6 +132,11 @@ private Q_SLOTS:
             << "ALTER TABLE t ADD CONSTRAINT UQ_b UNIQUE (b);\nALTER TABLE t ADD CONSTRAINT UQ_a UNIQUE (a);\n"
                "ALTER TABLE t DROP CONSTRAINT UQ_b"
             << indexesOf.arg("t") << QStringList{"UQ_a|False|True|a"};
+        QTest::newRow("ADD a column SQLite's ADD COLUMN refuses")
+            << "ALTER TABLE t ADD c datetime NOT NULL DEFAULT GETDATE()" << "SELECT a, LEN(c) FROM t ORDER BY a"
+            << QStringList{"1|23", "2|23"};
+        QTest::newRow("plain ADD stays SQLite's") << "ALTER TABLE t ADD c int DEFAULT 4" << "SELECT a, c FROM t ORDER BY a"
+                                                  << QStringList{"1|4", "2|4"};
         QTest::newRow("sp_rename a table") << "sp_rename 't', 'renamed'" << "SELECT a, b FROM renamed ORDER BY a"
                                            << QStringList{"1|x", "2|y"};
         QTest::newRow("EXEC sp_rename a column")
@@ -246,6 +251,20 @@ private Q_SLOTS:
                            "EXEC sp_rename 'Numbers.id', 'Key', 'COLUMN';\nINSERT Numbers (v) VALUES ('c')"));
         QCOMPARE(select(QStringLiteral("SELECT [Key], v FROM Numbers ORDER BY 1")), QStringList({"100|a", "110|b", "120|c"}));
         QCOMPARE(select(columnsOf.arg("Numbers")).first(), QStringLiteral("Key|int|NULL|NO|NULL|130"));
+    }
+
+    void identityColumnsAddedAndReseeded()
+    {
+        run(QStringLiteral("ALTER TABLE t ADD id int IDENTITY(100, 10) NOT NULL;\nINSERT t (a, b) VALUES (3, 'z')"));
+        QCOMPARE(select(QStringLiteral("SELECT a, id FROM t ORDER BY a")), QStringList({"1|100", "2|110", "3|120"}));
+        run(QStringLiteral("ALTER TABLE t ALTER COLUMN id IDENTITY (500, -1);\nINSERT t (a) VALUES (4)"));
+        QCOMPARE(select(QStringLiteral("SELECT AUTOINC_SEED, AUTOINC_INCREMENT, AUTOINC_NEXT FROM INFORMATION_SCHEMA.COLUMNS"
+                                       " WHERE TABLE_NAME = 't' AND COLUMN_NAME = 'id'")),
+                 QStringList{"500|-1|499"});
+        run(QStringLiteral("ALTER TABLE t ALTER COLUMN a IDENTITY;\nINSERT t (b) VALUES ('n')"));
+        QCOMPARE(select(QStringLiteral("SELECT a, id FROM t WHERE b = 'n'")), QStringList{"5|499"});
+        QCOMPARE(failureOf(QStringLiteral("ALTER TABLE t ALTER COLUMN id bigint")).message(),
+                 QStringLiteral("The type of an identity column cannot be changed. [ Column name = id ]"));
     }
 
     void rebuildKeepsIdentityAndIndexes()
