@@ -341,17 +341,77 @@ private:
     QString m_table;
 };
 
+namespace {
+
+bool isWordStartByte(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 0x80;
+}
+
+bool isWordByte(char c)
+{
+    return isWordStartByte(c) || (c >= '0' && c <= '9') || c == '$';
+}
+
+// Whether the word is one that a rewrite starts at (a conservative check
+// that lets most statements skip the rewriter).
+bool isTriggerWord(const char* word, int length)
+{
+    static constexpr std::array words = {"dateadd", "datediff", "datepart", "datename", "convert", "top", "create"};
+    const char first = char(word[0] | 0x20);
+    if (first != 'd' && first != 'c' && first != 't')
+        return false;
+    return std::any_of(words.begin(), words.end(), [&](const char* candidate) {
+        return int(qstrlen(candidate)) == length && qstrnicmp(word, length, candidate, length) == 0;
+    });
+}
+
+bool wordIs(const QByteArray& text, int start, int end, const char* word)
+{
+    return qstrnicmp(text.constData() + start, end - start, word, -1) == 0;
+}
+
+// False only when no rewrite can apply: no @@, no N'...' or 0x literal, no word
+// a rewrite starts at, and no INSERT without INTO or DELETE without FROM.
+bool mayNeedRewrite(const QByteArray& text)
+{
+    const int size = int(text.size());
+    int words = 0;
+    int firstStart = 0;
+    int firstEnd = 0;
+    for (int i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (c == '@' || (c == '0' && i + 1 < size && (text[i + 1] == 'x' || text[i + 1] == 'X')))
+            return true;
+        if (!isWordStartByte(c) || (i > 0 && isWordByte(text[i - 1])))
+            continue;
+        int end = i + 1;
+        while (end < size && isWordByte(text[end]))
+            ++end;
+        if ((end - i == 1 && (c == 'n' || c == 'N') && end < size && text[end] == '\'') || isTriggerWord(text.constData() + i, end - i))
+            return true;
+        if (words == 0) {
+            firstStart = i;
+            firstEnd = end;
+        } else if (words == 1 && (wordIs(text, firstStart, firstEnd, "insert") || wordIs(text, firstStart, firstEnd, "delete"))
+                   && !wordIs(text, i, end, "into") && !wordIs(text, i, end, "or") && !wordIs(text, i, end, "from")) {
+            return true;
+        }
+        ++words;
+        i = end - 1;
+    }
+    return false;
+}
+
+} // namespace
+
 CommandText::CommandText(const QByteArray& statement, int firstLine)
     : m_user(statement)
     , m_firstLine(firstLine)
 {
-    m_lineStarts.push_back(0);
-    for (int i = 0; i < m_user.size(); ++i) {
-        const bool lineBreak = m_user[i] == '\n' || (m_user[i] == '\r' && (i + 1 >= m_user.size() || m_user[i + 1] != '\n'));
-        if (lineBreak)
-            m_lineStarts.push_back(i + 1);
-    }
-    CommandRewriter(*this).run();
+    if (mayNeedRewrite(m_user))
+        CommandRewriter(*this).run();
     finish();
 }
 
@@ -371,7 +431,10 @@ void CommandText::finish()
 {
     const int rest = int(m_user.size()) - m_copiedUpTo;
     m_pieces.push_back({int(m_sql.size()), m_copiedUpTo, rest, true});
-    m_sql.append(m_user.constData() + m_copiedUpTo, rest);
+    if (m_copiedUpTo == 0)
+        m_sql = m_user;
+    else
+        m_sql.append(m_user.constData() + m_copiedUpTo, rest);
 }
 
 int CommandText::lineAt(int offset) const
@@ -383,6 +446,14 @@ int CommandText::lineAt(int offset) const
     int userOffset = piece->userStart;
     if (piece->verbatim)
         userOffset += std::min(offset - piece->rewrittenStart, piece->length);
+    if (m_lineStarts.empty()) {
+        m_lineStarts.push_back(0);
+        for (int i = 0; i < m_user.size(); ++i) {
+            const bool lineBreak = m_user[i] == '\n' || (m_user[i] == '\r' && (i + 1 >= m_user.size() || m_user[i + 1] != '\n'));
+            if (lineBreak)
+                m_lineStarts.push_back(i + 1);
+        }
+    }
     const auto line = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), userOffset);
     return m_firstLine - 1 + int(line - m_lineStarts.begin());
 }

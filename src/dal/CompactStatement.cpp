@@ -11,6 +11,12 @@ using Token = SqlTokenizer::Token;
 using Kind = SqlTokenizer::Kind;
 using Form = CompactStatement::Form;
 
+bool isWordByte(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$' || u >= 0x80;
+}
+
 // The statement's tokens without blanks and comments, read front to back and
 // taken from the text only as far as they are looked at.
 class TokenCursor
@@ -107,6 +113,51 @@ public:
         return false;
     }
     void skip() { ++m_position; }
+    // Byte offset of the current token.
+    int start() const { return has(m_position) ? m_tokens[m_position].start : int(m_text.size()); }
+    // Moves past the bracketed group at the current token, reading bytes only;
+    // returns the offset of its closing bracket, -1 when it is not closed.
+    int skipBrackets()
+    {
+        int depth = 0;
+        for (int i = start(); i < m_text.size(); ++i) {
+            const char c = m_text[i];
+            if (c == '\'' || c == '"' || c == '[' || (c == '-' && i + 1 < m_text.size() && m_text[i + 1] == '-')
+                || (c == '/' && i + 1 < m_text.size() && m_text[i + 1] == '*')) {
+                i = SqlTokenizer::next(m_text, i).end - 1;
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')' && --depth == 0) {
+                m_tokens.resize(m_position);
+                m_read = i + 1;
+                return i;
+            }
+        }
+        return -1;
+    }
+    // The bracketed rows from the current token to the end, read byte by byte:
+    // VALUES lists can be long, and only their brackets and words matter here.
+    CompactStatement::ValueRows valueRows() const
+    {
+        CompactStatement::ValueRows rows;
+        int depth = 0;
+        const int size = int(m_text.size());
+        for (int i = has(m_position) ? m_tokens[m_position].start : size; i < size; ++i) {
+            const char c = m_text[i];
+            if (c == '\'' || c == '"' || c == '[' || (c == '-' && i + 1 < size && m_text[i + 1] == '-')
+                || (c == '/' && i + 1 < size && m_text[i + 1] == '*')) {
+                i = SqlTokenizer::next(m_text, i).end - 1;
+            } else if (c == '(') {
+                rows.count += depth++ == 0 ? 1 : 0;
+            } else if (c == ')') {
+                --depth;
+            } else if ((c == 's' || c == 'S') && (i == 0 || !isWordByte(m_text[i - 1])) && i + 6 <= size
+                       && qstrnicmp(m_text.constData() + i, "select", 6) == 0 && (i + 6 == size || !isWordByte(m_text[i + 6]))) {
+                rows.hasSelect = true;
+            }
+        }
+        return rows;
+    }
     [[noreturn]] static void fail(const QString& statement)
     {
         throw DalError(QStringLiteral("The %1 statement is not written in a form the engine knows.").arg(statement));
@@ -134,18 +185,9 @@ private:
 // VALUES (...), (...): valuesOnly unless a subquery shows, singleRow for one row.
 void readValueRows(TokenCursor& cursor, CompactStatement& statement)
 {
-    int depth = 0;
-    int rows = 0;
-    for (; !cursor.atEnd(); cursor.skip()) {
-        if (cursor.isWord("select"))
-            return;
-        if (cursor.isPunct('(') && depth++ == 0)
-            ++rows;
-        else if (cursor.isPunct(')'))
-            --depth;
-    }
-    statement.valuesOnly = rows > 0;
-    statement.singleRow = rows == 1;
+    const CompactStatement::ValueRows rows = cursor.valueRows();
+    statement.valuesOnly = rows.count > 0 && !rows.hasSelect;
+    statement.singleRow = statement.valuesOnly && rows.count == 1;
 }
 
 void parseInsert(TokenCursor& cursor, CompactStatement& statement)
@@ -157,11 +199,10 @@ void parseInsert(TokenCursor& cursor, CompactStatement& statement)
     statement.form = Form::Insert;
     statement.table = cursor.name(what);
     statement.afterTable = cursor.lastEnd();
-    if (cursor.takePunct('(')) {
-        do
-            statement.columns.push_back(cursor.name(what));
-        while (cursor.takePunct(','));
-        if (!cursor.takePunct(')'))
+    if (cursor.isPunct('(')) {
+        statement.columnListStart = cursor.start();
+        statement.columnListEnd = cursor.skipBrackets();
+        if (statement.columnListEnd < 0)
             TokenCursor::fail(what);
     }
     if (cursor.take("values"))
@@ -320,6 +361,21 @@ void parseTransaction(const QByteArray& text, TokenCursor& cursor, CompactStatem
 }
 
 } // namespace
+
+std::vector<QString> CompactStatement::insertColumns(const QByteArray& text) const
+{
+    std::vector<QString> names;
+    if (columnListStart < 0)
+        return names;
+    const QByteArray list = text.mid(columnListStart + 1, columnListEnd - columnListStart - 1);
+    TokenCursor cursor(list);
+    do
+        names.push_back(cursor.name(QStringLiteral("INSERT")));
+    while (cursor.takePunct(','));
+    if (!cursor.atEnd())
+        TokenCursor::fail(QStringLiteral("INSERT"));
+    return names;
+}
 
 CompactStatement CompactStatement::parse(const QByteArray& text)
 {

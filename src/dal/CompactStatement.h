@@ -35,16 +35,26 @@ public:
         RollbackTransaction, // ROLLBACK [TRAN|TRANSACTION|WORK] [name], not ROLLBACK TO
     };
 
+    struct ValueRows
+    {
+        int count = 0;          // bracketed rows after VALUES
+        bool hasSelect = false; // a subquery among them
+    };
+
     // Parses statement (UTF-8, one statement without its ";"). A known
     // statement written wrongly, or a form the layer cannot carry out, raises
     // DalError with a message that names it.
     static CompactStatement parse(const QByteArray& statement);
 
+    // Insert: the names of the column list (read only when asked for); empty when there is none.
+    std::vector<QString> insertColumns(const QByteArray& statement) const;
+
     Form form = Form::Other;
     QString table;  // the table the statement is about
     QString name;   // index, constraint or column; the new name for Rename
     bool on = false;                 // SetIdentityInsert
-    std::vector<QString> columns;    // Insert: the column list, empty when there is none
+    int columnListStart = -1;        // Insert: byte offsets of the column list's brackets; -1 when there is none
+    int columnListEnd = -1;
     int afterTable = 0;              // Insert: byte offset just past the table name
     bool valuesOnly = false;         // Insert: a VALUES list without subqueries
     bool singleRow = false;          // Insert: valuesOnly with one row

@@ -150,12 +150,18 @@ const IdentityColumns::TableShape& IdentityColumns::shapeOf(const QString& table
     const qint64 version = schemaVersion();
     if (version != m_shapesVersion) {
         m_shapes.clear();
+        m_lastShape = nullptr;
         m_shapesVersion = version;
     }
+    if (m_lastShape && table == m_lastShapeTable)
+        return *m_lastShape;
     const QString key = table.toLower();
     auto found = m_shapes.find(key);
-    if (found != m_shapes.end())
+    if (found != m_shapes.end()) {
+        m_lastShapeTable = table;
+        m_lastShape = &found.value();
         return found.value();
+    }
     TableShape shape;
     shape.rowidColumn = rowidColumn(table);
     shape.declaredColumns = declaredIdentities(table).keys();
@@ -167,7 +173,9 @@ const IdentityColumns::TableShape& IdentityColumns::shapeOf(const QString& table
                 shape.otherColumns.push_back(columns.text(0));
         }
     }
-    return m_shapes.insert(key, shape).value();
+    m_lastShapeTable = table;
+    m_lastShape = &m_shapes.insert(key, shape).value();
+    return *m_lastShape;
 }
 
 QString IdentityColumns::rowidColumn(const QString& table)
@@ -221,6 +229,11 @@ void IdentityColumns::setIdentityInsert(const QString& table, bool on)
         throw DalError(QStringLiteral("IDENTITY_INSERT is already ON for table %1. Cannot perform SET operation for table %2.")
                            .arg(m_identityInsertTable, table));
     m_identityInsertTable = table;
+}
+
+bool IdentityColumns::hasDeclaredIdentity(const QString& table)
+{
+    return !shapeOf(table).declaredColumns.isEmpty();
 }
 
 std::vector<QString> IdentityColumns::prepareInsert(const QString& table, const std::vector<QString>& columns)
@@ -340,7 +353,8 @@ void IdentityColumns::updateHook(void* self, int operation, const char* database
         || qstricmp(table, tableName) == 0)
         return;
     Snapshot& last = identities->m_last;
-    last.table = table;
+    if (last.table != table)
+        last.table = table;
     last.rowid = rowid;
     if (!identities->m_pendingTable.isEmpty()
         && identities->m_pendingTable.compare(QString::fromUtf8(table), Qt::CaseInsensitive) == 0) {

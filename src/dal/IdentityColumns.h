@@ -65,6 +65,8 @@ public:
     // SET IDENTITY_INSERT table ON|OFF. One table of the connection at a time
     // may take explicit values for its IDENTITY columns; the table must have one.
     void setIdentityInsert(const QString& table, bool on);
+    // Whether the table has IDENTITY columns of this layer (not a rowid alias).
+    bool hasDeclaredIdentity(const QString& table);
     // Before an INSERT into table naming columns (empty: no column list).
     // Refuses an explicit value for an IDENTITY column unless IDENTITY_INSERT
     // is on for the table. Returns the column list to insert into when the
@@ -121,6 +123,10 @@ private:
     sqlite3_stmt* m_versionStatement = nullptr;
     QString m_identityInsertTable; // the table with IDENTITY_INSERT on; empty for none
     QHash<QString, TableShape> m_shapes; // lower-case table name → shape
+    QString m_lastShapeTable;            // the name shapeOf() was last asked for, as given
+    // Its shape in m_shapes. Every insertion into m_shapes (which may move the
+    // values) and every clearing sets it again.
+    const TableShape* m_lastShape = nullptr;
     qint64 m_shapesVersion = -1;
     QList<QString> m_existingBeforeCreate;
     // @@IDENTITY state: a drawn value waiting for its row, and the last insert.

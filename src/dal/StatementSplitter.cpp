@@ -36,6 +36,18 @@ bool restOfLineIsEmpty(const QByteArray& text, int offset)
         || (i + 1 < text.size() && ((text[i] == '-' && text[i + 1] == '-') || (text[i] == '/' && text[i + 1] == '*')));
 }
 
+// A character that is a token of its own and means nothing to the splitting.
+bool isPlainPunctuation(char c)
+{
+    switch (c) {
+    case '(': case ')': case ',': case '.': case '=': case '<': case '>': case '+': case '*': case '%':
+    case '|': case '&': case '~': case '!': case ':': case '?':
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Offset just past the line that holds offset.
 int nextLineStart(const QByteArray& text, int offset)
 {
@@ -107,6 +119,27 @@ std::vector<StatementSplitter::Statement> StatementSplitter::split(const QByteAr
     };
     int i = 0;
     while (i < text.size()) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t') {
+            ++i;
+            continue;
+        }
+        if (c == '\n' || c == '\r') {
+            if (c == '\n' || i + 1 >= text.size() || text[i + 1] != '\n')
+                ++line;
+            lineHasTokens = false;
+            ++i;
+            continue;
+        }
+        if (isPlainPunctuation(c)) {
+            if (current.start < 0) {
+                current.start = i;
+                current.line = line;
+            }
+            lineHasTokens = true;
+            ++i;
+            continue;
+        }
         const Token token = SqlTokenizer::next(text, i);
         const int breaks = (token.kind == Kind::Blank || token.kind == Kind::Comment || token.kind == Kind::String
                             || token.kind == Kind::QuotedName)

@@ -191,9 +191,12 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
         case CompactStatement::Form::Other:
             break;
         case CompactStatement::Form::Insert: {
-            const std::vector<QString> columns = m_connection.state().identities->prepareInsert(parsed.table, parsed.columns);
-            if (!columns.empty())
-                text.insert(parsed.afterTable, columnList(columns));
+            IdentityColumns& identities = *m_connection.state().identities;
+            if (identities.hasDeclaredIdentity(parsed.table)) {
+                const std::vector<QString> columns = identities.prepareInsert(parsed.table, parsed.insertColumns(text));
+                if (!columns.empty())
+                    text.insert(parsed.afterTable, columnList(columns));
+            }
             m_insertTable = parsed.table;
             if (parsed.valuesOnly)
                 m_write = parsed.singleRow ? RunTransaction::Write::SingleRowInsert : RunTransaction::Write::RowsInsert;
