@@ -3,6 +3,10 @@
 #include "dal/DalError.h"
 #include "dal/SqlTokenizer.h"
 
+#include <QVarLengthArray>
+
+#include <array>
+
 namespace dal {
 
 namespace {
@@ -10,6 +14,18 @@ namespace {
 using Token = SqlTokenizer::Token;
 using Kind = SqlTokenizer::Kind;
 using Form = CompactStatement::Form;
+
+// Characters that a VALUES list's rows, quotes, comments or a SELECT start with.
+bool mattersInValues(char c)
+{
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> marks{};
+        for (const char mark : {'\'', '"', '[', '-', '/', '(', ')', 's', 'S'})
+            marks[static_cast<unsigned char>(mark)] = true;
+        return marks;
+    }();
+    return table[static_cast<unsigned char>(c)];
+}
 
 bool isWordByte(char c)
 {
@@ -128,7 +144,7 @@ public:
             } else if (c == '(') {
                 ++depth;
             } else if (c == ')' && --depth == 0) {
-                m_tokens.resize(m_position);
+                m_tokens.resize(qsizetype(m_position));
                 m_read = i + 1;
                 return i;
             }
@@ -144,6 +160,8 @@ public:
         const int size = int(m_text.size());
         for (int i = has(m_position) ? m_tokens[m_position].start : size; i < size; ++i) {
             const char c = m_text[i];
+            if (!mattersInValues(c))
+                continue;
             if (c == '\'' || c == '"' || c == '[' || (c == '-' && i + 1 < size && m_text[i + 1] == '-')
                 || (c == '/' && i + 1 < size && m_text[i + 1] == '*')) {
                 i = SqlTokenizer::next(m_text, i).end - 1;
@@ -167,17 +185,17 @@ private:
     // Whether token i exists, reading the text up to it.
     bool has(std::size_t i) const
     {
-        while (m_tokens.size() <= i && m_read < m_text.size()) {
+        while (std::size_t(m_tokens.size()) <= i && m_read < m_text.size()) {
             const Token token = SqlTokenizer::next(m_text, m_read);
             m_read = token.end;
             if (token.kind != Kind::Blank && token.kind != Kind::Comment)
                 m_tokens.push_back(token);
         }
-        return i < m_tokens.size();
+        return i < std::size_t(m_tokens.size());
     }
 
     const QByteArray& m_text;
-    mutable std::vector<Token> m_tokens;
+    mutable QVarLengthArray<Token, 16> m_tokens;
     mutable int m_read = 0;
     std::size_t m_position = 0;
 };

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace dal {
 
 namespace {
@@ -349,22 +351,29 @@ void IdentityColumns::lastIdentityFunction(sqlite3_context* context, int, sqlite
 void IdentityColumns::updateHook(void* self, int operation, const char* database, const char* table, long long rowid)
 {
     auto* identities = static_cast<IdentityColumns*>(self);
-    if (operation != SQLITE_INSERT || qstrcmp(database, "main") != 0 || qstrnicmp(table, "sqlite_", 7) == 0
-        || qstricmp(table, tableName) == 0)
+    if (operation != SQLITE_INSERT || std::strcmp(database, "main") != 0)
         return;
     Snapshot& last = identities->m_last;
-    if (last.table != table)
-        last.table = table;
+    // last.table only ever holds a user table: a row of the same table needs no more checks.
+    const std::size_t length = std::strlen(table);
+    if (std::size_t(last.table.size()) != length || std::memcmp(last.table.constData(), table, length) != 0) {
+        if (qstrnicmp(table, "sqlite_", 7) == 0 || qstricmp(table, tableName) == 0)
+            return;
+        last.table = QByteArray(table, qsizetype(length));
+    }
     last.rowid = rowid;
     if (!identities->m_pendingTable.isEmpty()
         && identities->m_pendingTable.compare(QString::fromUtf8(table), Qt::CaseInsensitive) == 0) {
         last.value = identities->m_pendingValue;
         last.fromRowid = false;
-    } else {
-        last.value = QVariant();
-        last.fromRowid = true;
+        identities->m_pendingTable.clear();
+        return;
     }
-    identities->m_pendingTable.clear();
+    if (last.value.isValid())
+        last.value = QVariant();
+    last.fromRowid = true;
+    if (!identities->m_pendingTable.isEmpty())
+        identities->m_pendingTable.clear();
 }
 
 QVariant IdentityColumns::lastIdentity()

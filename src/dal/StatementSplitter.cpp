@@ -48,6 +48,31 @@ bool isPlainPunctuation(char c)
     }
 }
 
+bool isWordByte(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$' || u >= 0x80;
+}
+
+// End of a token at i that means nothing to the splitting (a punctuation
+// character, a number, or a word when words are of no interest); i when the
+// token needs a closer look.
+int plainTokenEnd(const QByteArray& text, int i, bool wordsArePlain)
+{
+    const char c = text[i];
+    if (isPlainPunctuation(c))
+        return i + 1;
+    const bool digit = c >= '0' && c <= '9';
+    const bool word = wordsArePlain && isWordByte(c) && !digit
+        && !((c == 'x' || c == 'X') && i + 1 < text.size() && text[i + 1] == '\'');
+    if (!digit && !word)
+        return i;
+    int end = i + 1;
+    while (end < text.size() && (isWordByte(text[end]) || (digit && text[end] == '.')))
+        ++end;
+    return end;
+}
+
 // Offset just past the line that holds offset.
 int nextLineStart(const QByteArray& text, int offset)
 {
@@ -89,6 +114,8 @@ public:
             --m_depth;
     }
     bool semicolonEnds() const { return m_depth == 0; }
+    // Whether words still matter: the first words, and every word of a trigger.
+    bool wantsWords() const { return m_words < 4 || m_trigger; }
 
 private:
     int m_words = 0;
@@ -102,6 +129,7 @@ private:
 std::vector<StatementSplitter::Statement> StatementSplitter::split(const QByteArray& text)
 {
     std::vector<Statement> statements;
+    statements.reserve(std::size_t(text.size() / 256) + 1);
     Statement current;
     current.start = -1;
     StatementState state;
@@ -131,13 +159,14 @@ std::vector<StatementSplitter::Statement> StatementSplitter::split(const QByteAr
             ++i;
             continue;
         }
-        if (isPlainPunctuation(c)) {
+        const int plainEnd = plainTokenEnd(text, i, lineHasTokens && !state.wantsWords());
+        if (plainEnd > i) {
             if (current.start < 0) {
                 current.start = i;
                 current.line = line;
             }
             lineHasTokens = true;
-            ++i;
+            i = plainEnd;
             continue;
         }
         const Token token = SqlTokenizer::next(text, i);
