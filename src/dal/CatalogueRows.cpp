@@ -169,8 +169,8 @@ std::vector<QString> CatalogueRows::userTables(const std::optional<QString>& tab
 {
     std::vector<QString> names;
     SqliteStatement tables(m_db, QByteArray("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'"
-                                            " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name <> '")
-                                     + IdentityColumns::tableName + "' AND (?1 IS NULL OR name = ?1 COLLATE NOCASE)");
+                                            " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name NOT LIKE '\\_\\_tessaly\\_%' ESCAPE '\\'"
+                                            " AND (?1 IS NULL OR name = ?1 COLLATE NOCASE)"));
     tables.bind(1, table ? QVariant(*table) : QVariant());
     while (tables.step())
         names.push_back(tables.text(0));

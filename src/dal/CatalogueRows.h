@@ -14,7 +14,7 @@ class IdentityColumns;
 
 // The rows of the catalogue views, read from SQLite's schema of the main
 // database: user tables only (ordinary tables; never SQLite's own, shadow or
-// virtual tables, nor the layer's identity table).
+// virtual tables, nor the layer's own tables, whose names start with __tessaly_).
 class CatalogueRows
 {
 public:

@@ -23,6 +23,7 @@ QByteArray identityTableDefinition()
 
 IdentityColumns::IdentityColumns(sqlite3* db)
     : m_db(db)
+    , m_rowVersions(db)
 {
 }
 
@@ -147,7 +148,12 @@ bool IdentityColumns::isIdentity(const QString& table, const QString& column)
         || shape.declaredColumns.contains(column.toLower());
 }
 
-const IdentityColumns::TableShape& IdentityColumns::shapeOf(const QString& table)
+void IdentityColumns::beforeWrite()
+{
+    m_rowVersions.prepare(currentSchema());
+}
+
+qint64 IdentityColumns::currentSchema()
 {
     const qint64 version = schemaVersion();
     if (version != m_shapesVersion) {
@@ -155,6 +161,12 @@ const IdentityColumns::TableShape& IdentityColumns::shapeOf(const QString& table
         m_lastShape = nullptr;
         m_shapesVersion = version;
     }
+    return version;
+}
+
+const IdentityColumns::TableShape& IdentityColumns::shapeOf(const QString& table)
+{
+    currentSchema();
     if (m_lastShape && table == m_lastShapeTable)
         return *m_lastShape;
     const QString key = table.toLower();
@@ -351,7 +363,11 @@ void IdentityColumns::lastIdentityFunction(sqlite3_context* context, int, sqlite
 void IdentityColumns::updateHook(void* self, int operation, const char* database, const char* table, long long rowid)
 {
     auto* identities = static_cast<IdentityColumns*>(self);
-    if (operation != SQLITE_INSERT || std::strcmp(database, "main") != 0)
+    if (std::strcmp(database, "main") != 0)
+        return;
+    if (operation != SQLITE_DELETE)
+        identities->m_rowVersions.noteChange(table, rowid);
+    if (operation != SQLITE_INSERT)
         return;
     Snapshot& last = identities->m_last;
     // last.table only ever holds a user table: a row of the same table needs no more checks.

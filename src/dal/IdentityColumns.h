@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dal/CommandText.h"
+#include "dal/RowVersions.h"
 
 #include <QHash>
 #include <QString>
@@ -45,6 +46,12 @@ public:
 
     // Registers the two SQL functions and the update hook on the connection.
     void install();
+
+    // Before a writing statement: takes note of a changed schema, for the
+    // identity columns and the rowversion columns.
+    void beforeWrite();
+    // The rowversion columns, told of every row written through the update hook.
+    RowVersions& rowVersions() { return m_rowVersions; }
 
     // Before a CREATE TABLE with identity columns runs: makes sure the identity
     // table exists and notes which of the tables exist already.
@@ -117,11 +124,14 @@ private:
     QHash<QString, Identity> declaredIdentities(const QString& table);
     bool identityTableExists();
     qint64 schemaVersion();
+    // The schema version, forgetting the table shapes when it changed.
+    qint64 currentSchema();
 
     sqlite3* m_db;
     sqlite3_stmt* m_drawStatement = nullptr;
     sqlite3_stmt* m_versionStatement = nullptr;
     QString m_identityInsertTable; // the table with IDENTITY_INSERT on; empty for none
+    RowVersions m_rowVersions;
     QHash<QString, TableShape> m_shapes; // lower-case table name → shape
     QString m_lastShapeTable;            // the name shapeOf() was last asked for, as given
     // Its shape in m_shapes. Every insertion into m_shapes (which may move the

@@ -20,7 +20,8 @@ public:
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
-    // Binds text, an integer or null (invalid QVariant) to parameter index (from 1).
+    // Binds text, an integer, bytes (QByteArray, as a blob) or null (invalid
+    // QVariant) to parameter index (from 1).
     void bind(int index, const QVariant& value);
     // Steps once; true when a row is current.
     bool step();

@@ -270,10 +270,12 @@ bool TMSQuery::runStatement(int start)
     IdentityColumns& identityColumns = *m_connection.state().identities;
     const IdentityColumns::Snapshot identityBefore = identityColumns.snapshot();
     try {
-        if (writes)
+        if (writes) {
             m_transaction->beginStatement(m_write);
-        else
+            identityColumns.beforeWrite();
+        } else {
             m_transaction->commit();
+        }
         if (!identities.empty())
             identityColumns.prepareCreate(identities);
     } catch (const DalError& error) {
@@ -288,6 +290,7 @@ bool TMSQuery::runStatement(int start)
         const EngineError error = statementError(start, sqlite3_error_offset(db()));
         sqlite3_finalize(statement);
         identityColumns.restore(identityBefore);
+        identityColumns.rowVersions().discard();
         m_transaction->failStatement();
         throw error;
     }
@@ -305,9 +308,11 @@ bool TMSQuery::runStatement(int start)
             identityColumns.finishCreate(identities);
         if (writes && !m_insertTable.isEmpty())
             identityColumns.finishInsert(m_insertTable);
+        identityColumns.rowVersions().fill();
         m_transaction->endStatement();
     } catch (const DalError& error) {
         identityColumns.restore(identityBefore);
+        identityColumns.rowVersions().discard();
         m_transaction->failStatement();
         throw EngineErrors::make(SQLITE_ERROR, error.message(), m_command->lineAt(start));
     }
