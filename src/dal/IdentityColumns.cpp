@@ -167,6 +167,11 @@ qint64 IdentityColumns::currentSchema()
 const IdentityColumns::TableShape& IdentityColumns::shapeOf(const QString& table)
 {
     currentSchema();
+    return knownShapeOf(table);
+}
+
+const IdentityColumns::TableShape& IdentityColumns::knownShapeOf(const QString& table)
+{
     if (m_lastShape && table == m_lastShapeTable)
         return *m_lastShape;
     const QString key = table.toLower();
@@ -247,7 +252,7 @@ void IdentityColumns::setIdentityInsert(const QString& table, bool on)
 
 bool IdentityColumns::hasDeclaredIdentity(const QString& table)
 {
-    return !shapeOf(table).declaredColumns.isEmpty();
+    return !knownShapeOf(table).declaredColumns.isEmpty();
 }
 
 std::vector<QString> IdentityColumns::prepareInsert(const QString& table, const std::vector<QString>& columns)

@@ -72,7 +72,8 @@ public:
     // SET IDENTITY_INSERT table ON|OFF. One table of the connection at a time
     // may take explicit values for its IDENTITY columns; the table must have one.
     void setIdentityInsert(const QString& table, bool on);
-    // Whether the table has IDENTITY columns of this layer (not a rowid alias).
+    // Whether the table has IDENTITY columns of this layer (not a rowid alias),
+    // as the schema stood at the last beforeWrite().
     bool hasDeclaredIdentity(const QString& table);
     // Before an INSERT into table naming columns (empty: no column list).
     // Refuses an explicit value for an IDENTITY column unless IDENTITY_INSERT
@@ -118,6 +119,8 @@ private:
 
     qint64 drawNext(const QString& table, const QString& column);
     const TableShape& shapeOf(const QString& table);
+    // The shape as the schema stood when it was last looked at.
+    const TableShape& knownShapeOf(const QString& table);
     // The value SQLite gives the next row of a table with a rowid alias.
     qint64 nextRowid(const QString& table);
     // IDENTITY columns of the table by lower-case name, with their current next value.

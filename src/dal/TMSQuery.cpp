@@ -192,6 +192,7 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
             break;
         case CompactStatement::Form::Insert: {
             IdentityColumns& identities = *m_connection.state().identities;
+            identities.beforeWrite();
             if (identities.hasDeclaredIdentity(parsed.table)) {
                 const std::vector<QString> columns = identities.prepareInsert(parsed.table, parsed.insertColumns(text));
                 if (!columns.empty())
@@ -272,7 +273,8 @@ bool TMSQuery::runStatement(int start)
     try {
         if (writes) {
             m_transaction->beginStatement(m_write);
-            identityColumns.beforeWrite();
+            if (m_insertTable.isEmpty())
+                identityColumns.beforeWrite();
         } else {
             m_transaction->commit();
         }
