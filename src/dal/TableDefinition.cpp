@@ -180,16 +180,6 @@ QByteArray TableDefinition::sql(const QByteArray& quotedName) const
     return text;
 }
 
-std::vector<QString> TableDefinition::columnNames() const
-{
-    std::vector<QString> names;
-    for (const Item& item : m_items) {
-        if (!item.isConstraint)
-            names.push_back(item.name);
-    }
-    return names;
-}
-
 int TableDefinition::columnIndex(const QString& column) const
 {
     for (std::size_t i = 0; i < m_items.size(); ++i) {
@@ -226,18 +216,6 @@ void TableDefinition::addColumn(const QByteArray& definition)
     while (position != m_items.begin() && std::prev(position)->isConstraint)
         --position;
     m_items.insert(position, {definition.trimmed(), false, nameOf(definition, tokens[0])});
-}
-
-bool TableDefinition::hasPrimaryKey() const
-{
-    for (const Item& item : m_items) {
-        const std::vector<Token> tokens = significantTokens(item.text);
-        for (std::size_t i = 0; i < tokens.size(); i = pastGroup(item.text, tokens, i)) {
-            if (isWord(item.text, tokens, i, "primary"))
-                return true;
-        }
-    }
-    return false;
 }
 
 QString TableDefinition::primaryKeyConstraintName() const

@@ -42,7 +42,6 @@ public:
     // the definitions (WITHOUT ROWID, STRICT).
     QByteArray sql(const QByteArray& quotedName) const;
     const std::vector<Item>& items() const { return m_items; }
-    std::vector<QString> columnNames() const;
 
     // Index of the column or named constraint; -1 when there is none.
     int columnIndex(const QString& column) const;
@@ -56,7 +55,6 @@ public:
     bool dropConstraint(const QString& name, const QString& primaryKeyName);
     // The constraint name of the primary key; empty when it is unnamed or there is none.
     QString primaryKeyConstraintName() const;
-    bool hasPrimaryKey() const;
     // The key constraints in the order they are written.
     std::vector<KeyConstraint> keyConstraints() const;
     // Replaces the column's type, keeping its constraints; a NULL or NOT NULL
