@@ -72,6 +72,10 @@ public:
     // SET IDENTITY_INSERT table ON|OFF. One table of the connection at a time
     // may take explicit values for its IDENTITY columns; the table must have one.
     void setIdentityInsert(const QString& table, bool on);
+    bool identityInsertIsOn(const QString& table) const
+    {
+        return !m_identityInsertTable.isEmpty() && m_identityInsertTable.compare(table, Qt::CaseInsensitive) == 0;
+    }
     // Whether the table has IDENTITY columns of this layer (not a rowid alias),
     // as the schema stood at the last beforeWrite().
     bool hasDeclaredIdentity(const QString& table);

@@ -24,6 +24,15 @@ void RowVersions::prepare(qint64 schemaVersion)
     m_schemaVersion = schemaVersion;
 }
 
+bool RowVersions::covers(const QString& table) const
+{
+    for (auto column = m_columns.constBegin(); column != m_columns.constEnd(); ++column) {
+        if (QString::fromUtf8(column.key()).compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 void RowVersions::noteChange(const char* table, qint64 rowid)
 {
     if (m_filling || m_columns.isEmpty())

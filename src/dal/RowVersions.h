@@ -22,6 +22,9 @@ public:
     // Before a writing statement: learns the tables with rowversion columns
     // again when the schema changed.
     void prepare(qint64 schemaVersion);
+    // Whether the table (its name as stored or written, any letter case) has a
+    // rowversion column, as of the last prepare().
+    bool covers(const QString& table) const;
     // From the update hook while the statement runs: a row of table was
     // inserted or updated. Runs no SQL.
     void noteChange(const char* table, qint64 rowid);

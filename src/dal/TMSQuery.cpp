@@ -199,8 +199,11 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
                     text.insert(parsed.afterTable, columnList(columns));
             }
             m_insertTable = parsed.table;
+            // Work after the insert (identity values, row versions) can fail too: then the
+            // statement needs its savepoint even for one row.
+            const bool workAfter = identities.identityInsertIsOn(parsed.table) || identities.rowVersions().covers(parsed.table);
             if (parsed.valuesOnly)
-                m_write = parsed.singleRow ? RunTransaction::Write::SingleRowInsert : RunTransaction::Write::RowsInsert;
+                m_write = parsed.singleRow && !workAfter ? RunTransaction::Write::SingleRowInsert : RunTransaction::Write::RowsInsert;
             break;
         }
         case CompactStatement::Form::BeginTransaction:
