@@ -18,8 +18,13 @@ namespace {
 SqliteStatement::SqliteStatement(sqlite3* db, const QByteArray& sql)
     : m_db(db)
 {
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK)
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_statement, &tail) != SQLITE_OK)
         fail(db);
+    if (tail && !QByteArrayView(tail, sql.constData() + sql.size() - tail).trimmed().isEmpty()) {
+        sqlite3_finalize(m_statement);
+        throw DalError(QStringLiteral("The layer's statement holds more than one statement."));
+    }
 }
 
 SqliteStatement::~SqliteStatement()

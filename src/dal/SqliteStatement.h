@@ -10,8 +10,9 @@ struct sqlite3_stmt;
 namespace dal {
 
 // A prepared statement owned for the duration of a scope, for the layer's own
-// small queries (catalogue, identity table). Failures raise DalError with the
-// engine's message.
+// small queries (catalogue, identity table). The text must hold exactly one
+// statement: one that carries more (text a script slipped into the layer's own
+// SQL) is refused. Failures raise DalError with the engine's message.
 class SqliteStatement
 {
 public:

@@ -93,7 +93,7 @@ void TableRebuild::run()
     for (const SchemaObject& view : views)
         SqliteStatement::run(m_db, "DROP VIEW main." + SqliteStatement::quoteName(view.name));
     const CommandText created(m_definition.sql("main." + SqliteStatement::quoteName(QString::fromLatin1(rebuildName))), 1);
-    SqliteStatement::run(m_db, created.sql());
+    SqliteStatement(m_db, created.sql()).step();
 
     std::vector<QString> kept;
     for (const QString& column : storedColumns()) {
@@ -110,9 +110,9 @@ void TableRebuild::run()
                                        + " RENAME TO " + SqliteStatement::quoteName(m_name));
     }
     for (const SchemaObject& dependent : dependents)
-        SqliteStatement::run(m_db, dependent.sql);
+        SqliteStatement(m_db, dependent.sql).step();
     for (const SchemaObject& view : views)
-        SqliteStatement::run(m_db, view.sql);
+        SqliteStatement(m_db, view.sql).step();
     m_storedSql = storedSqlOf(m_db, m_name, m_name);
 }
 

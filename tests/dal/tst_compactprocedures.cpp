@@ -222,6 +222,17 @@ private Q_SLOTS:
         QCOMPARE(select(QStringLiteral("PRAGMA foreign_keys")), QStringList{"1"});
     }
 
+    void rebuildRefusedInsideTheScriptsTransaction()
+    {
+        const EngineError error = failureOf(QStringLiteral("BEGIN TRANSACTION;\nINSERT INTO t VALUES (3, 'z');\n"
+                                                           "ALTER TABLE t ADD CONSTRAINT UQ_b UNIQUE (b)"));
+        QCOMPARE(error.message(), QStringLiteral("ALTER TABLE ... ADD CONSTRAINT cannot run inside a transaction the script began."));
+        QCOMPARE(int(error.line()), 3);
+        run(QStringLiteral("ROLLBACK"));
+        QCOMPARE(select(QStringLiteral("SELECT count(*) FROM t")), QStringList{"2"});
+        QCOMPARE(select(indexesOf.arg("t")), QStringList());
+    }
+
     void identityInsertOnAndOff()
     {
         run(QStringLiteral("CREATE TABLE n (id int IDENTITY(1, 1) PRIMARY KEY, v nvarchar(5));\nINSERT n (v) VALUES ('a')"));
