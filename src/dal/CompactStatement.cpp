@@ -78,6 +78,16 @@ public:
         if (!take(word))
             fail(statement);
     }
+    // One part of a name: a word as it stands, a quoted name without its quotes.
+    QString namePart(const QString& statement)
+    {
+        if (!isName())
+            fail(statement);
+        const Token& token = m_tokens[m_position++];
+        if (token.kind == Kind::Word)
+            return QString::fromUtf8(m_text.constData() + token.start, token.end - token.start);
+        return QString::fromUtf8(SqlTokenizer::unquote(m_text, token));
+    }
     // An integer literal, optionally signed.
     qint64 integer(const QString& statement)
     {
@@ -97,15 +107,19 @@ public:
     std::vector<QString> dottedName(const QString& statement)
     {
         std::vector<QString> parts;
-        do {
-            if (!isName())
-                fail(statement);
-            parts.push_back(QString::fromUtf8(SqlTokenizer::unquote(m_text, m_tokens[m_position++])));
-        } while (takePunct('.'));
+        do
+            parts.push_back(namePart(statement));
+        while (takePunct('.'));
         return parts;
     }
     // A name; [owner.]name gives the last part.
-    QString name(const QString& statement) { return dottedName(statement).back(); }
+    QString name(const QString& statement)
+    {
+        QString last = namePart(statement);
+        while (takePunct('.'))
+            last = namePart(statement);
+        return last;
+    }
     // A string literal, also N'...'.
     QString literal(const QString& statement)
     {

@@ -185,14 +185,21 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
     QByteArray text = m_text.mid(statement.start, statement.end - statement.start);
     m_insertTable.clear();
     m_write = RunTransaction::Write::MayRunLong;
+    m_schemaSeen = m_schemaSeen && m_transaction->holdsEarlierWork();
     try {
         const CompactStatement parsed = CompactStatement::parse(text);
+        if (parsed.form != CompactStatement::Form::Insert)
+            m_schemaSeen = false;
         switch (parsed.form) {
         case CompactStatement::Form::Other:
             break;
         case CompactStatement::Form::Insert: {
             IdentityColumns& identities = *m_connection.state().identities;
-            identities.beforeWrite();
+            // While the run's transaction holds earlier work, no other connection can
+            // change the schema, and INSERT statements do not.
+            if (!m_schemaSeen || !m_transaction->holdsEarlierWork())
+                identities.beforeWrite();
+            m_schemaSeen = true;
             if (identities.hasDeclaredIdentity(parsed.table)) {
                 const std::vector<QString> columns = identities.prepareInsert(parsed.table, parsed.insertColumns(text));
                 if (!columns.empty())
