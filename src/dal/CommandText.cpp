@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <optional>
 
 namespace dal {
@@ -343,15 +344,27 @@ private:
 
 namespace {
 
-bool isWordStartByte(char c)
+// Classes of bytes for the quick look over a statement.
+enum ByteClass : unsigned char { Other = 0, WordStart = 1, WordPart = 2, Notable = 4 };
+
+const std::array<unsigned char, 256>& byteClasses()
 {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 0x80;
+    static const std::array<unsigned char, 256> classes = [] {
+        std::array<unsigned char, 256> table{};
+        for (int c = 0; c < 256; ++c) {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+            const bool digit = c >= '0' && c <= '9';
+            table[std::size_t(c)] = (letter ? WordStart | WordPart : 0) | (digit || c == '$' ? WordPart : 0)
+                | (c == '@' || c == '0' || c == '\'' ? Notable : 0);
+        }
+        return table;
+    }();
+    return classes;
 }
 
 bool isWordByte(char c)
 {
-    return isWordStartByte(c) || (c >= '0' && c <= '9') || c == '$';
+    return byteClasses()[static_cast<unsigned char>(c)] & WordPart;
 }
 
 // Whether the word is one that a rewrite starts at (a conservative check
@@ -373,18 +386,29 @@ bool wordIs(const QByteArray& text, int start, int end, const char* word)
 }
 
 // False only when no rewrite can apply: no @@, no N'...' or 0x literal, no word
-// a rewrite starts at, and no INSERT without INTO or DELETE without FROM.
+// a rewrite starts at (outside string literals), and no INSERT without INTO or
+// DELETE without FROM.
 bool mayNeedRewrite(const QByteArray& text)
 {
     const int size = int(text.size());
     int words = 0;
     int firstStart = 0;
     int firstEnd = 0;
+    const std::array<unsigned char, 256>& classes = byteClasses();
+    const char* bytes = text.constData();
     for (int i = 0; i < size; ++i) {
-        const char c = text[i];
-        if (c == '@' || (c == '0' && i + 1 < size && (text[i + 1] == 'x' || text[i + 1] == 'X')))
+        const char c = bytes[i];
+        const unsigned char kind = classes[static_cast<unsigned char>(c)];
+        if (kind == Other || (kind & WordPart && !(kind & WordStart) && !(kind & Notable)))
+            continue;
+        if (c == '@' || (c == '0' && i + 1 < size && (bytes[i + 1] == 'x' || bytes[i + 1] == 'X')))
             return true;
-        if (!isWordStartByte(c) || (i > 0 && isWordByte(text[i - 1])))
+        if (c == '\'') {
+            const void* close = std::memchr(bytes + i + 1, '\'', std::size_t(size - i - 1));
+            i = close ? int(static_cast<const char*>(close) - bytes) : size;
+            continue;
+        }
+        if (!(kind & WordStart) || (i > 0 && isWordByte(bytes[i - 1])))
             continue;
         int end = i + 1;
         while (end < size && isWordByte(text[end]))
