@@ -198,6 +198,23 @@ private Q_SLOTS:
         run(QStringLiteral("DELETE items WHERE id >= 70"));
     }
 
+    void aTenMegabyteStatementRuns()
+    {
+        QString statement = QStringLiteral("CREATE TABLE big (n int, text nvarchar(100))\nGO\nINSERT big VALUES ");
+        const QString row = QStringLiteral("(%1, N'a row of the one big statement, with a ; and a GO inside: GO'),\n");
+        for (int n = 0; n < 140000; ++n)
+            statement += row.arg(n);
+        statement += QStringLiteral("(-1, 'last');\nSELECT count(*), sum(n) FROM big");
+        QVERIFY(statement.size() > 10'000'000);
+        TMSQuery query(m_connection);
+        query.setSql(statement);
+        query.open();
+        QCOMPARE(query.asInteger(0), 140001);
+        QCOMPARE(query.asInteger(1), qint64(139999) * 140000 / 2 - 1);
+        query.close();
+        run(QStringLiteral("DROP TABLE big"));
+    }
+
     void cancelledWriteKeepsTheStatementsBeforeIt()
     {
         TMSQuery query(m_connection);
