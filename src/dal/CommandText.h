@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QVarLengthArray>
 #include <QString>
 
 #include <utility>
@@ -70,7 +71,7 @@ private:
 
     QByteArray m_user;
     QByteArray m_sql;
-    std::vector<Piece> m_pieces;
+    QVarLengthArray<Piece, 4> m_pieces;
     mutable std::vector<int> m_lineStarts; // offsets of the user's lines, made when first asked for
     std::vector<IdentityDefinition> m_identities;
     std::vector<std::pair<QString, QString>> m_replacements; // rewritten text, the user's text

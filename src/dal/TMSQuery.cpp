@@ -228,7 +228,7 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
     } catch (const DalError& error) {
         throw EngineErrors::make(SQLITE_ERROR, error.message(), statement.line);
     }
-    m_command = std::make_unique<CommandText>(text, statement.line);
+    m_command.emplace(text, statement.line);
     m_position = 0;
 }
 

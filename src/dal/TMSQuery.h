@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dal/ColumnDescription.h"
+#include "dal/CommandText.h"
 #include "dal/EngineError.h"
 #include "dal/FieldDef.h"
 #include "dal/RunTransaction.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -22,7 +24,6 @@ struct sqlite3_stmt;
 namespace dal {
 
 class TMSCompactConnection;
-class CommandText;
 class CompactStatement;
 
 // A command on one connection: one or more SQL statements, run in order.
@@ -155,7 +156,7 @@ private:
     QByteArray m_text;                                   // the command in UTF-8
     std::vector<StatementSplitter::Statement> m_statements;
     std::size_t m_nextStatement = 0;
-    std::unique_ptr<CommandText> m_command; // the statement being run
+    std::optional<CommandText> m_command; // the statement being run
     int m_position = 0;       // byte offset in m_command where its next SQLite statement starts
     int m_statementStart = 0; // byte offset in m_command of the current SQLite statement
     QString m_insertTable;    // the table the current statement inserts into, if any
