@@ -42,10 +42,8 @@ void RowVersions::noteChange(const char* table, qint64 rowid)
         m_changed.push_back({QByteArray(table), rowid});
 }
 
-void RowVersions::fill()
+void RowVersions::fillChanged()
 {
-    if (m_changed.empty())
-        return;
     const std::vector<ChangedRow> changed = std::move(m_changed);
     m_changed.clear();
     m_filling = true;

@@ -29,13 +29,19 @@ public:
     // inserted or updated. Runs no SQL.
     void noteChange(const char* table, qint64 rowid);
     // After the statement succeeded: fills the noted rows (DalError on failure).
-    void fill();
+    void fill()
+    {
+        if (!m_changed.empty())
+            fillChanged();
+    }
     // After the statement failed: forgets the noted rows.
     void discard() { m_changed.clear(); }
 
     static constexpr const char* counterTable = "__tessaly_rowversion";
 
 private:
+    void fillChanged();
+
     struct ChangedRow
     {
         QByteArray table;

@@ -126,26 +126,40 @@ private:
 
 } // namespace
 
+StatementSplitter::StatementSplitter(const QByteArray& text)
+    : m_text(text)
+{
+}
+
 std::vector<StatementSplitter::Statement> StatementSplitter::split(const QByteArray& text)
 {
     std::vector<Statement> statements;
-    statements.reserve(std::size_t(text.size() / 256) + 1);
+    StatementSplitter splitter(text);
+    for (Statement statement; splitter.next(statement);)
+        statements.push_back(statement);
+    return statements;
+}
+
+bool StatementSplitter::next(Statement& statement)
+{
+    const QByteArray& text = m_text;
     Statement current;
     current.start = -1;
     StatementState state;
     state.reset();
-    int line = 1;
-    bool lineHasTokens = false;
+    int& line = m_line;
+    bool& lineHasTokens = m_lineHasTokens;
+    int& i = m_offset;
+    // Ends the piece before end; true when it is a statement, which is then given out.
     const auto finish = [&](int end) {
-        if (current.start >= 0) {
-            current.end = end;
-            statements.push_back(current);
+        if (current.start < 0) {
+            state.reset();
+            return false;
         }
-        current = Statement();
-        current.start = -1;
-        state.reset();
+        current.end = end;
+        statement = current;
+        return true;
     };
-    int i = 0;
     while (i < text.size()) {
         const char c = text[i];
         if (c == ' ' || c == '\t') {
@@ -184,13 +198,18 @@ std::vector<StatementSplitter::Statement> StatementSplitter::split(const QByteAr
                 }
             }
         } else if (!lineHasTokens && wordIs(text, token, "go") && restOfLineIsEmpty(text, token.end)) {
-            finish(token.start);
             const int next = nextLineStart(text, token.end);
             line += lineBreaksIn(text, token.start, next);
             i = next;
+            if (finish(token.start))
+                return true;
             continue;
         } else if (token.kind == Kind::Punct && text[token.start] == ';' && state.semicolonEnds()) {
-            finish(token.start);
+            i = token.end;
+            lineHasTokens = true;
+            if (finish(token.start))
+                return true;
+            continue;
         } else {
             if (current.start < 0) {
                 current.start = token.start;
@@ -209,8 +228,7 @@ std::vector<StatementSplitter::Statement> StatementSplitter::split(const QByteAr
         line += breaks;
         i = token.end;
     }
-    finish(int(text.size()));
-    return statements;
+    return finish(int(text.size()));
 }
 
 } // namespace dal

@@ -9,7 +9,9 @@ namespace dal {
 // Splits a command (UTF-8) into its statements the way the Compact tools do:
 // at ";" and at lines holding only GO (any letter case, optionally followed by
 // a comment), never inside literals, quoted or bracketed names, comments or
-// the BEGIN ... END body of CREATE TRIGGER.
+// the BEGIN ... END body of CREATE TRIGGER. Statements are found one at a
+// time, as they are asked for, so that a statement's text is still in the
+// processor's caches when it runs.
 class StatementSplitter
 {
 public:
@@ -24,8 +26,21 @@ public:
         int unterminatedLine = 0;
     };
 
-    // The statements in text order; blank or comment-only pieces are left out.
+    // text must outlive the splitter.
+    explicit StatementSplitter(const QByteArray& text);
+
+    // The next statement in text order (blank or comment-only pieces are left
+    // out); false when there is none.
+    bool next(Statement& statement);
+
+    // All statements at once.
     static std::vector<Statement> split(const QByteArray& text);
+
+private:
+    const QByteArray& m_text;
+    int m_offset = 0;
+    int m_line = 1;
+    bool m_lineHasTokens = false;
 };
 
 } // namespace dal

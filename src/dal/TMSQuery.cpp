@@ -78,8 +78,8 @@ void TMSQuery::execute()
     if (!db())
         throw EngineErrors::make(SQLITE_MISUSE, QStringLiteral("The connection is not open."));
     m_text = m_sql.toUtf8();
-    m_statements = StatementSplitter::split(m_text);
-    m_nextStatement = 0;
+    m_splitter.emplace(m_text);
+    m_lastLine = 0;
     m_transaction = std::make_unique<RunTransaction>(db());
     m_rowsAffected = 0;
     m_cancelRequested = false;
@@ -133,7 +133,7 @@ void TMSQuery::finishCommand()
     m_fields.clear();
     m_descriptions.clear();
     m_command.reset();
-    m_statements.clear();
+    m_splitter.reset();
     m_text.clear();
     if (m_transaction)
         m_transaction->finish();
@@ -160,16 +160,17 @@ void TMSQuery::runUntilResultSet()
             }
             m_command.reset();
         }
-        if (m_nextStatement >= m_statements.size()) {
+        StatementSplitter::Statement statement;
+        if (!m_splitter->next(statement)) {
             try {
                 m_transaction->commit();
             } catch (const DalError& error) {
-                throw EngineErrors::make(SQLITE_ERROR, error.message(), m_statements.empty() ? 0 : m_statements.back().line);
+                throw EngineErrors::make(SQLITE_ERROR, error.message(), m_lastLine);
             }
             finishCommand();
             return;
         }
-        const StatementSplitter::Statement& statement = m_statements[m_nextStatement++];
+        m_lastLine = statement.line;
         if (m_cancelRequested)
             throw EngineErrors::cancelled(statement.line);
         startStatement(statement);

@@ -154,8 +154,8 @@ private:
     QString m_sql;
     int m_commandTimeout = 0;
     QByteArray m_text;                                   // the command in UTF-8
-    std::vector<StatementSplitter::Statement> m_statements;
-    std::size_t m_nextStatement = 0;
+    std::optional<StatementSplitter> m_splitter; // over m_text
+    int m_lastLine = 0;                          // where the last statement started
     std::optional<CommandText> m_command; // the statement being run
     int m_position = 0;       // byte offset in m_command where its next SQLite statement starts
     int m_statementStart = 0; // byte offset in m_command of the current SQLite statement
