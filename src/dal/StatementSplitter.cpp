@@ -114,8 +114,9 @@ public:
             --m_depth;
     }
     bool semicolonEnds() const { return m_depth == 0; }
-    // Whether words still matter: the first words, and every word of a trigger.
-    bool wantsWords() const { return m_words < 4 || m_trigger; }
+    // Whether words still matter: the first word, the next ones after CREATE,
+    // and every word of a trigger.
+    bool wantsWords() const { return m_words == 0 || (m_create && m_words < 4) || m_trigger; }
 
 private:
     int m_words = 0;
