@@ -88,8 +88,11 @@ public:
     // including while the caller reads rows. Safe from any thread.
     bool isExecuting() const { return m_executing.load(); }
     // Stops the running command as soon as possible: the statement that runs
-    // fails with the cancel error and the rest of the command is not run.
-    // Safe from any thread; does nothing when nothing executes.
+    // fails with the cancel error and the rest of the command is not run. An
+    // INSERT ... VALUES that shares the run's transaction with earlier work is
+    // let finish (it is short), and the cancel stops the command before the
+    // next statement: interrupting it would make SQLite roll back that earlier
+    // work too. Safe from any thread; does nothing when nothing executes.
     void breakExec();
 
     // Fields of the current result set (empty when inactive).
