@@ -27,12 +27,6 @@ bool mattersInValues(char c)
     return table[static_cast<unsigned char>(c)];
 }
 
-bool isWordByte(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$' || u >= 0x80;
-}
-
 // The statement's tokens without blanks and comments, read front to back and
 // taken from the text only as far as they are looked at.
 class TokenCursor
@@ -183,8 +177,8 @@ public:
                 rows.count += depth++ == 0 ? 1 : 0;
             } else if (c == ')') {
                 --depth;
-            } else if ((c == 's' || c == 'S') && (i == 0 || !isWordByte(m_text[i - 1])) && i + 6 <= size
-                       && qstrnicmp(m_text.constData() + i, "select", 6) == 0 && (i + 6 == size || !isWordByte(m_text[i + 6]))) {
+            } else if ((c == 's' || c == 'S') && (i == 0 || !SqlTokenizer::isWordByte(m_text[i - 1])) && i + 6 <= size
+                       && qstrnicmp(m_text.constData() + i, "select", 6) == 0 && (i + 6 == size || !SqlTokenizer::isWordByte(m_text[i + 6]))) {
                 rows.hasSelect = true;
             }
         }

@@ -27,6 +27,13 @@ public:
     static Token next(const QByteArray& text, int offset);
 
     static std::vector<Token> tokenize(const QByteArray& text);
+    // Whether the byte can be part of a word (letters, digits, _, $, any byte of a multi-byte character).
+    static bool isWordByte(char c)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$'
+            || u >= 0x80;
+    }
     // Offset of the first byte at or after offset that is not blank or comment.
     static int skipBlanksAndComments(const QByteArray& text, int offset);
     // The name a word or quoted identifier stands for: quotes removed, doubled quotes undone.

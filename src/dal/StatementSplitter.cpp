@@ -48,12 +48,6 @@ bool isPlainPunctuation(char c)
     }
 }
 
-bool isWordByte(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$' || u >= 0x80;
-}
-
 // End of a token at i that means nothing to the splitting (a punctuation
 // character, a number, or a word when words are of no interest); i when the
 // token needs a closer look.
@@ -63,12 +57,12 @@ int plainTokenEnd(const QByteArray& text, int i, bool wordsArePlain)
     if (isPlainPunctuation(c))
         return i + 1;
     const bool digit = c >= '0' && c <= '9';
-    const bool word = wordsArePlain && isWordByte(c) && !digit
+    const bool word = wordsArePlain && SqlTokenizer::isWordByte(c) && !digit
         && !((c == 'x' || c == 'X') && i + 1 < text.size() && text[i + 1] == '\'');
     if (!digit && !word)
         return i;
     int end = i + 1;
-    while (end < text.size() && (isWordByte(text[end]) || (digit && text[end] == '.')))
+    while (end < text.size() && (SqlTokenizer::isWordByte(text[end]) || (digit && text[end] == '.')))
         ++end;
     return end;
 }
