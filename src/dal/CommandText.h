@@ -46,7 +46,8 @@ public:
     // of the command on which it starts.
     CommandText(const QByteArray& statement, int firstLine);
 
-    // The rewritten text, UTF-8, zero-terminated.
+    // The rewritten text, UTF-8 (not zero-terminated: the statement's own bytes
+    // when nothing is rewritten).
     const QByteArray& sql() const { return m_sql; }
     // Line (from 1) of the user's command at a byte offset of sql().
     int lineAt(int offset) const;

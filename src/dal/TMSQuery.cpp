@@ -183,7 +183,8 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
         throw EngineErrors::make(SQLITE_ERROR, QStringLiteral("Unclosed quotation mark, bracket or comment."),
                                  statement.unterminatedLine);
     }
-    QByteArray text = m_text.mid(statement.start, statement.end - statement.start);
+    // The statement's bytes stay in m_text, which outlives the statement's CommandText.
+    QByteArray text = QByteArray::fromRawData(m_text.constData() + statement.start, statement.end - statement.start);
     m_insertTable.clear();
     m_write = RunTransaction::Write::MayRunLong;
     m_schemaSeen = m_schemaSeen && m_transaction->holdsEarlierWork();
