@@ -18,10 +18,10 @@ namespace {
 
 constexpr int statementCount = 100'000;
 constexpr int batchLines = 1'000;
-constexpr int repetitions = 3;
+constexpr int repetitions = 5;
 
 const char* const tableSql = "CREATE TABLE items (id int NOT NULL PRIMARY KEY, name nvarchar(100) NOT NULL,"
-                             " quantity int NOT NULL, price money NOT NULL, placed datetime NOT NULL)";
+                             " qty int NOT NULL, price money NOT NULL, placed datetime NOT NULL)";
 
 // The statements of the script, each as SQLite reads it too.
 std::vector<QByteArray> insertStatements()
@@ -29,10 +29,10 @@ std::vector<QByteArray> insertStatements()
     std::vector<QByteArray> statements;
     statements.reserve(statementCount);
     for (int i = 1; i <= statementCount; ++i) {
-        statements.push_back("INSERT INTO items (id, name, quantity, price, placed) VALUES (" + QByteArray::number(i)
+        statements.push_back("INSERT INTO items (id, name, qty, price, placed) VALUES (" + QByteArray::number(i)
                              + ", 'Item " + QByteArray::number(i) + "', "
                              + QByteArray::number(i * 7 % 1000) + ", " + QByteArray::number(i % 10000) + ".25, '2008-01-"
-                             + QByteArray::number(10 + i % 20) + " 13:45:07')");
+                             + QByteArray::number(10 + i % 20) + "')");
     }
     return statements;
 }
