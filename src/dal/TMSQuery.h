@@ -44,9 +44,9 @@ class CompactStatement;
 //   the rewrites of CommandText. IDENTITY(seed, increment) columns draw from the
 //   layer's identity table (__tessaly_identity, hidden from the catalogue; see
 //   IdentityColumns). Error lines always refer to the text given to setSql().
-// - Writing statements share one transaction per run (RunTransaction), each
-//   under its own savepoint: a failing statement raises EngineError and leaves
-//   nothing behind; statements before it in the command stay done.
+// - INSERT ... VALUES statements share one transaction per run, other writes
+//   run on their own (RunTransaction): a failing statement raises EngineError
+//   and leaves nothing behind; statements before it in the command stay done.
 // - The command time-out counts while a statement runs up to its first row;
 //   fetching further rows is not timed.
 //
