@@ -242,7 +242,7 @@ private:
                 definitionStart = j + 1;
             } else if (depth == 1 && isWord(j, "identity") && j > definitionStart && isName(definitionStart)) {
                 j = rewriteIdentity(definitionStart, j);
-            } else if (depth == 1 && isWord(j, "rowguidcol")) {
+            } else if (depth == 1 && (isWord(j, "rowguidcol") || isWord(j, "clustered") || isWord(j, "nonclustered"))) {
                 m_command.replace(m_tokens[j].start, m_tokens[j].end, "");
             } else if (isDefaultFunction(j)) {
                 j = rewriteDefaultFunction(j);

@@ -33,9 +33,10 @@ struct IdentityDefinition
 // - INSERT without INTO and DELETE without FROM gain the missing word;
 // - CLUSTERED or NONCLUSTERED in CREATE INDEX is dropped (SQLite's indexes are
 //   all nonclustered);
-// - in the definitions of CREATE TABLE: ROWGUIDCOL is dropped, and GETDATE() and
-//   NEWID() become expressions of SQLite's own functions, in brackets after
-//   DEFAULT, so that the stored schema needs no function of this layer;
+// - in the definitions of CREATE TABLE: ROWGUIDCOL, CLUSTERED and NONCLUSTERED
+//   are dropped, and GETDATE() and NEWID() become expressions of SQLite's own
+//   functions, in brackets after DEFAULT, so that the stored schema needs no
+//   function of this layer;
 // - IDENTITY[(seed, increment)] in a column definition of CREATE TABLE becomes
 //   DEFAULT(tessaly_next_identity('table', 'column')), and is listed in
 //   identities().

@@ -125,6 +125,10 @@ private Q_SLOTS:
             << QStringList{"a|int|NULL|NO|NULL|NULL", "b|nvarchar|40|YES|NULL|NULL"};
         QTest::newRow("ADD CONSTRAINT PRIMARY KEY")
             << "ALTER TABLE t ADD CONSTRAINT PK_t_a PRIMARY KEY (a)" << indexesOf.arg("t") << QStringList{"PK_t_a|True|True|a"};
+        QTest::newRow("PRIMARY KEY NONCLUSTERED, also added later")
+            << "CREATE TABLE k (a int NOT NULL, b int NOT NULL, CONSTRAINT PK_k PRIMARY KEY NONCLUSTERED (a));\n"
+               "ALTER TABLE k ADD CONSTRAINT UQ_k UNIQUE CLUSTERED (b)"
+            << indexesOf.arg("k") << QStringList{"PK_k|True|True|a", "UQ_k|False|True|b"};
         QTest::newRow("DROP CONSTRAINT of an unnamed primary key")
             << "CREATE TABLE k (a int PRIMARY KEY, b int);\nALTER TABLE k DROP CONSTRAINT PK_k" << indexesOf.arg("k")
             << QStringList();
