@@ -2,6 +2,8 @@
 
 #include "dal/SqlTokenizer.h"
 
+#include <cstring>
+
 namespace dal {
 
 namespace {
@@ -46,6 +48,25 @@ bool isPlainPunctuation(char c)
     default:
         return false;
     }
+}
+
+// End of the string literal starting at i, found with memchr; i when the text
+// ends before the literal is closed.
+int closedStringEnd(const QByteArray& text, int i)
+{
+    const char* bytes = text.constData();
+    const int size = int(text.size());
+    int j = i + 1;
+    while (j < size) {
+        const auto* quote = static_cast<const char*>(std::memchr(bytes + j, '\'', std::size_t(size - j)));
+        if (!quote)
+            return i;
+        j = int(quote - bytes) + 1;
+        if (j >= size || bytes[j] != '\'')
+            return j;
+        ++j;
+    }
+    return i;
 }
 
 // End of a token at i that means nothing to the splitting (a punctuation
@@ -167,6 +188,19 @@ bool StatementSplitter::next(Statement& statement)
             lineHasTokens = false;
             ++i;
             continue;
+        }
+        if (c == '\'') {
+            const int end = closedStringEnd(text, i);
+            if (end > i) {
+                if (current.start < 0) {
+                    current.start = i;
+                    current.line = line;
+                }
+                line += lineBreaksIn(text, i, end);
+                lineHasTokens = true;
+                i = end;
+                continue;
+            }
         }
         const int plainEnd = plainTokenEnd(text, i, lineHasTokens && !state.wantsWords());
         if (plainEnd > i) {
