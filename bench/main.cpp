@@ -7,11 +7,13 @@
 //   copy         TVirtualTable::copyFrom of the result set
 //   copy-memory  memory the copied table adds, over the raw value bytes
 //   render       rendering the copied table as fixed-width UTF-8 text
-// followed by the result set figures (ResultSetBench.h). Other lines start
-// with "# ".
+// followed by the result set figures (ResultSetBench.h) and script-insert
+// (ScriptInsertBench.h). Other lines start with "# ". With the argument
+// "script-insert" only that figure is measured.
 
 #include "BenchContext.h"
 #include "ResultSetBench.h"
+#include "ScriptInsertBench.h"
 
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
@@ -312,6 +314,7 @@ int runBenchmarks(int rowCount)
                      .arg(timingText(best.renderUtf16))
                      .arg(best.renderUtf16.cpu / context.baselineCpuSeconds, 0, 'f', 2));
     runResultSetBenchmarks(context);
+    runScriptInsertBenchmark(context);
     return 0;
 }
 
@@ -333,6 +336,10 @@ int main(int argc, char** argv)
         }
     }
     try {
+        if (arguments.contains(QStringLiteral("script-insert"))) {
+            runScriptInsertBenchmark(BenchContext());
+            return 0;
+        }
         return runBenchmarks(rowCount);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tessaly-bench: %s\n", error.what());

@@ -1,5 +1,6 @@
 #include "dal/CatalogueRows.h"
 
+#include "dal/ConstraintRows.h"
 #include "dal/FieldKinds.h"
 #include "dal/IdentityColumns.h"
 #include "dal/SqliteStatement.h"
@@ -44,18 +45,95 @@ const char* CatalogueRows::declaration(View view)
         return "TABLE_CATALOG nvarchar(128), TABLE_SCHEMA nvarchar(128), TABLE_NAME nvarchar(128),"
                " INDEX_NAME nvarchar(128), PRIMARY_KEY bit, \"UNIQUE\" bit, CLUSTERED bit, TYPE smallint,"
                " ORDINAL_POSITION int, COLUMN_NAME nvarchar(128), COLLATION smallint, NULLS int";
+    case View::TableConstraints:
+        return "CONSTRAINT_CATALOG nvarchar(128), CONSTRAINT_SCHEMA nvarchar(128), CONSTRAINT_NAME nvarchar(128),"
+               " TABLE_CATALOG nvarchar(128), TABLE_SCHEMA nvarchar(128), TABLE_NAME nvarchar(128),"
+               " CONSTRAINT_TYPE nvarchar(128), IS_DEFERRABLE nvarchar(3), INITIALLY_DEFERRED nvarchar(3)";
+    case View::KeyColumnUsage:
+        return "CONSTRAINT_CATALOG nvarchar(128), CONSTRAINT_SCHEMA nvarchar(128), CONSTRAINT_NAME nvarchar(128),"
+               " TABLE_CATALOG nvarchar(128), TABLE_SCHEMA nvarchar(128), TABLE_NAME nvarchar(128),"
+               " COLUMN_NAME nvarchar(128), ORDINAL_POSITION int";
+    case View::ReferentialConstraints:
+        return "CONSTRAINT_CATALOG nvarchar(128), CONSTRAINT_SCHEMA nvarchar(128), CONSTRAINT_NAME nvarchar(128),"
+               " CONSTRAINT_TABLE_NAME nvarchar(128), UNIQUE_CONSTRAINT_CATALOG nvarchar(128),"
+               " UNIQUE_CONSTRAINT_SCHEMA nvarchar(128), UNIQUE_CONSTRAINT_NAME nvarchar(128),"
+               " UNIQUE_CONSTRAINT_TABLE_NAME nvarchar(128), MATCH_OPTION nvarchar(7), UPDATE_RULE nvarchar(11),"
+               " DELETE_RULE nvarchar(11), DESCRIPTION nvarchar(255)";
+    case View::ProviderTypes:
+        return "TYPE_NAME nvarchar(128), DATA_TYPE smallint, COLUMN_SIZE int, LITERAL_PREFIX nvarchar(128),"
+               " LITERAL_SUFFIX nvarchar(128), IS_NULLABLE bit, CASE_SENSITIVE bit, UNSIGNED_ATTRIBUTE bit,"
+               " FIXED_PREC_SCALE bit, AUTO_UNIQUE_VALUE bit, IS_LONG bit, MINIMUM_SCALE smallint, MAXIMUM_SCALE smallint";
     }
     return "";
 }
 
-int CatalogueRows::tableNameColumn(View)
+int CatalogueRows::tableNameColumn(View view)
 {
-    return tableNameIndex;
+    switch (view) {
+    case View::TableConstraints:
+    case View::KeyColumnUsage:
+        return 5;
+    case View::ReferentialConstraints:
+        return 3;
+    case View::ProviderTypes:
+        return -1;
+    default:
+        return tableNameIndex;
+    }
+}
+
+std::vector<CatalogueRows::Row> CatalogueRows::providerTypes()
+{
+    struct Type
+    {
+        const char* name;
+        int dataType;
+        qint64 size;
+        const char* prefix;
+        const char* suffix;
+        bool fixedScale;
+        bool isLong;
+        bool unsignedType;
+    };
+    // The types of the engine with their OLE DB type numbers.
+    static constexpr Type types[] = {
+        {"bigint", 20, 19, nullptr, nullptr, true, false, false},
+        {"binary", 128, 8000, "0x", nullptr, false, false, false},
+        {"bit", 11, 1, nullptr, nullptr, true, false, false},
+        {"datetime", 135, 23, "'", "'", false, false, false},
+        {"float", 5, 15, nullptr, nullptr, false, false, false},
+        {"image", 128, 1073741823, "0x", nullptr, false, true, false},
+        {"int", 3, 10, nullptr, nullptr, true, false, false},
+        {"money", 6, 19, "$", nullptr, true, false, false},
+        {"nchar", 130, 4000, "N'", "'", false, false, false},
+        {"ntext", 130, 536870911, "N'", "'", false, true, false},
+        {"numeric", 131, 38, nullptr, nullptr, true, false, false},
+        {"nvarchar", 130, 4000, "N'", "'", false, false, false},
+        {"real", 4, 7, nullptr, nullptr, false, false, false},
+        {"rowversion", 128, 8, "0x", nullptr, false, false, false},
+        {"smallint", 2, 5, nullptr, nullptr, true, false, false},
+        {"tinyint", 17, 3, nullptr, nullptr, true, false, true},
+        {"uniqueidentifier", 72, 16, "'", "'", false, false, false},
+        {"varbinary", 128, 8000, "0x", nullptr, false, false, false},
+    };
+    const auto textOrNull = [](const char* text) { return text ? QVariant(QString::fromLatin1(text)) : QVariant(); };
+    std::vector<Row> rows;
+    for (const Type& type : types) {
+        const bool isText = type.dataType == 130;
+        const bool numeric = type.dataType == 131;
+        rows.push_back({QString::fromLatin1(type.name), type.dataType, type.size, textOrNull(type.prefix),
+                        textOrNull(type.suffix), 1, isText ? 1 : 0, type.unsignedType ? 1 : 0, type.fixedScale ? 1 : 0,
+                        0, type.isLong ? 1 : 0, numeric ? QVariant(0) : QVariant(), numeric ? QVariant(38) : QVariant()});
+    }
+    return rows;
 }
 
 std::vector<CatalogueRows::Row> CatalogueRows::rows(View view, const std::optional<QString>& table)
 {
+    if (view == View::ProviderTypes)
+        return providerTypes();
     std::vector<Row> result;
+    ConstraintRows constraints(m_db);
     for (const QString& name : userTables(table)) {
         switch (view) {
         case View::Tables: {
@@ -71,6 +149,17 @@ std::vector<CatalogueRows::Row> CatalogueRows::rows(View view, const std::option
         case View::Indexes:
             addIndexes(name, result);
             break;
+        case View::TableConstraints:
+            constraints.addTableConstraints(name, result);
+            break;
+        case View::KeyColumnUsage:
+            constraints.addKeyColumnUsage(name, result);
+            break;
+        case View::ReferentialConstraints:
+            constraints.addReferentialConstraints(name, result);
+            break;
+        case View::ProviderTypes:
+            break;
         }
     }
     return result;
@@ -80,8 +169,8 @@ std::vector<QString> CatalogueRows::userTables(const std::optional<QString>& tab
 {
     std::vector<QString> names;
     SqliteStatement tables(m_db, QByteArray("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'"
-                                            " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name <> '")
-                                     + IdentityColumns::tableName + "' AND (?1 IS NULL OR name = ?1 COLLATE NOCASE)");
+                                            " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name NOT LIKE '\\_\\_tessaly\\_%' ESCAPE '\\'"
+                                            " AND (?1 IS NULL OR name = ?1 COLLATE NOCASE)"));
     tables.bind(1, table ? QVariant(*table) : QVariant());
     while (tables.step())
         names.push_back(tables.text(0));
@@ -139,20 +228,28 @@ void CatalogueRows::addIndexes(const QString& table, std::vector<Row>& rows)
         row.push_back(1);
         rows.push_back(std::move(row));
     };
+    ConstraintRows constraints(m_db);
     const QString rowidColumn = m_identities.rowidColumn(table);
     if (!rowidColumn.isEmpty())
-        addKey(QStringLiteral("PK_") + table, true, true, 1, rowidColumn, false);
+        addKey(constraints.indexName(table, QStringLiteral("PK_") + table, QStringLiteral("pk"), {rowidColumn}), true, true, 1, rowidColumn, false);
     SqliteStatement indexes(m_db, "SELECT name, \"unique\", origin FROM pragma_index_list(?1, 'main') ORDER BY name");
     indexes.bind(1, table);
     while (indexes.step()) {
         const QString index = indexes.text(0);
         const bool unique = indexes.integer(1) != 0;
-        const bool primary = indexes.text(2) == QLatin1String("pk");
-        SqliteStatement keys(m_db, "SELECT seqno, name, \"desc\" FROM pragma_index_xinfo(?1, 'main') WHERE key = 1"
-                                   " ORDER BY seqno");
-        keys.bind(1, index);
-        while (keys.step())
-            addKey(index, primary, unique, int(keys.integer(0)) + 1, keys.text(1), keys.integer(2) != 0);
+        const QString origin = indexes.text(2);
+        std::vector<std::pair<QString, bool>> keys;
+        SqliteStatement keyColumns(m_db, "SELECT name, \"desc\" FROM pragma_index_xinfo(?1, 'main') WHERE key = 1"
+                                         " ORDER BY seqno");
+        keyColumns.bind(1, index);
+        while (keyColumns.step())
+            keys.emplace_back(keyColumns.text(0), keyColumns.integer(1) != 0);
+        std::vector<QString> names;
+        for (const auto& key : keys)
+            names.push_back(key.first);
+        const QString shown = constraints.indexName(table, index, origin, names);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            addKey(shown, origin == QLatin1String("pk"), unique, int(i) + 1, keys[i].first, keys[i].second);
     }
 }
 

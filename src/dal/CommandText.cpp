@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <optional>
 
 namespace dal {
@@ -29,6 +30,7 @@ public:
 
     void run()
     {
+        addMissingKeyword();
         for (std::size_t i = 0; i < m_tokens.size(); ++i) {
             insertPendingLimits(m_tokens[i].start);
             if (isSelectTop(i))
@@ -40,7 +42,7 @@ public:
             else if (isWord(i, "convert") && isPunct(i + 1, '('))
                 quoteConvertType(i + 2);
             else if (isWord(i, "create"))
-                i = rewriteCreateTable(i);
+                i = rewriteCreate(i);
             else if (isUnicodeLiteral(i))
                 m_command.replace(m_tokens[i].start, m_tokens[i + 1].end, textOf(i + 1));
             else if (isHexLiteral(i))
@@ -56,8 +58,10 @@ private:
     }
     bool isWord(std::size_t i, const char* word) const
     {
-        return i < m_tokens.size() && (m_tokens[i].kind == Kind::Word || m_tokens[i].kind == Kind::Variable)
-            && textOf(i).toLower() == word;
+        if (i >= m_tokens.size() || (m_tokens[i].kind != Kind::Word && m_tokens[i].kind != Kind::Variable))
+            return false;
+        const int length = m_tokens[i].end - m_tokens[i].start;
+        return qstrnicmp(m_text.constData() + m_tokens[i].start, length, word, -1) == 0;
     }
     bool isPunct(std::size_t i, char c) const
     {
@@ -181,6 +185,25 @@ private:
         m_command.replace(start, end, "'" + m_text.mid(start, end - start) + "'");
     }
 
+    // INSERT t ... and DELETE t ... of the dialect, at the start of the statement.
+    void addMissingKeyword()
+    {
+        if (isWord(0, "insert") && isName(1) && !isWord(1, "into") && !isWord(1, "or"))
+            m_command.replace(m_tokens[0].start, m_tokens[0].end, textOf(0) + " INTO");
+        else if (isWord(0, "delete") && isName(1) && !isWord(1, "from"))
+            m_command.replace(m_tokens[0].start, m_tokens[0].end, textOf(0) + " FROM");
+    }
+
+    std::size_t rewriteCreate(std::size_t i)
+    {
+        const std::size_t kind = isWord(i + 1, "unique") ? i + 2 : i + 1;
+        if ((isWord(kind, "nonclustered") || isWord(kind, "clustered")) && isWord(kind + 1, "index")) {
+            m_command.replace(m_tokens[kind].start, m_tokens[kind].end, "");
+            return kind;
+        }
+        return rewriteCreateTable(i);
+    }
+
     // CREATE [TEMP|TEMPORARY] TABLE [IF NOT EXISTS] [schema.]name ( definitions ).
     // Returns the index of the last token looked at.
     std::size_t rewriteCreateTable(std::size_t i)
@@ -219,12 +242,42 @@ private:
                 definitionStart = j + 1;
             } else if (depth == 1 && isWord(j, "identity") && j > definitionStart && isName(definitionStart)) {
                 j = rewriteIdentity(definitionStart, j);
+            } else if (depth == 1 && (isWord(j, "rowguidcol") || isWord(j, "clustered") || isWord(j, "nonclustered"))) {
+                m_command.replace(m_tokens[j].start, m_tokens[j].end, "");
+            } else if (isDefaultFunction(j)) {
+                j = rewriteDefaultFunction(j);
+            } else if (isUnicodeLiteral(j)) {
+                m_command.replace(m_tokens[j].start, m_tokens[j + 1].end, textOf(j + 1));
+                ++j;
+            } else if (isHexLiteral(j)) {
+                m_command.replace(m_tokens[j].start, m_tokens[j].end, blobLiteral(textOf(j).mid(2)));
             } else if (isPunct(j, ';')) {
                 break;
             }
             ++j;
         }
         return j;
+    }
+
+    // GETDATE() or NEWID() in a table definition.
+    bool isDefaultFunction(std::size_t i) const
+    {
+        return (isWord(i, "getdate") || isWord(i, "newid")) && isPunct(i + 1, '(') && isPunct(i + 2, ')');
+    }
+
+    // The call becomes SQLite's own expression for the same value (local time
+    // with milliseconds; a random upper-case version 4 GUID), bracketed when it
+    // follows DEFAULT directly. Returns the last token replaced.
+    std::size_t rewriteDefaultFunction(std::size_t i)
+    {
+        static const QByteArray now = "strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')";
+        static const QByteArray guid =
+            "upper(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || substr(hex(randomblob(2)), 2) || '-'"
+            " || substr('89AB', 1 + abs(random() % 4), 1) || substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6)))";
+        const QByteArray expression = isWord(i, "getdate") ? now : guid;
+        const bool bare = i > 0 && isWord(i - 1, "default");
+        m_command.replace(m_tokens[i].start, m_tokens[i + 2].end, bare ? "(" + expression + ")" : expression);
+        return i + 2;
     }
 
     std::size_t rewriteIdentity(std::size_t columnToken, std::size_t identityToken)
@@ -289,16 +342,100 @@ private:
     QString m_table;
 };
 
-CommandText::CommandText(const QString& userText)
-    : m_user(userText.toUtf8())
+namespace {
+
+// Classes of bytes for the quick look over a statement.
+enum ByteClass : unsigned char { Other = 0, WordStart = 1, WordPart = 2, Notable = 4 };
+
+const std::array<unsigned char, 256>& byteClasses()
 {
-    m_lineStarts.push_back(0);
-    for (int i = 0; i < m_user.size(); ++i) {
-        const bool lineBreak = m_user[i] == '\n' || (m_user[i] == '\r' && (i + 1 >= m_user.size() || m_user[i + 1] != '\n'));
-        if (lineBreak)
-            m_lineStarts.push_back(i + 1);
+    static const std::array<unsigned char, 256> classes = [] {
+        std::array<unsigned char, 256> table{};
+        for (int c = 0; c < 256; ++c) {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+            const bool digit = c >= '0' && c <= '9';
+            table[std::size_t(c)] = (letter ? WordStart | WordPart : 0) | (digit || c == '$' ? WordPart : 0)
+                | (c == '@' || c == '0' || c == '\'' ? Notable : 0);
+        }
+        return table;
+    }();
+    return classes;
+}
+
+bool isWordByte(char c)
+{
+    return byteClasses()[static_cast<unsigned char>(c)] & WordPart;
+}
+
+// Whether the word is one that a rewrite starts at (a conservative check
+// that lets most statements skip the rewriter).
+bool isTriggerWord(const char* word, int length)
+{
+    static constexpr std::array words = {"dateadd", "datediff", "datepart", "datename", "convert", "top", "create"};
+    const char first = char(word[0] | 0x20);
+    if (first != 'd' && first != 'c' && first != 't')
+        return false;
+    return std::any_of(words.begin(), words.end(), [&](const char* candidate) {
+        return int(qstrlen(candidate)) == length && qstrnicmp(word, length, candidate, length) == 0;
+    });
+}
+
+bool wordIs(const QByteArray& text, int start, int end, const char* word)
+{
+    return qstrnicmp(text.constData() + start, end - start, word, -1) == 0;
+}
+
+// False only when no rewrite can apply: no @@, no N'...' or 0x literal, no word
+// a rewrite starts at (outside string literals), and no INSERT without INTO or
+// DELETE without FROM.
+bool mayNeedRewrite(const QByteArray& text)
+{
+    const int size = int(text.size());
+    int words = 0;
+    int firstStart = 0;
+    int firstEnd = 0;
+    const std::array<unsigned char, 256>& classes = byteClasses();
+    const char* bytes = text.constData();
+    for (int i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        const unsigned char kind = classes[static_cast<unsigned char>(c)];
+        if (kind == Other || (kind & WordPart && !(kind & WordStart) && !(kind & Notable)))
+            continue;
+        if (c == '@' || (c == '0' && i + 1 < size && (bytes[i + 1] == 'x' || bytes[i + 1] == 'X')))
+            return true;
+        if (c == '\'') {
+            const void* close = std::memchr(bytes + i + 1, '\'', std::size_t(size - i - 1));
+            i = close ? int(static_cast<const char*>(close) - bytes) : size;
+            continue;
+        }
+        if (!(kind & WordStart) || (i > 0 && isWordByte(bytes[i - 1])))
+            continue;
+        int end = i + 1;
+        while (end < size && isWordByte(text[end]))
+            ++end;
+        if ((end - i == 1 && (c == 'n' || c == 'N') && end < size && text[end] == '\'') || isTriggerWord(text.constData() + i, end - i))
+            return true;
+        if (words == 0) {
+            firstStart = i;
+            firstEnd = end;
+        } else if (words == 1 && (wordIs(text, firstStart, firstEnd, "insert") || wordIs(text, firstStart, firstEnd, "delete"))
+                   && !wordIs(text, i, end, "into") && !wordIs(text, i, end, "or") && !wordIs(text, i, end, "from")) {
+            return true;
+        }
+        ++words;
+        i = end - 1;
     }
-    CommandRewriter(*this).run();
+    return false;
+}
+
+} // namespace
+
+CommandText::CommandText(const QByteArray& statement, int firstLine)
+    : m_user(statement)
+    , m_firstLine(firstLine)
+{
+    if (mayNeedRewrite(m_user))
+        CommandRewriter(*this).run();
     finish();
 }
 
@@ -318,7 +455,10 @@ void CommandText::finish()
 {
     const int rest = int(m_user.size()) - m_copiedUpTo;
     m_pieces.push_back({int(m_sql.size()), m_copiedUpTo, rest, true});
-    m_sql.append(m_user.constData() + m_copiedUpTo, rest);
+    if (m_copiedUpTo == 0)
+        m_sql = m_user;
+    else
+        m_sql.append(m_user.constData() + m_copiedUpTo, rest);
 }
 
 int CommandText::lineAt(int offset) const
@@ -330,8 +470,16 @@ int CommandText::lineAt(int offset) const
     int userOffset = piece->userStart;
     if (piece->verbatim)
         userOffset += std::min(offset - piece->rewrittenStart, piece->length);
+    if (m_lineStarts.empty()) {
+        m_lineStarts.push_back(0);
+        for (int i = 0; i < m_user.size(); ++i) {
+            const bool lineBreak = m_user[i] == '\n' || (m_user[i] == '\r' && (i + 1 >= m_user.size() || m_user[i + 1] != '\n'));
+            if (lineBreak)
+                m_lineStarts.push_back(i + 1);
+        }
+    }
     const auto line = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), userOffset);
-    return int(line - m_lineStarts.begin());
+    return m_firstLine - 1 + int(line - m_lineStarts.begin());
 }
 
 QString CommandText::userSpelling(const QString& columnName) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QVarLengthArray>
 #include <QString>
 
 #include <utility>
@@ -18,9 +19,9 @@ struct IdentityDefinition
     qint64 increment = 1;
 };
 
-// The command text as SQLite receives it: the user's text in UTF-8 with the
+// One statement as SQLite receives it: the user's text in UTF-8 with the
 // dialect's rewrites applied, and the way back from a byte offset of the
-// rewritten text to a line of the user's text.
+// rewritten text to a line of the user's command.
 //
 // Rewrites, each of a few tokens only, never inside literals or comments:
 // - DATEADD/DATEDIFF/DATEPART/DATENAME(word, ...) with a date-part word: the
@@ -29,17 +30,27 @@ struct IdentityDefinition
 // - @@IDENTITY becomes tessaly_identity();
 // - N'text' becomes 'text' (every text is Unicode here), 0x0AFF becomes X'0AFF';
 // - SELECT TOP n (or TOP (n)) loses TOP n and gains LIMIT n at the end of that SELECT;
+// - INSERT without INTO and DELETE without FROM gain the missing word;
+// - CLUSTERED or NONCLUSTERED in CREATE INDEX is dropped (SQLite's indexes are
+//   all nonclustered);
+// - in the definitions of CREATE TABLE: ROWGUIDCOL, CLUSTERED and NONCLUSTERED
+//   are dropped, and GETDATE() and NEWID() become expressions of SQLite's own
+//   functions, in brackets after DEFAULT, so that the stored schema needs no
+//   function of this layer;
 // - IDENTITY[(seed, increment)] in a column definition of CREATE TABLE becomes
 //   DEFAULT(tessaly_next_identity('table', 'column')), and is listed in
 //   identities().
 class CommandText
 {
 public:
-    explicit CommandText(const QString& userText);
+    // statement: the user's text of one statement, UTF-8; firstLine: the line
+    // of the command on which it starts.
+    CommandText(const QByteArray& statement, int firstLine);
 
-    // The rewritten text, UTF-8, zero-terminated.
+    // The rewritten text, UTF-8 (not zero-terminated: the statement's own bytes
+    // when nothing is rewritten).
     const QByteArray& sql() const { return m_sql; }
-    // Line (from 1) of the user's text at a byte offset of sql().
+    // Line (from 1) of the user's command at a byte offset of sql().
     int lineAt(int offset) const;
     // Offset of the first token at or after offset (skipping blanks and comments).
     int nextTokenAt(int offset) const;
@@ -62,11 +73,12 @@ private:
 
     QByteArray m_user;
     QByteArray m_sql;
-    std::vector<Piece> m_pieces;
-    std::vector<int> m_lineStarts;
+    QVarLengthArray<Piece, 4> m_pieces;
+    mutable std::vector<int> m_lineStarts; // offsets of the user's lines, made when first asked for
     std::vector<IdentityDefinition> m_identities;
     std::vector<std::pair<QString, QString>> m_replacements; // rewritten text, the user's text
     int m_copiedUpTo = 0;
+    int m_firstLine = 1;
 
     friend class CommandRewriter;
 };

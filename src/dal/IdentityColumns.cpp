@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace dal {
 
 namespace {
@@ -21,12 +23,14 @@ QByteArray identityTableDefinition()
 
 IdentityColumns::IdentityColumns(sqlite3* db)
     : m_db(db)
+    , m_rowVersions(db)
 {
 }
 
 IdentityColumns::~IdentityColumns()
 {
     sqlite3_finalize(m_drawStatement);
+    sqlite3_finalize(m_versionStatement);
     sqlite3_update_hook(m_db, nullptr, nullptr);
 }
 
@@ -54,17 +58,31 @@ void IdentityColumns::prepareCreate(const std::vector<IdentityDefinition>& defin
 void IdentityColumns::finishCreate(const std::vector<IdentityDefinition>& definitions)
 {
     for (const IdentityDefinition& definition : definitions) {
-        if (m_existingBeforeCreate.contains(definition.table.toLower()))
-            continue;
-        SqliteStatement insert(m_db, QByteArray("INSERT OR REPLACE INTO main.") + tableName
-                                         + " VALUES (?1, ?2, ?3, ?4, ?3)");
-        insert.bind(1, definition.table);
-        insert.bind(2, definition.column);
-        insert.bind(3, definition.seed);
-        insert.bind(4, definition.increment);
-        insert.step();
+        if (!m_existingBeforeCreate.contains(definition.table.toLower()))
+            record(definition, definition.seed);
     }
     m_existingBeforeCreate.clear();
+}
+
+QByteArray IdentityColumns::drawCall(const QString& table, const QString& column)
+{
+    const auto literal = [](const QString& text) {
+        QByteArray utf8 = text.toUtf8();
+        return "'" + utf8.replace("'", "''") + "'";
+    };
+    return "tessaly_next_identity(" + literal(table) + ", " + literal(column) + ")";
+}
+
+void IdentityColumns::record(const IdentityDefinition& definition, qint64 next)
+{
+    SqliteStatement::run(m_db, identityTableDefinition());
+    SqliteStatement insert(m_db, QByteArray("INSERT OR REPLACE INTO main.") + tableName + " VALUES (?1, ?2, ?3, ?4, ?5)");
+    insert.bind(1, definition.table);
+    insert.bind(2, definition.column);
+    insert.bind(3, definition.seed);
+    insert.bind(4, definition.increment);
+    insert.bind(5, next);
+    insert.step();
 }
 
 std::vector<IdentityColumns::Identity> IdentityColumns::identitiesOf(const QString& table)
@@ -130,21 +148,53 @@ bool IdentityColumns::isIdentity(const QString& table, const QString& column)
         || shape.declaredColumns.contains(column.toLower());
 }
 
-const IdentityColumns::TableShape& IdentityColumns::shapeOf(const QString& table)
+void IdentityColumns::beforeWrite()
+{
+    m_rowVersions.prepare(currentSchema());
+}
+
+qint64 IdentityColumns::currentSchema()
 {
     const qint64 version = schemaVersion();
     if (version != m_shapesVersion) {
         m_shapes.clear();
+        m_lastShape = nullptr;
         m_shapesVersion = version;
     }
+    return version;
+}
+
+const IdentityColumns::TableShape& IdentityColumns::shapeOf(const QString& table)
+{
+    currentSchema();
+    return knownShapeOf(table);
+}
+
+const IdentityColumns::TableShape& IdentityColumns::knownShapeOf(const QString& table)
+{
+    if (m_lastShape && table == m_lastShapeTable)
+        return *m_lastShape;
     const QString key = table.toLower();
     auto found = m_shapes.find(key);
-    if (found != m_shapes.end())
+    if (found != m_shapes.end()) {
+        m_lastShapeTable = table;
+        m_lastShape = &found.value();
         return found.value();
+    }
     TableShape shape;
     shape.rowidColumn = rowidColumn(table);
     shape.declaredColumns = declaredIdentities(table).keys();
-    return m_shapes.insert(key, shape).value();
+    if (!shape.declaredColumns.isEmpty()) {
+        SqliteStatement columns(m_db, "SELECT name FROM pragma_table_info(?1, 'main') ORDER BY cid");
+        columns.bind(1, table);
+        while (columns.step()) {
+            if (!shape.declaredColumns.contains(columns.text(0).toLower()))
+                shape.otherColumns.push_back(columns.text(0));
+        }
+    }
+    m_lastShapeTable = table;
+    m_lastShape = &m_shapes.insert(key, shape).value();
+    return *m_lastShape;
 }
 
 QString IdentityColumns::rowidColumn(const QString& table)
@@ -176,8 +226,89 @@ bool IdentityColumns::identityTableExists()
 
 qint64 IdentityColumns::schemaVersion()
 {
-    SqliteStatement version(m_db, "PRAGMA main.schema_version");
-    return version.step() ? version.integer(0) : -1;
+    if (!m_versionStatement
+        && sqlite3_prepare_v3(m_db, "PRAGMA main.schema_version", -1, SQLITE_PREPARE_PERSISTENT, &m_versionStatement,
+                              nullptr) != SQLITE_OK)
+        throw DalError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    const qint64 version = sqlite3_step(m_versionStatement) == SQLITE_ROW ? sqlite3_column_int64(m_versionStatement, 0) : -1;
+    sqlite3_reset(m_versionStatement);
+    return version;
+}
+
+void IdentityColumns::setIdentityInsert(const QString& table, bool on)
+{
+    if (!on) {
+        if (m_identityInsertTable.compare(table, Qt::CaseInsensitive) == 0)
+            m_identityInsertTable.clear();
+        return;
+    }
+    if (shapeOf(table).declaredColumns.isEmpty() && rowidColumn(table).isEmpty())
+        throw DalError(QStringLiteral("Table %1 does not have the identity property. Cannot perform SET operation.").arg(table));
+    if (!m_identityInsertTable.isEmpty() && m_identityInsertTable.compare(table, Qt::CaseInsensitive) != 0)
+        throw DalError(QStringLiteral("IDENTITY_INSERT is already ON for table %1. Cannot perform SET operation for table %2.")
+                           .arg(m_identityInsertTable, table));
+    m_identityInsertTable = table;
+}
+
+bool IdentityColumns::hasDeclaredIdentity(const QString& table)
+{
+    return !knownShapeOf(table).declaredColumns.isEmpty();
+}
+
+std::vector<QString> IdentityColumns::prepareInsert(const QString& table, const std::vector<QString>& columns)
+{
+    const TableShape& shape = shapeOf(table);
+    if (shape.declaredColumns.isEmpty())
+        return {};
+    const bool explicitAllowed = m_identityInsertTable.compare(table, Qt::CaseInsensitive) == 0;
+    if (explicitAllowed)
+        return {};
+    for (const QString& column : columns) {
+        if (shape.declaredColumns.contains(column.toLower()))
+            throw DalError(QStringLiteral("The column cannot be modified. [ Column name = %1 ]").arg(column));
+    }
+    return columns.empty() ? shape.otherColumns : std::vector<QString>();
+}
+
+void IdentityColumns::finishInsert(const QString& table)
+{
+    if (m_identityInsertTable.compare(table, Qt::CaseInsensitive) != 0)
+        return;
+    for (const Identity& identity : declaredIdentities(table)) {
+        const QByteArray column = SqliteStatement::quoteName(identity.column);
+        const QByteArray extreme = identity.increment >= 0 ? "max" : "min";
+        SqliteStatement advance(m_db, QByteArray("UPDATE main.") + tableName + " SET next_value = " + extreme
+                                          + "(next_value, coalesce((SELECT " + extreme + "(" + column + ") FROM main."
+                                          + SqliteStatement::quoteName(table) + ") + increment, next_value))"
+                                          + " WHERE table_name = ?1 AND column_name = ?2");
+        advance.bind(1, table);
+        advance.bind(2, identity.column);
+        advance.step();
+    }
+}
+
+void IdentityColumns::renameTable(const QString& table, const QString& newName)
+{
+    if (!identityTableExists())
+        return;
+    SqliteStatement rename(m_db, QByteArray("UPDATE main.") + tableName + " SET table_name = ?2 WHERE table_name = ?1");
+    rename.bind(1, table);
+    rename.bind(2, newName);
+    rename.step();
+    if (m_identityInsertTable.compare(table, Qt::CaseInsensitive) == 0)
+        m_identityInsertTable = newName;
+}
+
+void IdentityColumns::renameColumn(const QString& table, const QString& column, const QString& newName)
+{
+    if (!identityTableExists())
+        return;
+    SqliteStatement rename(m_db, QByteArray("UPDATE main.") + tableName
+                                     + " SET column_name = ?3 WHERE table_name = ?1 AND column_name = ?2");
+    rename.bind(1, table);
+    rename.bind(2, column);
+    rename.bind(3, newName);
+    rename.step();
 }
 
 qint64 IdentityColumns::drawNext(const QString& table, const QString& column)
@@ -237,21 +368,33 @@ void IdentityColumns::lastIdentityFunction(sqlite3_context* context, int, sqlite
 void IdentityColumns::updateHook(void* self, int operation, const char* database, const char* table, long long rowid)
 {
     auto* identities = static_cast<IdentityColumns*>(self);
-    if (operation != SQLITE_INSERT || qstrcmp(database, "main") != 0 || qstrnicmp(table, "sqlite_", 7) == 0
-        || qstricmp(table, tableName) == 0)
+    if (std::strcmp(database, "main") != 0)
+        return;
+    if (operation != SQLITE_DELETE)
+        identities->m_rowVersions.noteChange(table, rowid);
+    if (operation != SQLITE_INSERT)
         return;
     Snapshot& last = identities->m_last;
-    last.table = table;
+    // last.table only ever holds a user table: a row of the same table needs no more checks.
+    const std::size_t length = std::strlen(table);
+    if (std::size_t(last.table.size()) != length || std::memcmp(last.table.constData(), table, length) != 0) {
+        if (qstrnicmp(table, "sqlite_", 7) == 0 || qstricmp(table, tableName) == 0)
+            return;
+        last.table = QByteArray(table, qsizetype(length));
+    }
     last.rowid = rowid;
     if (!identities->m_pendingTable.isEmpty()
         && identities->m_pendingTable.compare(QString::fromUtf8(table), Qt::CaseInsensitive) == 0) {
         last.value = identities->m_pendingValue;
         last.fromRowid = false;
-    } else {
-        last.value = QVariant();
-        last.fromRowid = true;
+        identities->m_pendingTable.clear();
+        return;
     }
-    identities->m_pendingTable.clear();
+    if (last.value.isValid())
+        last.value = QVariant();
+    last.fromRowid = true;
+    if (!identities->m_pendingTable.isEmpty())
+        identities->m_pendingTable.clear();
 }
 
 QVariant IdentityColumns::lastIdentity()

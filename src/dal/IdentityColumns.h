@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dal/CommandText.h"
+#include "dal/RowVersions.h"
 
 #include <QHash>
 #include <QString>
@@ -46,11 +47,19 @@ public:
     // Registers the two SQL functions and the update hook on the connection.
     void install();
 
+    // Before a writing statement: takes note of a changed schema, for the
+    // identity columns and the rowversion columns.
+    void beforeWrite();
+    // The rowversion columns, told of every row written through the update hook.
+    RowVersions& rowVersions() { return m_rowVersions; }
+
     // Before a CREATE TABLE with identity columns runs: makes sure the identity
     // table exists and notes which of the tables exist already.
     void prepareCreate(const std::vector<IdentityDefinition>& definitions);
     // After it ran without error: records the columns of tables that are new.
     void finishCreate(const std::vector<IdentityDefinition>& definitions);
+    // Records (or replaces) the identity of one column, drawing next from next.
+    void record(const IdentityDefinition& definition, qint64 next);
 
     // The identity columns of a table of the main database, in column order.
     std::vector<Identity> identitiesOf(const QString& table);
@@ -59,6 +68,30 @@ public:
     QString rowidColumn(const QString& table);
     // Whether that column of a main-database table is an identity column.
     bool isIdentity(const QString& table, const QString& column);
+
+    // SET IDENTITY_INSERT table ON|OFF. One table of the connection at a time
+    // may take explicit values for its IDENTITY columns; the table must have one.
+    void setIdentityInsert(const QString& table, bool on);
+    bool identityInsertIsOn(const QString& table) const
+    {
+        return !m_identityInsertTable.isEmpty() && m_identityInsertTable.compare(table, Qt::CaseInsensitive) == 0;
+    }
+    // Whether the table has IDENTITY columns of this layer (not a rowid alias),
+    // as the schema stood at the last beforeWrite().
+    bool hasDeclaredIdentity(const QString& table);
+    // Before an INSERT into table naming columns (empty: no column list).
+    // Refuses an explicit value for an IDENTITY column unless IDENTITY_INSERT
+    // is on for the table. Returns the column list to insert into when the
+    // statement has none: every column but the IDENTITY ones (empty when the
+    // table has none, or when IDENTITY_INSERT is on for it).
+    std::vector<QString> prepareInsert(const QString& table, const std::vector<QString>& columns);
+    // After an INSERT that gave IDENTITY columns explicit values: the next
+    // value moves past the largest value the column holds (the smallest, for a
+    // negative increment), so that no drawn value meets an inserted one.
+    void finishInsert(const QString& table);
+    // Keeps the identity rows with a table or column that is renamed.
+    void renameTable(const QString& table, const QString& newName);
+    void renameColumn(const QString& table, const QString& column, const QString& newName);
 
     // The connection's @@IDENTITY, kept across a failing statement by the caller.
     QVariant lastIdentity();
@@ -73,12 +106,15 @@ public:
     void restore(const Snapshot& snapshot);
 
     static constexpr const char* tableName = "__tessaly_identity";
+    // The column default that draws the column's values: tessaly_next_identity('table', 'column').
+    static QByteArray drawCall(const QString& table, const QString& column);
 
 private:
     struct TableShape
     {
         QString rowidColumn;                 // empty when the table has no rowid alias
         QList<QString> declaredColumns;      // lower-case names of IDENTITY columns
+        std::vector<QString> otherColumns;   // the columns that are not IDENTITY columns, in order
     };
 
     static void nextIdentityFunction(sqlite3_context* context, int argc, sqlite3_value** argv);
@@ -87,16 +123,27 @@ private:
 
     qint64 drawNext(const QString& table, const QString& column);
     const TableShape& shapeOf(const QString& table);
+    // The shape as the schema stood when it was last looked at.
+    const TableShape& knownShapeOf(const QString& table);
     // The value SQLite gives the next row of a table with a rowid alias.
     qint64 nextRowid(const QString& table);
     // IDENTITY columns of the table by lower-case name, with their current next value.
     QHash<QString, Identity> declaredIdentities(const QString& table);
     bool identityTableExists();
     qint64 schemaVersion();
+    // The schema version, forgetting the table shapes when it changed.
+    qint64 currentSchema();
 
     sqlite3* m_db;
     sqlite3_stmt* m_drawStatement = nullptr;
+    sqlite3_stmt* m_versionStatement = nullptr;
+    QString m_identityInsertTable; // the table with IDENTITY_INSERT on; empty for none
+    RowVersions m_rowVersions;
     QHash<QString, TableShape> m_shapes; // lower-case table name → shape
+    QString m_lastShapeTable;            // the name shapeOf() was last asked for, as given
+    // Its shape in m_shapes. Every insertion into m_shapes (which may move the
+    // values) and every clearing sets it again.
+    const TableShape* m_lastShape = nullptr;
     qint64 m_shapesVersion = -1;
     QList<QString> m_existingBeforeCreate;
     // @@IDENTITY state: a drawn value waiting for its row, and the last insert.

@@ -42,6 +42,14 @@ std::optional<View> viewNamed(const char* name)
         return View::Columns;
     if (qstricmp(name, "INDEXES") == 0)
         return View::Indexes;
+    if (qstricmp(name, "TABLE_CONSTRAINTS") == 0)
+        return View::TableConstraints;
+    if (qstricmp(name, "KEY_COLUMN_USAGE") == 0)
+        return View::KeyColumnUsage;
+    if (qstricmp(name, "REFERENTIAL_CONSTRAINTS") == 0)
+        return View::ReferentialConstraints;
+    if (qstricmp(name, "PROVIDER_TYPES") == 0)
+        return View::ProviderTypes;
     return std::nullopt;
 }
 
@@ -74,10 +82,11 @@ int bestIndex(sqlite3_vtab* table, sqlite3_index_info* info)
     const int tableName = CatalogueRows::tableNameColumn(reinterpret_cast<CatalogueTable*>(table)->view);
     info->idxNum = 0;
     info->estimatedCost = 1000;
-    for (int i = 0; i < info->nConstraint; ++i) {
+    for (int i = 0; tableName >= 0 && i < info->nConstraint; ++i) {
         const auto& constraint = info->aConstraint[i];
         if (constraint.usable && constraint.iColumn == tableName && constraint.op == SQLITE_INDEX_CONSTRAINT_EQ) {
             info->aConstraintUsage[i].argvIndex = 1;
+            info->aConstraintUsage[i].omit = 1; // the view compares table names without regard to case
             info->idxNum = 1;
             info->estimatedCost = 10;
             break;
@@ -199,7 +208,11 @@ void InformationSchema::install(sqlite3* db, IdentityColumns& identities)
     SqliteStatement::run(db, "ATTACH DATABASE ':memory:' AS INFORMATION_SCHEMA KEY '';"
                              "CREATE VIRTUAL TABLE INFORMATION_SCHEMA.TABLES USING tessaly_catalogue;"
                              "CREATE VIRTUAL TABLE INFORMATION_SCHEMA.COLUMNS USING tessaly_catalogue;"
-                             "CREATE VIRTUAL TABLE INFORMATION_SCHEMA.INDEXES USING tessaly_catalogue;");
+                             "CREATE VIRTUAL TABLE INFORMATION_SCHEMA.INDEXES USING tessaly_catalogue;"
+                             "CREATE VIRTUAL TABLE INFORMATION_SCHEMA.TABLE_CONSTRAINTS USING tessaly_catalogue;"
+                             "CREATE VIRTUAL TABLE INFORMATION_SCHEMA.KEY_COLUMN_USAGE USING tessaly_catalogue;"
+                             "CREATE VIRTUAL TABLE INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS USING tessaly_catalogue;"
+                             "CREATE VIRTUAL TABLE INFORMATION_SCHEMA.PROVIDER_TYPES USING tessaly_catalogue;");
 }
 
 } // namespace dal

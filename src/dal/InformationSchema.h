@@ -6,7 +6,9 @@ namespace dal {
 
 class IdentityColumns;
 
-// The catalogue views INFORMATION_SCHEMA.TABLES, .COLUMNS and .INDEXES:
+// The catalogue views INFORMATION_SCHEMA.TABLES, .COLUMNS, .INDEXES,
+// .TABLE_CONSTRAINTS, .KEY_COLUMN_USAGE, .REFERENTIAL_CONSTRAINTS (ConstraintRows)
+// and .PROVIDER_TYPES:
 // read-only virtual tables in an in-memory database attached to the
 // connection under the name INFORMATION_SCHEMA, answering from the main
 // database's schema each time they are read (CatalogueRows). A filter

@@ -4,21 +4,15 @@ namespace dal {
 
 namespace {
 
-bool isWordByte(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$'
-        || u >= 0x80;
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // End of a quoted run that starts at start with quote character close; a doubled
-// closing character stays inside. Unterminated runs end at the text's end.
-int quotedEnd(const QByteArray& text, int start, char close)
+// closing character stays inside. Unterminated runs end at the text's end, with closed false.
+int quotedEnd(const QByteArray& text, int start, char close, bool& closed)
 {
+    closed = true;
     int i = start + 1;
     while (i < text.size()) {
         if (text[i] == close) {
@@ -30,6 +24,7 @@ int quotedEnd(const QByteArray& text, int start, char close)
         }
         ++i;
     }
+    closed = false;
     return int(text.size());
 }
 
@@ -51,51 +46,54 @@ bool startsComment(const QByteArray& text, int i)
 
 } // namespace
 
+SqlTokenizer::Token SqlTokenizer::next(const QByteArray& text, int i)
+{
+    const int size = int(text.size());
+    const char c = text[i];
+    int end = i + 1;
+    Kind kind = Kind::Punct;
+    bool unterminated = false;
+    if (isBlank(c)) {
+        while (end < size && isBlank(text[end]))
+            ++end;
+        kind = Kind::Blank;
+    } else if (startsComment(text, i)) {
+        end = commentEnd(text, i);
+        kind = Kind::Comment;
+        unterminated = text[i] == '/' && !(end >= i + 4 && text[end - 1] == '/' && text[end - 2] == '*');
+    } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
+        const char close = c == '[' ? ']' : c;
+        bool closed = true;
+        end = quotedEnd(text, i, close, closed);
+        kind = c == '\'' ? Kind::String : Kind::QuotedName;
+        unterminated = !closed;
+    } else if (c == '@' && i + 1 < size && text[i + 1] == '@') {
+        end = i + 2;
+        while (end < size && isWordByte(text[end]))
+            ++end;
+        kind = Kind::Variable;
+    } else if (isDigit(c) || (c == '.' && i + 1 < size && isDigit(text[i + 1]))) {
+        while (end < size && (isWordByte(text[end]) || text[end] == '.'))
+            ++end;
+        kind = Kind::Number;
+    } else if ((c == 'x' || c == 'X') && i + 1 < size && text[i + 1] == '\'') {
+        bool closed = true;
+        end = quotedEnd(text, i + 1, '\'', closed);
+        kind = Kind::String;
+        unterminated = !closed;
+    } else if (isWordByte(c)) {
+        while (end < size && isWordByte(text[end]))
+            ++end;
+        kind = Kind::Word;
+    }
+    return {kind, i, end, unterminated};
+}
+
 std::vector<SqlTokenizer::Token> SqlTokenizer::tokenize(const QByteArray& text)
 {
     std::vector<Token> tokens;
-    int i = 0;
-    const int size = int(text.size());
-    while (i < size) {
-        const char c = text[i];
-        int end = i + 1;
-        Kind kind = Kind::Punct;
-        if (isBlank(c)) {
-            while (end < size && isBlank(text[end]))
-                ++end;
-            kind = Kind::Blank;
-        } else if (startsComment(text, i)) {
-            end = commentEnd(text, i);
-            kind = Kind::Comment;
-        } else if (c == '\'') {
-            end = quotedEnd(text, i, '\'');
-            kind = Kind::String;
-        } else if (c == '"' || c == '`') {
-            end = quotedEnd(text, i, c);
-            kind = Kind::QuotedName;
-        } else if (c == '[') {
-            end = quotedEnd(text, i, ']');
-            kind = Kind::QuotedName;
-        } else if (c == '@' && i + 1 < size && text[i + 1] == '@') {
-            end = i + 2;
-            while (end < size && isWordByte(text[end]))
-                ++end;
-            kind = Kind::Variable;
-        } else if (isDigit(c) || (c == '.' && i + 1 < size && isDigit(text[i + 1]))) {
-            while (end < size && (isWordByte(text[end]) || text[end] == '.'))
-                ++end;
-            kind = Kind::Number;
-        } else if ((c == 'x' || c == 'X') && i + 1 < size && text[i + 1] == '\'') {
-            end = quotedEnd(text, i + 1, '\'');
-            kind = Kind::String;
-        } else if (isWordByte(c)) {
-            while (end < size && isWordByte(text[end]))
-                ++end;
-            kind = Kind::Word;
-        }
-        tokens.push_back({kind, i, end});
-        i = end;
-    }
+    for (int i = 0; i < text.size(); i = tokens.back().end)
+        tokens.push_back(next(text, i));
     return tokens;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <vector>
 
 namespace dal {
@@ -19,11 +20,26 @@ public:
         Kind kind;
         int start; // byte offset
         int end;   // byte offset past the token
+        // A string, quoted name or block comment that the text ends before it is closed.
+        bool unterminated = false;
     };
 
+    // The token starting at offset (offset < text.size()).
+    static Token next(const QByteArray& text, int offset);
+
     static std::vector<Token> tokenize(const QByteArray& text);
+    // Whether the byte can be part of a word (letters, digits, _, $, any byte of a multi-byte character).
+    static bool isWordByte(char c) { return wordBytes[static_cast<unsigned char>(c)]; }
     // Offset of the first byte at or after offset that is not blank or comment.
     static int skipBlanksAndComments(const QByteArray& text, int offset);
+    static constexpr std::array<bool, 256> wordBytes = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[std::size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+                || c == '$' || c >= 0x80;
+        return table;
+    }();
+
     // The name a word or quoted identifier stands for: quotes removed, doubled quotes undone.
     static QByteArray unquote(const QByteArray& text, const Token& token);
 };

@@ -18,8 +18,13 @@ namespace {
 SqliteStatement::SqliteStatement(sqlite3* db, const QByteArray& sql)
     : m_db(db)
 {
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK)
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_statement, &tail) != SQLITE_OK)
         fail(db);
+    if (tail && !QByteArrayView(tail, sql.constData() + sql.size() - tail).trimmed().isEmpty()) {
+        sqlite3_finalize(m_statement);
+        throw DalError(QStringLiteral("The layer's statement holds more than one statement."));
+    }
 }
 
 SqliteStatement::~SqliteStatement()
@@ -34,6 +39,9 @@ void SqliteStatement::bind(int index, const QVariant& value)
         rc = sqlite3_bind_null(m_statement, index);
     } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
         rc = sqlite3_bind_int64(m_statement, index, value.toLongLong());
+    } else if (value.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = value.toByteArray();
+        rc = sqlite3_bind_blob(m_statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     } else {
         const QByteArray utf8 = value.toString().toUtf8();
         rc = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);

@@ -10,8 +10,9 @@ struct sqlite3_stmt;
 namespace dal {
 
 // A prepared statement owned for the duration of a scope, for the layer's own
-// small queries (catalogue, identity table). Failures raise DalError with the
-// engine's message.
+// small queries (catalogue, identity table). The text must hold exactly one
+// statement: one that carries more (text a script slipped into the layer's own
+// SQL) is refused. Failures raise DalError with the engine's message.
 class SqliteStatement
 {
 public:
@@ -20,7 +21,8 @@ public:
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
-    // Binds text, an integer or null (invalid QVariant) to parameter index (from 1).
+    // Binds text, an integer, bytes (QByteArray, as a blob) or null (invalid
+    // QVariant) to parameter index (from 1).
     void bind(int index, const QVariant& value);
     // Steps once; true when a row is current.
     bool step();

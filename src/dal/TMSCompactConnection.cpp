@@ -122,6 +122,7 @@ void TMSCompactConnection::open()
             applyKey(db, m_password);
         proveReadable(db, m_database, withPassword);
         sqlite3_busy_timeout(db, busyTimeoutMsecs);
+        SqliteStatement::run(db, "PRAGMA foreign_keys = ON");
         applyMaximumSize(db, m_maxDatabaseSize);
         m_state->db = db;
         m_state->identities = std::make_unique<IdentityColumns>(db);

@@ -27,7 +27,8 @@ enum class CompactVersion { cv30, cv35 };
 //   TMSQuery::breakExec() may be called from another thread.
 //
 // The dialect is installed on every open connection: the catalogue views
-// INFORMATION_SCHEMA.TABLES, .COLUMNS and .INDEXES, the T-SQL functions
+// (InformationSchema), foreign keys enforced as the engine does, rowversion
+// columns filled (RowVersions), the T-SQL functions
 // (GETDATE, DATEADD, DATEDIFF, DATEPART, DATENAME, LEN, CHARINDEX, PATINDEX,
 // REPLICATE, STUFF, STR, DATALENGTH, SPACE, NEWID, ...), @@IDENTITY and
 // IDENTITY(seed, increment) columns (see TMSQuery for the text rewrites).

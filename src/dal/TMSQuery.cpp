@@ -1,15 +1,20 @@
 #include "dal/TMSQuery.h"
 
 #include "dal/CommandText.h"
+#include "dal/CompactProcedures.h"
+#include "dal/CompactStatement.h"
 #include "dal/ConnectionState.h"
 #include "dal/EngineErrors.h"
 #include "dal/FieldKinds.h"
 #include "dal/FieldValues.h"
+#include "dal/RunTransaction.h"
+#include "dal/SqliteStatement.h"
 #include "dal/TMSCompactConnection.h"
 #include "dal/ValueText.h"
 
 #include <sqlite3.h>
 
+#include <QScopeGuard>
 #include <QSet>
 
 namespace dal {
@@ -19,6 +24,15 @@ namespace {
 constexpr int progressInterval = 1000; // virtual machine steps between checks for cancel and time-out
 
 const QString noResultSetMessage = QStringLiteral("Query must return exactly one result set - use Execute");
+
+// INSERT's column list of the layer: names quoted, after the table name.
+QByteArray columnList(const std::vector<QString>& columns)
+{
+    QByteArray list = " (";
+    for (const QString& column : columns)
+        list += (list.size() > 2 ? ", " : "") + SqliteStatement::quoteName(column);
+    return list + ")";
+}
 
 std::vector<IdentityDefinition> identitiesBetween(const CommandText& command, int start, int end)
 {
@@ -63,8 +77,10 @@ void TMSQuery::execute()
     close();
     if (!db())
         throw EngineErrors::make(SQLITE_MISUSE, QStringLiteral("The connection is not open."));
-    m_command = std::make_unique<CommandText>(m_sql);
-    m_position = 0;
+    m_text = m_sql.toUtf8();
+    m_splitter.emplace(m_text);
+    m_lastLine = 0;
+    m_transaction = std::make_unique<RunTransaction>(db());
     m_rowsAffected = 0;
     m_cancelRequested = false;
     m_timedOut = false;
@@ -117,6 +133,11 @@ void TMSQuery::finishCommand()
     m_fields.clear();
     m_descriptions.clear();
     m_command.reset();
+    m_splitter.reset();
+    m_text.clear();
+    if (m_transaction)
+        m_transaction->finish();
+    m_transaction.reset();
     m_timing = false;
     if (m_connection.isOpen() && m_connection.state().executingQuery == this) {
         sqlite3_progress_handler(db(), 0, nullptr, nullptr);
@@ -127,18 +148,121 @@ void TMSQuery::finishCommand()
 
 void TMSQuery::runUntilResultSet()
 {
-    const int size = int(m_command->sql().size());
     while (true) {
-        const int start = m_command->nextTokenAt(m_position);
-        if (start >= size) {
+        if (m_command) {
+            const int start = m_command->nextTokenAt(m_position);
+            if (start < m_command->sql().size()) {
+                if (m_cancelRequested)
+                    throw EngineErrors::cancelled(m_command->lineAt(start));
+                if (runStatement(start))
+                    return;
+                continue;
+            }
+            m_command.reset();
+        }
+        StatementSplitter::Statement statement;
+        if (!m_splitter->next(statement)) {
+            try {
+                m_transaction->commit();
+            } catch (const DalError& error) {
+                throw EngineErrors::make(SQLITE_ERROR, error.message(), m_lastLine);
+            }
             finishCommand();
             return;
         }
+        m_lastLine = statement.line;
         if (m_cancelRequested)
-            throw EngineErrors::cancelled(m_command->lineAt(start));
-        if (runStatement(start))
-            return;
+            throw EngineErrors::cancelled(statement.line);
+        startStatement(statement);
     }
+}
+
+void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
+{
+    if (statement.unterminatedAt >= 0) {
+        throw EngineErrors::make(SQLITE_ERROR, QStringLiteral("Unclosed quotation mark, bracket or comment."),
+                                 statement.unterminatedLine);
+    }
+    // The statement's bytes stay in m_text, which outlives the statement's CommandText.
+    QByteArray text = QByteArray::fromRawData(m_text.constData() + statement.start, statement.end - statement.start);
+    m_insertTable.clear();
+    m_write = RunTransaction::Write::MayRunLong;
+    m_schemaSeen = m_schemaSeen && m_transaction->holdsEarlierWork();
+    try {
+        const CompactStatement parsed = CompactStatement::parse(text);
+        if (parsed.form != CompactStatement::Form::Insert)
+            m_schemaSeen = false;
+        switch (parsed.form) {
+        case CompactStatement::Form::Other:
+            break;
+        case CompactStatement::Form::Insert: {
+            IdentityColumns& identities = *m_connection.state().identities;
+            // While the run's transaction holds earlier work, no other connection can
+            // change the schema, and INSERT statements do not.
+            if (!m_schemaSeen || !m_transaction->holdsEarlierWork())
+                identities.beforeWrite();
+            m_schemaSeen = true;
+            if (identities.hasDeclaredIdentity(parsed.table)) {
+                const std::vector<QString> columns = identities.prepareInsert(parsed.table, parsed.insertColumns(text));
+                if (!columns.empty())
+                    text.insert(parsed.afterTable, columnList(columns));
+            }
+            m_insertTable = parsed.table;
+            // Work after the insert (identity values, row versions) can fail too: then the
+            // statement needs its savepoint even for one row.
+            const bool workAfter = identities.identityInsertIsOn(parsed.table) || identities.rowVersions().covers(parsed.table);
+            if (parsed.valuesOnly)
+                m_write = parsed.singleRow && !workAfter ? RunTransaction::Write::SingleRowInsert : RunTransaction::Write::RowsInsert;
+            break;
+        }
+        case CompactStatement::Form::BeginTransaction:
+        case CompactStatement::Form::CommitTransaction:
+        case CompactStatement::Form::RollbackTransaction:
+            m_transaction->commit();
+            text = parsed.clause;
+            break;
+        default:
+            runProcedure(parsed, statement.line);
+            return;
+        }
+    } catch (const EngineError&) {
+        throw;
+    } catch (const DalError& error) {
+        throw EngineErrors::make(SQLITE_ERROR, error.message(), statement.line);
+    }
+    m_command.emplace(text, statement.line);
+    m_position = 0;
+}
+
+void TMSQuery::runProcedure(const CompactStatement& statement, int line)
+{
+    startTimer();
+    IdentityColumns& identities = *m_connection.state().identities;
+    const IdentityColumns::Snapshot identityBefore = identities.snapshot();
+    const auto restoreIdentity = qScopeGuard([&] { identities.restore(identityBefore); });
+    CompactProcedures procedures(db(), identities);
+    if (procedures.needsOwnTransaction(statement)) {
+        m_transaction->commit();
+        if (m_transaction->inUserTransaction())
+            throw EngineErrors::make(SQLITE_ERROR, procedures.describe(statement)
+                                         + QStringLiteral(" cannot run inside a transaction the script began."), line);
+        try {
+            procedures.run(statement);
+        } catch (const DalError& error) {
+            throw EngineErrors::make(SQLITE_ERROR, error.message(), line);
+        }
+        m_timing = false;
+        return;
+    }
+    m_transaction->beginStatement(RunTransaction::Write::MayRunLong);
+    try {
+        procedures.run(statement);
+        m_transaction->endStatement();
+    } catch (const DalError& error) {
+        m_transaction->failStatement();
+        throw EngineErrors::make(SQLITE_ERROR, error.message(), line);
+    }
+    m_timing = false;
 }
 
 bool TMSQuery::runStatement(int start)
@@ -153,25 +277,39 @@ bool TMSQuery::runStatement(int start)
     m_position = int(tail - text);
     if (!statement)
         return false;
+    const bool returnsRows = sqlite3_column_count(statement) > 0;
+    const bool writes = !returnsRows && !sqlite3_stmt_readonly(statement);
     const std::vector<IdentityDefinition> identities = identitiesBetween(*m_command, start, m_position);
     IdentityColumns& identityColumns = *m_connection.state().identities;
     const IdentityColumns::Snapshot identityBefore = identityColumns.snapshot();
     try {
+        if (writes) {
+            m_transaction->beginStatement(m_write);
+            if (m_insertTable.isEmpty())
+                identityColumns.beforeWrite();
+        } else {
+            m_transaction->commit();
+        }
         if (!identities.empty())
             identityColumns.prepareCreate(identities);
     } catch (const DalError& error) {
         sqlite3_finalize(statement);
+        m_transaction->failStatement();
         throw EngineErrors::make(SQLITE_ERROR, error.message(), m_command->lineAt(start));
     }
+    m_holdInterrupt = writes && m_write != RunTransaction::Write::MayRunLong && m_transaction->holdsEarlierWork();
     const int rc = sqlite3_step(statement);
+    m_holdInterrupt = false;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         const EngineError error = statementError(start, sqlite3_error_offset(db()));
         sqlite3_finalize(statement);
         identityColumns.restore(identityBefore);
+        identityColumns.rowVersions().discard();
+        m_transaction->failStatement();
         throw error;
     }
     m_timing = false;
-    if (sqlite3_column_count(statement) > 0) {
+    if (returnsRows) {
         m_statement = statement;
         m_hasRow = rc == SQLITE_ROW;
         describeColumns();
@@ -179,8 +317,19 @@ bool TMSQuery::runStatement(int start)
     }
     sqlite3_finalize(statement);
     m_rowsAffected = sqlite3_changes(db());
-    if (!identities.empty())
-        identityColumns.finishCreate(identities);
+    try {
+        if (!identities.empty())
+            identityColumns.finishCreate(identities);
+        if (writes && !m_insertTable.isEmpty())
+            identityColumns.finishInsert(m_insertTable);
+        identityColumns.rowVersions().fill();
+        m_transaction->endStatement();
+    } catch (const DalError& error) {
+        identityColumns.restore(identityBefore);
+        identityColumns.rowVersions().discard();
+        m_transaction->failStatement();
+        throw EngineErrors::make(SQLITE_ERROR, error.message(), m_command->lineAt(start));
+    }
     return false;
 }
 
@@ -206,6 +355,8 @@ void TMSQuery::startTimer()
 int TMSQuery::progress(void* query)
 {
     auto* self = static_cast<TMSQuery*>(query);
+    if (self->m_holdInterrupt)
+        return 0;
     if (self->m_cancelRequested.load(std::memory_order_relaxed))
         return 1;
     if (self->m_timing && std::chrono::steady_clock::now() >= self->m_deadline) {
@@ -220,8 +371,6 @@ void TMSQuery::breakExec()
     if (!m_executing.load())
         return;
     m_cancelRequested = true;
-    if (sqlite3* handle = db())
-        sqlite3_interrupt(handle);
 }
 
 void TMSQuery::describeColumns()

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "dal/ColumnDescription.h"
+#include "dal/CommandText.h"
 #include "dal/EngineError.h"
 #include "dal/FieldDef.h"
+#include "dal/RunTransaction.h"
+#include "dal/StatementSplitter.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -20,28 +24,29 @@ struct sqlite3_stmt;
 namespace dal {
 
 class TMSCompactConnection;
-class CommandText;
+class CompactStatement;
 
 // A command on one connection: one or more SQL statements, run in order.
 //
 // Lifecycle: setSql() → execute() or open() → read the current result set
 // (fields, eof()/next(), values) → nextResultSet() ... → close().
-// - execute() runs the statements in order up to the first one that returns
-//   columns, which becomes the current result set, standing on its first row;
-//   statements without columns are simply run. With no such statement the
-//   query ends inactive (fieldCount() 0).
+// - The command is split into statements at ";" and at GO lines
+//   (StatementSplitter). execute() runs them in order up to the first one that
+//   returns columns, which becomes the current result set, standing on its
+//   first row; statements without columns are simply run. With no such
+//   statement the query ends inactive (fieldCount() 0).
 // - nextResultSet() drops the current result set and continues with the rest
 //   of the command the same way.
-// - Parameter parsing is off: the text reaches SQLite as written, except for
-//   the few rewrites of CommandText: (1) a bare date-part word as first
-//   argument of DATEADD, DATEDIFF, DATEPART and DATENAME and the type argument
-//   of CONVERT become string literals, (2) @@IDENTITY becomes a call of the
-//   layer's identity function, and (3) IDENTITY(seed, increment) in a column
-//   definition of CREATE TABLE becomes a DEFAULT drawing the next value from the
+// - Parameter parsing is off. Each statement is parsed (CompactStatement):
+//   the dialect's DDL that SQLite lacks (DROP INDEX t.i, ALTER TABLE ... ADD|DROP
+//   CONSTRAINT, ALTER COLUMN, sp_rename, SET IDENTITY_INSERT) is carried out by
+//   CompactProcedures; everything else reaches SQLite as written, apart from
+//   the rewrites of CommandText. IDENTITY(seed, increment) columns draw from the
 //   layer's identity table (__tessaly_identity, hidden from the catalogue; see
 //   IdentityColumns). Error lines always refer to the text given to setSql().
-// - A failing statement raises EngineError and is rolled back by SQLite;
-//   statements before it in the command stay done.
+// - INSERT ... VALUES statements share one transaction per run, other writes
+//   run on their own (RunTransaction): a failing statement raises EngineError
+//   and leaves nothing behind; statements before it in the command stay done.
 // - The command time-out counts while a statement runs up to its first row;
 //   fetching further rows is not timed.
 //
@@ -83,8 +88,11 @@ public:
     // including while the caller reads rows. Safe from any thread.
     bool isExecuting() const { return m_executing.load(); }
     // Stops the running command as soon as possible: the statement that runs
-    // fails with the cancel error and the rest of the command is not run.
-    // Safe from any thread; does nothing when nothing executes.
+    // fails with the cancel error and the rest of the command is not run. An
+    // INSERT ... VALUES that shares the run's transaction with earlier work is
+    // let finish (it is short), and the cancel stops the command before the
+    // next statement: interrupting it would make SQLite roll back that earlier
+    // work too. Safe from any thread; does nothing when nothing executes.
     void breakExec();
 
     // Fields of the current result set (empty when inactive).
@@ -128,11 +136,16 @@ public:
 
 private:
     void runUntilResultSet();
-    // Prepares and runs the statement at byte offset start of the command; true
-    // when it returned columns and became the current result set.
+    // Parses the statement and either carries it out as a procedure or makes
+    // it the current CommandText.
+    void startStatement(const StatementSplitter::Statement& statement);
+    void runProcedure(const CompactStatement& statement, int line);
+    // Prepares and runs the SQLite statement at byte offset start of the current
+    // CommandText; true when it returned columns and became the current result set.
     bool runStatement(int start);
     void describeColumns();
-    // Ends the command: finalizes the statement, clears the executing state.
+    // Ends the command: finalizes the statement, ends the run's transaction,
+    // clears the executing state.
     void finishCommand();
     // The engine error for the failure of the statement starting at start.
     EngineError statementError(int start, int errorOffset) const;
@@ -143,9 +156,16 @@ private:
     TMSCompactConnection& m_connection;
     QString m_sql;
     int m_commandTimeout = 0;
-    std::unique_ptr<CommandText> m_command;
-    int m_position = 0;       // byte offset in the command where the next statement starts
-    int m_statementStart = 0; // byte offset of the current statement
+    QByteArray m_text;                                   // the command in UTF-8
+    std::optional<StatementSplitter> m_splitter; // over m_text
+    int m_lastLine = 0;                          // where the last statement started
+    std::optional<CommandText> m_command; // the statement being run
+    int m_position = 0;       // byte offset in m_command where its next SQLite statement starts
+    int m_statementStart = 0; // byte offset in m_command of the current SQLite statement
+    QString m_insertTable;    // the table the current statement inserts into, if any
+    bool m_schemaSeen = false; // the layer's schema caches are current, since INSERT statements alone ran in the run's transaction
+    RunTransaction::Write m_write = RunTransaction::Write::MayRunLong; // what kind of write the current statement is
+    std::unique_ptr<RunTransaction> m_transaction;
     sqlite3_stmt* m_statement = nullptr;
     bool m_hasRow = false;
     int m_rowsAffected = 0;
@@ -153,6 +173,9 @@ private:
     std::vector<ColumnDescription> m_descriptions;
     std::atomic<bool> m_executing{false};
     std::atomic<bool> m_cancelRequested{false};
+    // A short write runs in a transaction holding earlier work: interrupting it
+    // would make SQLite roll all of that back, so cancel waits for its end.
+    bool m_holdInterrupt = false;
     std::chrono::steady_clock::time_point m_deadline;
     bool m_timing = false;
     bool m_timedOut = false;

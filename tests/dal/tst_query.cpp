@@ -32,6 +32,32 @@ private:
         query.execute();
     }
 
+    QStringList names(const QString& where)
+    {
+        TMSQuery query(m_connection);
+        query.setSql(QStringLiteral("SELECT name FROM items WHERE ") + where + QStringLiteral(" ORDER BY id"));
+        query.open();
+        QStringList found;
+        for (; !query.eof(); query.next())
+            found << query.asString(0);
+        return found;
+    }
+
+    // The line of the engine error a command fails with; 0 when it does not fail.
+    int failingLine(const QString& sql)
+    {
+        TMSQuery query(m_connection);
+        query.setSql(sql);
+        try {
+            query.execute();
+            while (query.nextResultSet()) {
+            }
+        } catch (const EngineError& error) {
+            return error.line();
+        }
+        return 0;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -133,6 +159,83 @@ private Q_SLOTS:
             QVERIFY(!error.errors().first().message.isEmpty());
         }
         QVERIFY(!query.isExecuting());
+    }
+
+    void goBatchesRunUpToTheFailingStatement()
+    {
+        const QString script = QStringLiteral("INSERT items VALUES (50, 'b1');\r\n"
+                                              "GO\r\n"
+                                              "INSERT INTO items VALUES (51, 'b2');\r\n"
+                                              "INSERT INTO items VALUES (52, 'b2'),\r\n"
+                                              "  (53, DATEADD(day, 1, 'not a date'));\r\n"
+                                              "INSERT INTO items VALUES (54, 'b2')\r\n"
+                                              "go -- the third batch\r\n"
+                                              "INSERT INTO items VALUES (55, 'b3')");
+        QCOMPARE(failingLine(script), 4);
+        QCOMPARE(names(QStringLiteral("id >= 50")), QStringList({"b1", "b2"}));
+        run(QStringLiteral("DELETE items WHERE id >= 50"));
+    }
+
+    void unterminatedTextFailsAtTheLineWhereItStarts()
+    {
+        QCOMPARE(failingLine(QStringLiteral("INSERT INTO items VALUES (60, 'u');\n\nSELECT 'open;\nGO\nSELECT 1")), 3);
+        QCOMPARE(failingLine(QStringLiteral("SELECT 1;\nSELECT [open")), 2);
+        QCOMPARE(names(QStringLiteral("id = 60")), QStringList{"u"});
+        run(QStringLiteral("DELETE items WHERE id = 60"));
+    }
+
+    void scriptTransactionsKeepTheirMeaning()
+    {
+        run(QStringLiteral("INSERT INTO items VALUES (70, 'kept');\n"
+                           "BEGIN TRANSACTION;\nINSERT INTO items VALUES (71, 'undone');\nROLLBACK TRANSACTION;\n"
+                           "BEGIN TRAN outer_work\nGO\nINSERT INTO items VALUES (72, 'committed');\nCOMMIT TRAN outer_work;\n"
+                           "INSERT INTO items VALUES (73, 'after')"));
+        QCOMPARE(names(QStringLiteral("id >= 70")), QStringList({"kept", "committed", "after"}));
+        run(QStringLiteral("BEGIN TRANSACTION; INSERT INTO items VALUES (74, 'open')"));
+        run(QStringLiteral("ROLLBACK"));
+        QCOMPARE(names(QStringLiteral("id = 74")), QStringList());
+        QVERIFY(failingLine(QStringLiteral("COMMIT TRANSACTION")) == 1);
+        run(QStringLiteral("DELETE items WHERE id >= 70"));
+    }
+
+    void aTenMegabyteStatementRuns()
+    {
+        QString statement = QStringLiteral("CREATE TABLE big (n int, text nvarchar(100))\nGO\nINSERT big VALUES ");
+        const QString row = QStringLiteral("(%1, N'a row of the one big statement, with a ; and a GO inside: GO'),\n");
+        for (int n = 0; n < 140000; ++n)
+            statement += row.arg(n);
+        statement += QStringLiteral("(-1, 'last');\nSELECT count(*), sum(n) FROM big");
+        QVERIFY(statement.size() > 10'000'000);
+        TMSQuery query(m_connection);
+        query.setSql(statement);
+        query.open();
+        QCOMPARE(query.asInteger(0), 140001);
+        QCOMPARE(query.asInteger(1), qint64(139999) * 140000 / 2 - 1);
+        query.close();
+        run(QStringLiteral("DROP TABLE big"));
+    }
+
+    void cancelledWriteKeepsTheStatementsBeforeIt()
+    {
+        TMSQuery query(m_connection);
+        query.setSql(QStringLiteral("INSERT INTO items VALUES (80, 'before');\nINSERT INTO items VALUES (81, 'before');\n"
+                                    "INSERT INTO items SELECT 100, 'endless' WHERE (") + endlessQuery + QStringLiteral(") > 0"));
+        std::optional<EngineError> failure;
+        std::thread worker([&] {
+            try {
+                query.execute();
+            } catch (const EngineError& error) {
+                failure = error;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        query.breakExec();
+        worker.join();
+        QVERIFY(failure.has_value());
+        QCOMPARE(failure->message(), QStringLiteral("The command was cancelled."));
+        QCOMPARE(int(failure->line()), 3);
+        QCOMPARE(names(QStringLiteral("id >= 80")), QStringList({"before", "before"}));
+        run(QStringLiteral("DELETE items WHERE id >= 80"));
     }
 
     void cancelFromAnotherThreadStopsALongQuery()
