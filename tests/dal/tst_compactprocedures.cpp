@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFixtures.h"
 
 #include "dal/EngineError.h"
 #include "dal/TMSCompactConnection.h"
@@ -10,20 +11,6 @@
 using namespace dal;
 
 namespace {
-
-QStringList rowsOf(TMSQuery& query)
-{
-    TVirtualTable table;
-    table.copyFrom(query);
-    QStringList rows;
-    for (int row = 0; row < table.recordCount(); ++row) {
-        QStringList values;
-        for (int field = 0; field < table.fieldCount(); ++field)
-            values << (table.isNull(row, field) ? QStringLiteral("NULL") : table.displayText(row, field));
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
-}
 
 const QString indexesOf = QStringLiteral(
     "SELECT INDEX_NAME, PRIMARY_KEY, [UNIQUE], COLUMN_NAME FROM INFORMATION_SCHEMA.INDEXES WHERE TABLE_NAME = '%1'"
@@ -50,7 +37,7 @@ private:
         TMSQuery query(*m_connection);
         query.setSql(sql);
         query.open();
-        return rowsOf(query);
+        return fixtures::rowsOf(query);
     }
 
     void run(const QString& sql)

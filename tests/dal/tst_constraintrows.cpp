@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFixtures.h"
 
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
@@ -21,16 +22,7 @@ private:
         TMSQuery query(m_connection);
         query.setSql(sql);
         query.open();
-        TVirtualTable table;
-        table.copyFrom(query);
-        QStringList rows;
-        for (int row = 0; row < table.recordCount(); ++row) {
-            QStringList values;
-            for (int field = 0; field < table.fieldCount(); ++field)
-                values << (table.isNull(row, field) ? QStringLiteral("NULL") : table.displayText(row, field));
-            rows << values.join(QLatin1Char('|'));
-        }
-        return rows;
+        return fixtures::rowsOf(query);
     }
 
 private Q_SLOTS:

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFixtures.h"
 
 #include "dal/EngineError.h"
 #include "dal/TMSCompactConnection.h"
@@ -31,21 +32,6 @@ QString forTable(const QString& sqlTemplate, const QString& table)
     return text.replace(QStringLiteral("%s"), quoted);
 }
 
-// Rows of a result set as lines of default texts separated by "|"; null as "NULL".
-QStringList rowsOf(TMSQuery& query)
-{
-    TVirtualTable table;
-    table.copyFrom(query);
-    QStringList rows;
-    for (int row = 0; row < table.recordCount(); ++row) {
-        QStringList values;
-        for (int field = 0; field < table.fieldCount(); ++field)
-            values << (table.isNull(row, field) ? QStringLiteral("NULL") : table.displayText(row, field));
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 } // namespace
 
 class TestDialect : public QObject
@@ -61,7 +47,7 @@ private:
         TMSQuery query(m_connection);
         query.setSql(sql);
         query.open();
-        return rowsOf(query);
+        return fixtures::rowsOf(query);
     }
 
     void run(const QString& sql)
@@ -242,7 +228,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EngineError, query.execute());
         query.setSql(QStringLiteral("SELECT TOP 1 x FROM (SELECT 7 AS x UNION ALL SELECT 8);\nSELECT TOP 1 y FROM nowhere"));
         query.execute();
-        QCOMPARE(rowsOf(query), QStringList{"7"});
+        QCOMPARE(fixtures::rowsOf(query), QStringList{"7"});
         try {
             query.nextResultSet();
             QFAIL("a missing table must fail");

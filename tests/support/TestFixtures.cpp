@@ -1,5 +1,8 @@
 #include "TestFixtures.h"
 
+#include "dal/TMSQuery.h"
+#include "dal/TVirtualTable.h"
+
 #include <QFile>
 
 namespace fixtures {
@@ -23,6 +26,20 @@ dal::FieldDef field(const QString& name, dal::DataType type, int size, int preci
     definition.size = size;
     definition.precision = precision;
     return definition;
+}
+
+QStringList rowsOf(dal::TMSQuery& query)
+{
+    dal::TVirtualTable table;
+    table.copyFrom(query);
+    QStringList rows;
+    for (int row = 0; row < table.recordCount(); ++row) {
+        QStringList values;
+        for (int field = 0; field < table.fieldCount(); ++field)
+            values << (table.isNull(row, field) ? QStringLiteral("NULL") : table.displayText(row, field));
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 QByteArray fileBytes(const QString& fileName)

@@ -12,6 +12,10 @@
 #include <memory>
 
 // Small builders and probes that several test programs share.
+namespace dal {
+class TMSQuery;
+}
+
 namespace fixtures {
 
 // A connection record for a file with the given options.
@@ -20,6 +24,10 @@ TSQLConnectionProperties connection(const QString& file, int timeout = 100, int 
 
 // A field definition of a name, type and sizes.
 dal::FieldDef field(const QString& name, dal::DataType type, int size = 0, int precision = 0);
+
+// The rows of a query's current result set as lines of default texts separated by "|"; null
+// as "NULL".
+QStringList rowsOf(dal::TMSQuery& query);
 
 // The whole content of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString& fileName);
