@@ -78,6 +78,14 @@ void drawStop(QPainter& painter)
     painter.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 2, 2);
 }
 
+// A green arrow leaving the page to the right.
+void drawArrow(QPainter& painter)
+{
+    painter.setPen(QPen(QColor(40, 140, 60), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QPointF(7, 10), QPointF(14, 10));
+    painter.drawPolyline(QList<QPointF>{{11, 7}, {14, 10}, {11, 13}});
+}
+
 bool hasImage(int index)
 {
     switch (index) {
@@ -85,6 +93,7 @@ bool hasImage(int index)
     case TSQLWindowImages::Open:
     case TSQLWindowImages::Save:
     case TSQLWindowImages::SaveAs:
+    case TSQLWindowImages::Export:
     case TSQLWindowImages::Search:
     case TSQLWindowImages::Execute:
     case TSQLWindowImages::Cancel:
@@ -112,6 +121,10 @@ void drawImage(QPainter& painter, int index)
         break;
     case TSQLWindowImages::Search:
         drawMagnifier(painter);
+        break;
+    case TSQLWindowImages::Export:
+        drawPage(painter);
+        drawArrow(painter);
         break;
     case TSQLWindowImages::Execute:
         drawPlay(painter);

@@ -14,6 +14,7 @@ public:
     static constexpr int Save = 10;
     static constexpr int New = 12;
     static constexpr int SaveAs = 13;
+    static constexpr int Export = 14;
     static constexpr int Count = 15;
 
     // The image at index (0 to 14); indices without a picture give an empty icon.

@@ -186,3 +186,18 @@ void ResultSetBinding::repeatFind()
     if (m_finder && m_store)
         m_finder->repeatFind(*m_store, m_frame);
 }
+
+ExportLayout ResultSetBinding::exportLayout() const
+{
+    ExportLayout layout;
+    const QHeaderView* header = m_frame.rowsGrid()->horizontalHeader();
+    const VirtualGridModel& model = *m_frame.rowsModel();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!header->isSectionHidden(column) && model.columnTag(column) >= 0)
+            layout.fields.push_back(model.columnTag(column));
+    }
+    for (int row = 0; row < model.rowCount(); ++row)
+        layout.records.push_back(model.recordOfRow(row));
+    return layout;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "resultsets/ResultSetWriter.h"
 #include "resultviews/TVirtualTreeDataLink.h"
 
 #include <QMetaObject>
@@ -35,6 +36,9 @@ public:
     // Copies the text view's selection when text is shown, otherwise the focused cell's
     // text; nothing when no cell is focused.
     void copy();
+    // The columns in the order the user arranged them and the rows in the order the grid
+    // shows them, rows it hides left out.
+    ExportLayout exportLayout() const;
     // Puts the column grid, as aligned or tab-delimited text, on the clipboard.
     void exportColumnDefinitions(bool tabDelimited);
     // Renders the rows into the text view once per run, then shows the text.

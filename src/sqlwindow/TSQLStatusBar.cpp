@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProgressBar>
+#include <QToolButton>
 
 namespace {
 
@@ -32,7 +34,42 @@ TSQLStatusBar::TSQLStatusBar(QWidget* parent) : QFrame(parent)
     encoding->setAccessibleName(tr_("Script encoding"));
     encoding->setAccessibleDescription(tr_("Press Space to choose the encoding of the script file."));
     encoding->installEventFilter(this);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("sbMainProgress"));
+    m_progress->setAccessibleName(tr_("Progress"));
+    m_progress->hide();
+    m_cancel = new QToolButton(this);
+    m_cancel->setObjectName(QStringLiteral("sbMainCancel"));
+    m_cancel->setText(tr_("Cancel"));
+    m_cancel->setFocusPolicy(Qt::TabFocus);
+    m_cancel->hide();
+    connect(m_cancel, &QToolButton::clicked, this, &TSQLStatusBar::cancelRequested);
     setFileName({});
+}
+
+void TSQLStatusBar::showProgress(qsizetype done, qsizetype total)
+{
+    m_progress->setRange(0, 1000);
+    m_progress->setValue(total > 0 ? int(done * 1000 / total) : 0);
+    placeProgress();
+    m_progress->show();
+    m_cancel->show();
+}
+
+void TSQLStatusBar::hideProgress()
+{
+    m_progress->hide();
+    m_cancel->hide();
+}
+
+void TSQLStatusBar::placeProgress()
+{
+    if (!m_progress)
+        return;
+    const QRect panel = label(StatusPanel::FileName)->geometry();
+    const int buttonWidth = m_cancel->sizeHint().width();
+    m_cancel->setGeometry(panel.right() - buttonWidth, panel.top(), buttonWidth, panel.height());
+    m_progress->setGeometry(panel.left(), panel.top(), std::max(0, panel.width() - buttonWidth - 2), panel.height());
 }
 
 void TSQLStatusBar::setPanelText(StatusPanel panel, const QString& text)
@@ -81,6 +118,7 @@ void TSQLStatusBar::updateWidths()
         left += panelWidth + PanelBorder;
     }
     m_fileNameWidth = m_panels[std::size_t(StatusPanel::FileName)]->width();
+    placeProgress();
 }
 
 TSQLStatusBar::Widths TSQLStatusBar::fittedWidths(const Widths& textWidths, int margin, int barWidth,

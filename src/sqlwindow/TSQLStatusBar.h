@@ -5,6 +5,8 @@
 #include <array>
 
 class QLabel;
+class QProgressBar;
+class QToolButton;
 
 // The panels of a SQL window's status bar, left to right.
 enum class StatusPanel : int {
@@ -42,6 +44,11 @@ public:
     // Fits panels 2 to 7 to their texts and gives panel 1 the rest.
     void updateWidths();
 
+    // A progress bar with a "Cancel" button over the file name panel, for long work of
+    // the window; hidden again by hideProgress().
+    void showProgress(qsizetype done, qsizetype total);
+    void hideProgress();
+
     // Panel widths for the texts' widths: each fitted panel gets its text and a margin,
     // the last 8 pixels more; panel 1 gets the bar's width less the others and the borders.
     static Widths fittedWidths(const Widths& textWidths, int margin, int barWidth, int statePanelWidth);
@@ -51,6 +58,8 @@ public:
 Q_SIGNALS:
     // The encoding panel was clicked (or activated by key) at that screen position.
     void encodingPanelClicked(const QPoint& globalPosition);
+    // The progress's "Cancel" was pressed.
+    void cancelRequested();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -60,8 +69,11 @@ protected:
 private:
     QLabel* label(StatusPanel panel) const { return m_panels[std::size_t(panel)]; }
     Widths currentWidths() const;
+    void placeProgress();
 
     std::array<QLabel*, PanelCount> m_panels{};
     QString m_fileName;
     int m_fileNameWidth = 0;
+    QProgressBar* m_progress = nullptr;
+    QToolButton* m_cancel = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "platform/AccountName.h"
 #include "resultviews/ResultSetBinding.h"
 #include "resultviews/ResultTextView.h"
+#include "resultviews/TResultExportJob.h"
 #include "resultviews/TfmeQueryDetails.h"
 #include "resultviews/TfmeQueryDetailsData.h"
 #include "sqlwindow/ScriptBlock.h"
@@ -32,6 +33,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -65,6 +68,7 @@ TfrmSQL::TfrmSQL(TSQLCompact30HighlighterU& highlighter, QWidget* parent)
     m_editorSearch = std::make_unique<TScriptEditorSearch>(*ui.mmSQLEx);
     m_execution = std::make_unique<TExecutionControl>(*ui.actExecute, *ui.actCancel, *ui.timerQuery, *m_qryMain,
                                                       *m_qryWorker);
+    m_export = new TResultExportJob(this);
     m_resultPages = std::make_unique<TResultPages>(*ui.pgcResultSets, *ui.frameQueryDetails,
                                                    [this](TfmeQueryDetails& frame) { prepareResultFrame(frame); });
     wireControls();
@@ -106,6 +110,12 @@ void TfrmSQL::wireControls()
     connect(ui.splitErrors, &QSplitter::splitterMoved, this, [this] { m_errorsPanelHeight = ui.pnlErrors->height(); });
     connect(ui.pgcSQL, &QTabWidget::currentChanged, this, &TfrmSQL::pgcSQLChange);
     connect(ui.frameObjectBrowser, &TfmeObjectBrowser::scriptRequested, this, &TfrmSQL::insertScript);
+    connect(ui.actExportResults, &QAction::triggered, this, &TfrmSQL::actExportResultsExecute);
+    m_menus->popupResults()->addSeparator();
+    m_menus->popupResults()->addAction(ui.actExportResults);
+    connect(m_export, &TResultExportJob::progressed, ui.sbMain, &TSQLStatusBar::showProgress);
+    connect(m_export, &TResultExportJob::finished, this, &TfrmSQL::exportFinished);
+    connect(ui.sbMain, &TSQLStatusBar::cancelRequested, m_export, &TResultExportJob::cancel);
     connect(ui.pgcResultSets, &QTabWidget::currentChanged, this, [this] {
         refreshRowsPanel();
         ui.sbMain->updateWidths();
@@ -233,7 +243,7 @@ void TfrmSQL::actExecuteExecute()
         ui.frameObjectBrowser->RefreshObjectList();
         return;
     }
-    if (m_closed || isRunning())
+    if (m_closed || isRunning() || isExporting())
         return;
     const QString text = textToRun();
     if (text.isEmpty())
@@ -362,6 +372,43 @@ void TfrmSQL::exportFieldDefinitions(bool tabDelimited)
         binding->exportColumnDefinitions(tabDelimited);
 }
 
+bool TfrmSQL::isExporting() const
+{
+    return m_export->isRunning();
+}
+
+void TfrmSQL::actExportResultsExecute()
+{
+    if (!activeBinding() || isExporting())
+        return;
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, tr_("Export results"), QString(),
+        tr_("CSV (*.csv);;Tab-separated text (*.tsv *.txt);;JSON (*.json);;JSON Lines (*.jsonl);;SQL (*.sql)"));
+    if (!fileName.isEmpty())
+        exportResultsTo(fileName);
+}
+
+bool TfrmSQL::exportResultsTo(const QString& fileName)
+{
+    ResultSetBinding* binding = activeBinding();
+    if (!binding || !binding->store() || isExporting())
+        return false;
+    const ExportFormat format = ResultSetWriter::formatOfFileName(fileName).value_or(ExportFormat::Csv);
+    if (!m_export->start(*binding->store(), binding->exportLayout(), format, fileName))
+        return false;
+    ui.sbMain->setPanelText(StatusPanel::State, tr_("Exporting..."));
+    ui.sbMain->showProgress(0, 1);
+    return true;
+}
+
+void TfrmSQL::exportFinished(bool written, bool cancelled, const QString& message)
+{
+    ui.sbMain->hideProgress();
+    ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
+    if (!written && !cancelled)
+        ShowError(tr_("The results were not exported."), message);
+}
+
 void TfrmSQL::pgcSQLChange()
 {
     refreshCaretPanel();
@@ -427,6 +474,7 @@ void TfrmSQL::runCloseSequence()
     if (m_closed)
         return;
     m_closed = true;
+    m_export->stop();
     m_execution->stopForClose();
     m_qryMain->close();
     m_qryWorker->close();

@@ -12,6 +12,7 @@
 class QAction;
 class ResultSetBinding;
 class TExecutionControl;
+class TResultExportJob;
 class TResultPages;
 class TResultsMenus;
 class TSQLCompact30HighlighterU;
@@ -61,6 +62,11 @@ public:
     const TResultSetDataLinkArray& ResultSets() const { return *m_resultSets; }
     // The store of the active result page; none while a run uses the stores.
     TResultSetDataLink* activeResultStore() const;
+    // Writes the active result set, as its grid shows it, to the file in the format of the
+    // file's extension (CSV for any other), off the user-interface thread with progress in
+    // the status bar; false when there is nothing to write or an export runs already.
+    bool exportResultsTo(const QString& fileName);
+    bool isExporting() const;
 
 Q_SIGNALS:
     // A run started (true) or its completion has been handled (false).
@@ -91,6 +97,8 @@ private:
     void repeatLastFind();
     void copySelection();
     void exportFieldDefinitions(bool tabDelimited);
+    void actExportResultsExecute();
+    void exportFinished(bool written, bool cancelled, const QString& message);
     void pgcSQLChange();
     void switchPage(int step);
     void runCloseSequence();
@@ -116,4 +124,5 @@ private:
     std::shared_ptr<TResultSetDataLinkArray> m_resultSets;
     std::unique_ptr<TResultPages> m_resultPages;
     std::unique_ptr<TExecutionControl> m_execution;
+    TResultExportJob* m_export = nullptr;
 };

@@ -103,6 +103,8 @@ void TfrmSQLUi::createActions(QWidget* form)
     actCancel = makeAction("actCancel", tr_("Cancel"), tr_("Cancel"), TSQLWindowImages::Cancel);
     actCancel->setEnabled(false);
     actSelectAll = makeAction("actSelectAll", QString(), tr_("Select all"), -1);
+    actExportResults = makeAction("actExportResults", tr_("Export results..."), tr_("Export results..."),
+                                  TSQLWindowImages::Export);
 }
 
 void TfrmSQLUi::createToolbar(QWidget* form)
@@ -118,6 +120,8 @@ void TfrmSQLUi::createToolbar(QWidget* form)
     toolbar->addAction(actFind);
     toolbar->addSeparator();
     toolbar->addActions({actExecute, actCancel});
+    toolbar->addSeparator();
+    toolbar->addAction(actExportResults);
     toolbar->addSeparator();
     for (QAction* action : toolbar->actions()) {
         if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action))) {

@@ -28,6 +28,7 @@ public:
     QAction* actExecute = nullptr;
     QAction* actCancel = nullptr;
     QAction* actSelectAll = nullptr;
+    QAction* actExportResults = nullptr;
 
     QTabWidget* pgcSQL = nullptr;
     QWidget* tabSQLEditor = nullptr;

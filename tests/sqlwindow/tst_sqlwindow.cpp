@@ -1,6 +1,7 @@
 #include "GridProbes.h"
 #include "ModalCloser.h"
 #include "TestEnvironment.h"
+#include "TestFixtures.h"
 
 #include "controls/TProgramPictures.h"
 #include "core/ExecutionFinishedEvent.h"
@@ -36,7 +37,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QHeaderView>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -687,6 +690,48 @@ private Q_SLOTS:
         window->findChild<QTabWidget*>(QStringLiteral("pgcSQL"))->setCurrentIndex(2);
         QTRY_COMPARE(window->findChild<QWidget*>(QStringLiteral("pnlObjectList"))->width(), 300);
         QCOMPARE(layoutText(window->GetLayout()), QStringLiteral("90/400/300"));
+    }
+
+    void exportWritesTheResultAsTheGridShowsIt()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        pressF5On(window, QStringLiteral("SELECT id, name FROM items"));
+        QVERIFY(waitForRunEnd(window));
+        auto* grid = window->findChild<TfmeQueryDetails*>(QStringLiteral("frameQueryDetails"))->rowsGrid();
+        fixtures::clickHeader(*grid, 1);
+        fixtures::clickHeader(*grid, 1);
+        grid->horizontalHeader()->moveSection(1, 0);
+
+        const QString target = m_files.scratchPath(QStringLiteral("items.csv"));
+        QVERIFY(window->exportResultsTo(target));
+        QVERIFY(window->isExporting());
+        QVERIFY(action(window, "actExportResults"));
+        QTRY_VERIFY(!window->isExporting());
+        QCOMPARE(fixtures::fileBytes(target), QByteArray("name,id\r\ntwo,2\r\none,1\r\n"));
+        QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Ready"));
+    }
+
+    void aCancelledOrFailedExportLeavesNoFile()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        pressF5On(window, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000)"
+                                         " SELECT i, 'some text ' || i AS t FROM n"));
+        QVERIFY(waitForRunEnd(window));
+        const QString target = m_files.scratchPath(QStringLiteral("cancelled.json"));
+        QVERIFY(window->exportResultsTo(target));
+        auto* cancel = window->findChild<QToolButton*>(QStringLiteral("sbMainCancel"));
+        QVERIFY(cancel->isVisible());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_VERIFY(!window->isExporting());
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(!cancel->isVisible());
+
+        ModalCloser closer;
+        QVERIFY(window->exportResultsTo(m_files.scratchPath(QStringLiteral("no/such/folder/out.csv"))));
+        QTRY_VERIFY(closer.sawDialog());
+        QVERIFY(!window->isExporting());
     }
 
     void f5OnTheObjectListShowsTablesTheScriptCreated()
