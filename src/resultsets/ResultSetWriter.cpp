@@ -5,6 +5,7 @@
 #include "resultsets/TResultSetDataLink.h"
 
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <charconv>
 #include <cmath>
@@ -70,7 +71,10 @@ void appendShortestFloat(double value, QString& target)
 class ResultSetWriter::Output
 {
 public:
-    explicit Output(const Sink& sink) : m_sink(sink) { m_text.reserve(chunkCharacters + 4096); }
+    explicit Output(const Sink& sink) : m_sink(sink), m_encoder(QStringConverter::Utf8)
+    {
+        m_text.reserve(chunkCharacters + 4096);
+    }
 
     QString& text() { return m_text; }
     void append(QLatin1StringView text) { m_text += text; }
@@ -84,15 +88,22 @@ public:
     }
     void flush()
     {
-        if (!m_text.isEmpty())
-            m_sink(m_text.toUtf8());
-        // Keeps the capacity for the next chunk.
+        if (m_text.isEmpty())
+            return;
+        // Both buffers keep their capacity from chunk to chunk.
+        const qsizetype needed = m_encoder.requiredSpace(m_text.size());
+        if (m_bytes.size() < needed)
+            m_bytes.resize(needed);
+        char* end = m_encoder.appendToBuffer(m_bytes.data(), m_text);
+        m_sink(QByteArrayView(m_bytes.constData(), end - m_bytes.constData()));
         m_text.truncate(0);
     }
 
 private:
     const Sink& m_sink;
     QString m_text;
+    QStringEncoder m_encoder;
+    QByteArray m_bytes;
 };
 
 ExportLayout ExportLayout::natural(const TResultSetDataLink& store)
