@@ -32,13 +32,7 @@ private:
     std::unique_ptr<TMSCompactConnection> m_connection;
     int m_databases = 0;
 
-    QStringList select(const QString& sql)
-    {
-        TMSQuery query(*m_connection);
-        query.setSql(sql);
-        query.open();
-        return fixtures::rowsOf(query);
-    }
+    QStringList select(const QString& sql) { return fixtures::selectRows(*m_connection, sql); }
 
     void run(const QString& sql)
     {

@@ -42,13 +42,7 @@ private:
     TestEnvironment m_files;
     TMSCompactConnection m_connection;
 
-    QStringList select(const QString& sql)
-    {
-        TMSQuery query(m_connection);
-        query.setSql(sql);
-        query.open();
-        return fixtures::rowsOf(query);
-    }
+    QStringList select(const QString& sql) { return fixtures::selectRows(m_connection, sql); }
 
     void run(const QString& sql)
     {

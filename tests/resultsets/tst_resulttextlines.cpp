@@ -30,14 +30,7 @@ void fill(TVirtualTable& table)
 QStringList renderedLines(const TVirtualTable& table)
 {
     TResultSetToTextRenderEngine engine;
-    const QString text = engine.renderToString(table);
-    // Split at the line ends of the rows, not at a line break inside a value:
-    // every line is equally long.
-    const int stride = int(text.indexOf(QStringLiteral("\r\n"))) + 2;
-    QStringList lines;
-    for (qsizetype start = 0; start < text.size(); start += stride)
-        lines << text.mid(start, stride - 2);
-    return lines;
+    return fixtures::renderedLines(engine.renderToString(table));
 }
 
 } // namespace

@@ -20,21 +20,6 @@ using fixtures::field;
 using dal::DataType;
 using dal::TVirtualTable;
 
-namespace {
-
-// The rendered text split into its lines; every line is equally long, so a
-// line break inside a value does not split.
-QStringList renderedLines(const QString& text)
-{
-    const int stride = int(text.indexOf(QStringLiteral("\r\n"))) + 2;
-    QStringList lines;
-    for (qsizetype start = 0; start < text.size(); start += stride)
-        lines << text.mid(start, stride - 2);
-    return lines;
-}
-
-} // namespace
-
 class TestResultTextView : public QObject
 {
     Q_OBJECT
@@ -68,7 +53,7 @@ private:
             m_table.appendRecord({row + 1, name, row % 5 == 0 ? QStringLiteral("two\r\nlines") : QStringLiteral("n")});
         }
         m_text = m_renderer.renderToString(m_table);
-        m_lines = renderedLines(m_text);
+        m_lines = fixtures::renderedLines(m_text);
         m_renderer.prepare(m_table);
         m_view->setLines(ResultTextLines(m_table, m_renderer));
     }

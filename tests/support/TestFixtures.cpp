@@ -42,6 +42,23 @@ QStringList rowsOf(dal::TMSQuery& query)
     return rows;
 }
 
+QStringList selectRows(dal::TMSCompactConnection& connection, const QString& sql)
+{
+    dal::TMSQuery query(connection);
+    query.setSql(sql);
+    query.open();
+    return rowsOf(query);
+}
+
+QStringList renderedLines(const QString& text)
+{
+    const int stride = int(text.indexOf(QStringLiteral("\r\n"))) + 2;
+    QStringList lines;
+    for (qsizetype start = 0; start < text.size(); start += stride)
+        lines << text.mid(start, stride - 2);
+    return lines;
+}
+
 QByteArray fileBytes(const QString& fileName)
 {
     QFile file(fileName);

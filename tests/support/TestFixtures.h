@@ -13,6 +13,7 @@
 
 // Small builders and probes that several test programs share.
 namespace dal {
+class TMSCompactConnection;
 class TMSQuery;
 }
 
@@ -28,6 +29,12 @@ dal::FieldDef field(const QString& name, dal::DataType type, int size = 0, int p
 // The rows of a query's current result set as lines of default texts separated by "|"; null
 // as "NULL".
 QStringList rowsOf(dal::TMSQuery& query);
+// The rows, as rowsOf gives them, of a query run on the connection.
+QStringList selectRows(dal::TMSCompactConnection& connection, const QString& sql);
+
+// Rendered result text split into its lines; every line is equally long, so a line break
+// inside a value does not split.
+QStringList renderedLines(const QString& text);
 
 // The whole content of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString& fileName);
