@@ -13,6 +13,7 @@ namespace {
 
 const QByteArray messageKey = "#message";
 const QByteArray urlKey = "#url";
+const QByteArray utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 std::optional<QList<qulonglong>> versionNumbers(const QString& version)
 {
@@ -71,10 +72,11 @@ qsizetype readMessage(const QByteArray& text, qsizetype open, const QByteArray& 
 
 } // namespace
 
-UpdateInformation UpdateInformation::parse(const QByteArray& text)
+UpdateInformation UpdateInformation::parse(const QByteArray& file)
 {
-    if (text.size() > maximumSize)
+    if (file.size() > maximumSize)
         throw UpdateError("The update information file is too large.");
+    const QByteArray text = file.startsWith(utf8ByteOrderMark) ? file.mid(utf8ByteOrderMark.size()) : file;
 
     UpdateInformation information;
     std::map<int, QString> urls;

@@ -9,8 +9,8 @@
 
 #include <sodium.h>
 
-// An HTTP server on 127.0.0.1 for the update tests: serves the files it is given, answers
-// 404 for others, and can close the connection partway through a file. Records the paths
+// An HTTP server on 127.0.0.1 for the update tests: serves the files it is given, redirects
+// where told, answers 404 for others, and can close the connection partway through a file. Records the paths
 // asked for. Lives on the test's thread; answers while the test waits in the event loop.
 class LocalUpdateServer
 {
@@ -27,6 +27,8 @@ public:
     {
         m_files.insert(path, {body, sentBytes});
     }
+
+    void redirect(const QString& path, const QUrl& target) { m_redirects.insert(path, target); }
 
     QUrl url(const QString& path) const
     {
@@ -59,7 +61,10 @@ private:
         const QString path = QString::fromLatin1(request.split(' ').value(1));
         requested.append(path);
         const auto file = m_files.constFind(path);
-        if (file == m_files.cend()) {
+        if (m_redirects.contains(path)) {
+            socket->write("HTTP/1.1 302 Found\r\nContent-Length: 0\r\nConnection: close\r\nLocation: "
+                          + m_redirects.value(path).toEncoded() + "\r\n\r\n");
+        } else if (file == m_files.cend()) {
             socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         } else {
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n"
@@ -71,6 +76,7 @@ private:
 
     QTcpServer m_server;
     QMap<QString, File> m_files;
+    QMap<QString, QUrl> m_redirects;
 };
 
 // An Ed25519 key pair made for one test, in the forms the update component reads.

@@ -1,8 +1,11 @@
 #include "TestEnvironment.h"
 
 #include "LocalUpdateServer.h"
+#include "core/SettingsKeys.h"
+#include "core/TSettingsStore.h"
 #include "update/TAutoUpgrader.h"
 #include "update/TUpgradeEvents.h"
+#include "update/UpdateSignature.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,6 +176,36 @@ private Q_SLOTS:
         QCOMPARE(check(QUrl("http://tessaly.invalid/update.inf"), events, start), QStringList{"NoInfoFile"});
     }
 
+    void followsOnlyPermittedRedirects()
+    {
+        LocalUpdateServer server;
+        server.serve("/update.inf", informationFile("1.0.0", QUrl("https://example.com/setup.exe")));
+        server.redirect("/moved.inf", server.url("/update.inf"));
+        server.redirect("/away.inf", QUrl("http://tessaly.invalid/update.inf"));
+        EventRecorder followed;
+        EventRecorder refused;
+        SetupStart start;
+        QCOMPARE(check(server.url("/moved.inf"), followed, start), QStringList{"NoUpdateAvailable"});
+        QCOMPARE(check(server.url("/away.inf"), refused, start), QStringList{"NoInfoFile"});
+        QCOMPARE(server.requested, QStringList({"/moved.inf", "/update.inf", "/away.inf"}));
+    }
+
+    void readsAddressAndKeyFromTheSettings()
+    {
+        TSettingsStore settings(m_folder.filePath("settings.ini"));
+        const TUpgradeSettings defaults = TUpgradeSettings::fromSettings(settings);
+        QVERIFY(defaults.informationUrl.scheme() == QStringLiteral("https"));
+        QVERIFY(TAutoUpgrader::isPermittedAddress(defaults.informationUrl));
+        UpdateSignature publisherKey(defaults.publicKey);
+        QCOMPARE(defaults.restartParameters, QStringList({"/suppressmsgboxes", "/verysilent"}));
+
+        settings.write(SettingsKeys::UpdateURL, QStringLiteral("http://127.0.0.1:1/update.inf"));
+        settings.write(SettingsKeys::UpdatePublicKey, m_key.publicKey());
+        const TUpgradeSettings configured = TUpgradeSettings::fromSettings(settings);
+        QCOMPARE(configured.informationUrl, QUrl("http://127.0.0.1:1/update.inf"));
+        QCOMPARE(configured.publicKey, m_key.publicKey());
+    }
+
     void declinedUpdateDownloadsNothing()
     {
         LocalUpdateServer server;
@@ -238,6 +271,25 @@ private Q_SLOTS:
                  "LostFile " + server.url("/files/setup.exe").toString());
         QVERIFY(start.program.isEmpty());
         QVERIFY(!start.programEnded);
+        QCOMPARE(downloadedFiles(), QStringList{});
+    }
+
+    void aPublicKeyThatIsNoKeyStartsNothing()
+    {
+        LocalUpdateServer server;
+        const QByteArray setup = setupProgram();
+        server.serve("/update.inf", informationFile("2.0", server.url("/files/setup.exe")));
+        server.serve("/files/setup.exe", setup);
+        server.serve("/files/setup.exe.sig", m_key.signatureFile(setup));
+        EventRecorder events;
+        SetupStart start;
+        TUpgradeSettings settings = settingsFor(server.url("/update.inf"), start);
+        settings.publicKey = QStringLiteral("not a key");
+        TAutoUpgrader upgrader(settings, events);
+        upgrader.CheckUpdate();
+        QTRY_VERIFY(events.done);
+        QCOMPARE(events.events.last(), "LostFile " + server.url("/files/setup.exe").toString());
+        QVERIFY(start.program.isEmpty());
         QCOMPARE(downloadedFiles(), QStringList{});
     }
 

@@ -2,17 +2,22 @@
 
 #include "LocalUpdateServer.h"
 #include "ModalCloser.h"
+#include "UrlCatcher.h"
+#include "controls/TWindowPlacement.h"
 #include "core/TSettingsStore.h"
 #include "platform/ProgramVersion.h"
 #include "update/TfrmCheckForUpdates.h"
 #include "update/TfrmUpdateInformation.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBrowser>
+
+#include <optional>
 
 namespace {
 
@@ -132,6 +137,50 @@ private Q_SLOTS:
         QCOMPARE(window->result(), int(QDialog::Accepted));
         QCOMPARE(control<QLabel>(window.get(), "lblStatus")->text(), QStringLiteral("Completed"));
         QCOMPARE(control<QPlainTextEdit>(window.get(), "mmMemo")->toPlainText(), QStringLiteral("Update skipped"));
+        QVERIFY(TWindowPlacement::read(*m_settings, QStringLiteral("frmUpdateInformation")).has_value());
+    }
+
+    // A history without markers offers the latest version with an empty name and nothing
+    // older; only web links of the history reach the browser.
+    void historyWithoutMarkers()
+    {
+        TfrmUpdateInformation dialog(*m_settings);
+        dialog.LoadVersionHistory("<p><a href=\"https://example.com/news\">news</a> "
+                                  "<a href=\"file:///bin/sh\">shell</a></p>");
+        dialog.show();
+        QVERIFY(control<QRadioButton>(&dialog, "rbLatestVersion")->isEnabled());
+        QVERIFY(control<QRadioButton>(&dialog, "rbLatestVersion")->isChecked());
+        QCOMPARE(control<QRadioButton>(&dialog, "rbLatestVersion")->text(), QStringLiteral("&latest version ()"));
+        QVERIFY(!control<QRadioButton>(&dialog, "rbOlderVersions")->isEnabled());
+        QVERIFY(!control<QComboBox>(&dialog, "cbOlderVersions")->isEnabled());
+        QVERIFY(control<QPushButton>(&dialog, "btnUpdate")->isVisible());
+        QVERIFY(!dialog.runningLatest());
+
+        UrlCatcher web(QStringLiteral("https"));
+        UrlCatcher files(QStringLiteral("file"));
+        auto* history = control<QTextBrowser>(&dialog, "htmlWhatsNew");
+        history->setFocus();
+        QTest::keyClick(history, Qt::Key_Tab);
+        QTest::keyClick(history, Qt::Key_Return);
+        QCOMPARE(web.opened, QList<QUrl>{QUrl("https://example.com/news")});
+        Q_EMIT history->anchorClicked(QUrl("file:///bin/sh"));
+        QVERIFY(files.opened.isEmpty());
+        QTest::mouseClick(control<QPushButton>(&dialog, "btnUpdate"), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.setupFileName().isEmpty());
+    }
+
+    void titleBarHelpOpensTheUpdatePage()
+    {
+        UrlCatcher catcher(QStringLiteral("file"));
+        LocalUpdateServer server;
+        const auto window = checkWindow(server.url("/update.inf"));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QEvent enter(QEvent::EnterWhatsThisMode);
+        QCoreApplication::sendEvent(qApp, &enter);
+        QCOMPARE(catcher.opened.size(), 1);
+        QVERIFY(catcher.opened.first().path().endsWith(QStringLiteral("/31400.html")));
     }
 
     // The setup of an older version lies next to the latest one.
@@ -159,6 +208,31 @@ private Q_SLOTS:
                      + ".  Please try again later.");
         QVERIFY(m_started.isEmpty());
         QVERIFY(window->isVisible());
+    }
+
+    // The setup starts only after its signature checked out and the user read that the
+    // program will close.
+    void verifiedSetupStartsAfterTheClosingMessage()
+    {
+        LocalUpdateServer server;
+        const QByteArray setup(100000, 'S');
+        server.serve("/update.inf", informationFile("2.0", server.url("/files/setup.exe"),
+                                                    "{" + marker("2.0", "20240301") + "}"));
+        server.serve("/files/setup.exe", setup);
+        server.serve("/files/setup.exe.sig", m_key.signatureFile(setup));
+        const auto window = checkWindow(server.url("/update.inf"));
+        std::optional<ModalCloser> closingMessage;
+        bool startedBeforeMessage = true;
+        ModalCloser choice([&](QDialog*) {
+            closingMessage.emplace([&](QDialog*) { startedBeforeMessage = !m_started.isEmpty(); }, QDialog::Accepted);
+        }, QDialog::Accepted);
+        window->show();
+        QTRY_VERIFY(!m_started.isEmpty());
+        QVERIFY(closingMessage && closingMessage->sawDialog());
+        QCOMPARE(closingMessage->seenTitle(), QStringLiteral("Information"));
+        QVERIFY(!startedBeforeMessage);
+        QCOMPARE(m_started, QDir(m_folder.path()).filePath("setup.exe"));
+        QCOMPARE(control<QLabel>(window.get(), "lblStatus")->text(), QStringLiteral("Downloading updates..."));
     }
 
     void connectionLostMidDownloadIsReported()

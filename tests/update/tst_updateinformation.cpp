@@ -34,6 +34,14 @@ private Q_SLOTS:
                                                  "last line <openbrace>x<closebrace></p>"));
     }
 
+    void readsAFileThatStartsWithAByteOrderMark()
+    {
+        const UpdateInformation information =
+            UpdateInformation::parse("\xEF\xBB\xBF#version=2.0\n#url=https://example.com/setup.exe\n");
+        QCOMPARE(information.version, QStringLiteral("2.0"));
+        QCOMPARE(information.urls, QStringList{QStringLiteral("https://example.com/setup.exe")});
+    }
+
     void refusesUnusableFiles_data()
     {
         QTest::addColumn<QByteArray>("text");
