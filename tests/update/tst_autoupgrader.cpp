@@ -88,13 +88,27 @@ private:
         return settings;
     }
 
-    // Runs one check against the server until its last event.
-    QStringList check(const QUrl& information, EventRecorder& events, SetupStart& start)
+    // Runs one check against the server until its last event; a public key given replaces
+    // the test's own.
+    QStringList check(const QUrl& information, EventRecorder& events, SetupStart& start,
+                      const QString& publicKey = QString())
     {
-        TAutoUpgrader upgrader(settingsFor(information, start), events);
+        TUpgradeSettings settings = settingsFor(information, start);
+        if (!publicKey.isNull())
+            settings.publicKey = publicKey;
+        TAutoUpgrader upgrader(settings, events);
         upgrader.CheckUpdate();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(events.done, 20000); }();
         return events.events;
+    }
+
+    // Offers version 2.0 with the setup and, unless it is null, its signature file.
+    static void serveSetup(LocalUpdateServer& server, const QByteArray& setup, const QByteArray& signature)
+    {
+        server.serve("/update.inf", informationFile("2.0", server.url("/files/setup.exe")));
+        server.serve("/files/setup.exe", setup);
+        if (!signature.isNull())
+            server.serve("/files/setup.exe.sig", signature);
     }
 
     QStringList downloadedFiles() const { return QDir(m_folder.path()).entryList(QDir::Files); }
@@ -224,9 +238,7 @@ private Q_SLOTS:
     {
         LocalUpdateServer server;
         const QByteArray setup = setupProgram();
-        server.serve("/update.inf", informationFile("2.0", server.url("/files/setup.exe")));
-        server.serve("/files/setup.exe", setup);
-        server.serve("/files/setup.exe.sig", m_key.signatureFile(setup));
+        serveSetup(server, setup, m_key.signatureFile(setup));
         EventRecorder events;
         SetupStart start;
         const QStringList seen = check(server.url("/update.inf"), events, start);
@@ -247,49 +259,31 @@ private Q_SLOTS:
     void neverStartsASetupWithoutItsSignature_data()
     {
         QTest::addColumn<QByteArray>("signature");
+        QTest::addColumn<QString>("publicKey");
         const QByteArray setup = setupProgram();
         TestSigningKey otherKey;
-        QTest::newRow("missing") << QByteArray();
-        QTest::newRow("made by another key") << otherKey.signatureFile(setup);
-        QTest::newRow("of other data") << m_key.signatureFile(setup + "x");
-        QTest::newRow("not base64") << QByteArray("not a signature");
-        QTest::newRow("too short") << m_key.signatureFile(setup).left(40);
-        QTest::newRow("too large") << QByteArray(TAutoUpgrader::maximumSignatureSize + 1, 'A');
+        QTest::newRow("missing") << QByteArray() << QString();
+        QTest::newRow("made by another key") << otherKey.signatureFile(setup) << QString();
+        QTest::newRow("of other data") << m_key.signatureFile(setup + "x") << QString();
+        QTest::newRow("not base64") << QByteArray("not a signature") << QString();
+        QTest::newRow("too short") << m_key.signatureFile(setup).left(40) << QString();
+        QTest::newRow("too large") << QByteArray(TAutoUpgrader::maximumSignatureSize + 1, 'A') << QString();
+        QTest::newRow("public key that is no key") << m_key.signatureFile(setup) << "not a key";
+        QTest::newRow("empty public key") << m_key.signatureFile(setup) << "";
     }
 
     void neverStartsASetupWithoutItsSignature()
     {
         QFETCH(QByteArray, signature);
+        QFETCH(QString, publicKey);
         LocalUpdateServer server;
-        server.serve("/update.inf", informationFile("2.0", server.url("/files/setup.exe")));
-        server.serve("/files/setup.exe", setupProgram());
-        if (!signature.isNull())
-            server.serve("/files/setup.exe.sig", signature);
+        serveSetup(server, setupProgram(), signature);
         EventRecorder events;
         SetupStart start;
-        QCOMPARE(check(server.url("/update.inf"), events, start).last(),
+        QCOMPARE(check(server.url("/update.inf"), events, start, publicKey).last(),
                  "LostFile " + server.url("/files/setup.exe").toString());
         QVERIFY(start.program.isEmpty());
         QVERIFY(!start.programEnded);
-        QCOMPARE(downloadedFiles(), QStringList{});
-    }
-
-    void aPublicKeyThatIsNoKeyStartsNothing()
-    {
-        LocalUpdateServer server;
-        const QByteArray setup = setupProgram();
-        server.serve("/update.inf", informationFile("2.0", server.url("/files/setup.exe")));
-        server.serve("/files/setup.exe", setup);
-        server.serve("/files/setup.exe.sig", m_key.signatureFile(setup));
-        EventRecorder events;
-        SetupStart start;
-        TUpgradeSettings settings = settingsFor(server.url("/update.inf"), start);
-        settings.publicKey = QStringLiteral("not a key");
-        TAutoUpgrader upgrader(settings, events);
-        upgrader.CheckUpdate();
-        QTRY_VERIFY(events.done);
-        QCOMPARE(events.events.last(), "LostFile " + server.url("/files/setup.exe").toString());
-        QVERIFY(start.program.isEmpty());
         QCOMPARE(downloadedFiles(), QStringList{});
     }
 
