@@ -3,13 +3,13 @@
 #include "controls/DisplayAdaptation.h"
 #include "controls/NamedControl.h"
 #include "controls/THelpRouter.h"
+#include "controls/TTitleBarHelp.h"
 #include "controls/TfrmMessageBox.h"
 #include "core/SettingsKeys.h"
 #include "core/TdmCommon.h"
 #include "core/Translation.h"
 #include "desktop/WaitCursor.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -77,7 +77,7 @@ TfrmConnectCompact::TfrmConnectCompact(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmConnectCompact"));
     setWindowTitle(QStringLiteral("Connect to SQL Server Compact Database"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+    new TTitleBarHelp(*this, HelpContext);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
     setProperty(THelpRouter::ContextProperty, HelpContext);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
@@ -200,24 +200,6 @@ void TfrmConnectCompact::showEvent(QShowEvent* event)
     loadHistory();
     if (!m_initialFileName.isEmpty())
         offerFile(std::exchange(m_initialFileName, QString()));
-    qApp->installEventFilter(this);
-}
-
-void TfrmConnectCompact::hideEvent(QHideEvent* event)
-{
-    qApp->removeEventFilter(this);
-    QDialog::hideEvent(event);
-}
-
-// The title-bar help button opens this dialog's help page instead of the pointer's
-// context-help mode.
-bool TfrmConnectCompact::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::EnterWhatsThisMode && isActiveWindow()) {
-        THelpRouter::showTopic(HelpContext);
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmConnectCompact::loadHistory()

@@ -30,6 +30,8 @@ KindLook lookOf(TMessageKind kind)
         return {"Warning", "Application warning", DialogImages::Header::Warning};
     case TMessageKind::SaveScript:
         return {"Save SQL Script", "Save SQL script", DialogImages::Header::SaveScript};
+    case TMessageKind::Information:
+        return {"Information", "Application information", DialogImages::Header::Information};
     case TMessageKind::Error:
         break;
     }

@@ -9,7 +9,7 @@ class EngineError;
 class QTextBrowser;
 class QUrl;
 
-enum class TMessageKind { Error, Warning, SaveScript };
+enum class TMessageKind { Error, Warning, SaveScript, Information };
 enum class TMessageButtons { OK, YesNo };
 
 // The program's one message box for errors, warnings and questions. It is reused:

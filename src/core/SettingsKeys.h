@@ -51,6 +51,13 @@ inline constexpr TIntegerSetting EditorHeight01{settingsSection, "Editor_Height_
 inline constexpr TIntegerSetting ResultsDataWidth01{settingsSection, "Results_Data_Width_01", 409};
 inline constexpr TIntegerSetting ObjectBrowserWidth01{settingsSection, "ObjectBrowser_Width_01", 260};
 
+// The update check: the address of the update information file, and the base64 Ed25519
+// public key that a downloaded setup program's detached signature must check out against
+// (the publisher's key by default).
+inline constexpr TStringSetting UpdateURL{settingsSection, "UpdateURL", "https://tessaly.orvane.com/update/tessaly.inf"};
+inline constexpr TStringSetting UpdatePublicKey{settingsSection, "UpdatePublicKey",
+                                                "7KvFzZRF3S3/b0BpRN5KTECZ91uJ8ROYZFLCfME8OiY="};
+
 // Sections holding a window's placement (see TWindowPlacement).
 inline constexpr char mainWindowSection[] = "frmMain";
 inline constexpr char updateInformationSection[] = "frmUpdateInformation";

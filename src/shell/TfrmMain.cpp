@@ -19,11 +19,12 @@
 #include "shell/DroppedDatabaseFile.h"
 #include "shell/TDatabaseFileOffer.h"
 #include "shell/TWelcomeLink.h"
-#include "shell/TWindowPlacement.h"
+#include "controls/TWindowPlacement.h"
 #include "shell/TfrmSplash.h"
 #include "shell/WelcomeLayout.h"
 #include "sqlwindow/TSQLCompact30HighlighterU.h"
 #include "sqlwindow/TfrmSQL.h"
+#include "update/TfrmCheckForUpdates.h"
 
 #include <QAction>
 #include <QApplication>
@@ -482,8 +483,12 @@ void TfrmMain::actOptionsExecute()
 // Updating replaces the program's files, so no database may be open meanwhile.
 void TfrmMain::actCheckForUpdatesExecute()
 {
-    if (m_pgcMain->count() == 0)
+    if (m_pgcMain->count() == 0) {
+        TSettingsStore& settings = TdmCommon::instance()->settings();
+        TfrmCheckForUpdates dialog(TUpgradeSettings::fromSettings(settings), settings, this);
+        dialog.exec();
         return;
+    }
     std::optional<TfrmMessageBox> ownBox;
     TfrmMessageBox* box = TfrmMessageBox::shared();
     if (!box)

@@ -160,13 +160,16 @@ private Q_SLOTS:
         QTRY_VERIFY(!sqlWindow->isRunning());
     }
 
-    void checkForUpdatesWithoutTabsShowsNoWarning()
+    // Nothing leaves the machine: the check asks a closed port on the loopback address.
+    void checkForUpdatesWithoutTabsOpensTheCheckWindow()
     {
+        TdmCommon common;
+        common.settings().write(SettingsKeys::UpdateURL, QStringLiteral("http://127.0.0.1:1/update.inf"));
         TfrmMain window;
         ModalCloser closer;
         action(window, "actCheckForUpdates")->trigger();
-        QTest::qWait(50);
-        QVERIFY(!closer.sawDialog());
+        QVERIFY(closer.sawDialog());
+        QCOMPARE(closer.seenTitle(), QStringLiteral("Check For Updates"));
     }
 
     void placementIsRestoredOnceTheSettingsFileExists()

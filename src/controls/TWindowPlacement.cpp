@@ -1,4 +1,4 @@
-#include "shell/TWindowPlacement.h"
+#include "controls/TWindowPlacement.h"
 
 #include "core/TSettingsStore.h"
 

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "core/TSettingsStore.h"
-#include "shell/TWindowPlacement.h"
+#include "controls/TWindowPlacement.h"
 
 #include <QScreen>
 #include <QTemporaryDir>

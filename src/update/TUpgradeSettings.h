@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+class TSettingsStore;
+
+// How the update component works: where it asks, which key it trusts, where it puts the
+// files and how it hands over to the setup program.
+struct TUpgradeSettings
+{
+    // Starts the setup program detached; true when it runs.
+    using SetupStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+
+    QUrl informationUrl;
+    QString publicKey;
+    QString downloadFolder;
+    // Every published version above this number counts as newer; whether the program runs
+    // the latest version is decided from the version history.
+    QString versionNumber = QStringLiteral("1.0.0");
+    QStringList restartParameters{QStringLiteral("/suppressmsgboxes"), QStringLiteral("/verysilent")};
+    // No transfer may stand still longer than this.
+    int transferTimeoutMs = 30000;
+    SetupStarter startSetup;
+    // Ends the program once the setup program runs.
+    std::function<void()> endProgram;
+
+    // The address and key from the settings, the program folder for the downloads, the
+    // setup started as a detached process and the program ended through the application.
+    static TUpgradeSettings fromSettings(const TSettingsStore& settings);
+};
