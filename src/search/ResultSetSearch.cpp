@@ -23,26 +23,27 @@ namespace {
 // A selection longer than this is not proposed as a search text.
 constexpr qint64 longestProposedSelection = 1000;
 
-// The rows grid neither repaints nor asks the store for texts while a search walks the rows.
-class GridSearchGuard
+// The searched view does not repaint, and the rows grid asks the store for no texts, while a
+// search walks the rows.
+class SearchGuard
 {
 public:
-    GridSearchGuard(TResultSetDataLink& store, QTableView& grid) : m_store(store), m_grid(grid)
+    SearchGuard(TResultSetDataLink& store, QWidget& view) : m_store(store), m_view(view)
     {
-        m_grid.setUpdatesEnabled(false);
+        m_view.setUpdatesEnabled(false);
         m_store.setBusy(true);
     }
-    ~GridSearchGuard()
+    ~SearchGuard()
     {
         m_store.setBusy(false);
-        m_grid.setUpdatesEnabled(true);
+        m_view.setUpdatesEnabled(true);
     }
-    GridSearchGuard(const GridSearchGuard&) = delete;
-    GridSearchGuard& operator=(const GridSearchGuard&) = delete;
+    SearchGuard(const SearchGuard&) = delete;
+    SearchGuard& operator=(const SearchGuard&) = delete;
 
 private:
     TResultSetDataLink& m_store;
-    QTableView& m_grid;
+    QWidget& m_view;
 };
 
 std::vector<int> fieldsInDisplayOrder(const QTableView& grid, const VirtualGridModel& model)
@@ -122,30 +123,33 @@ void ResultSetSearch::gridSearch(TResultSetDataLink& store, TfmeQueryDetailsData
     QTableView& grid = *frame.rowsGrid();
     bool completed = false;
     {
-        const GridSearchGuard guard(store, grid);
+        const SearchGuard guard(store, grid);
         const std::vector<int> fields = fieldsInDisplayOrder(grid, *frame.rowsModel());
-        const qint64 cells = qint64(store.rowsTable().recordCount()) * qint64(fields.size());
-        completed = runEngine(store.gridSearch(), params, fields, cells);
+        TVTSearch& engine = store.gridSearch();
+        completed = run(qint64(store.rowsTable().recordCount()) * qint64(fields.size()),
+                        [&engine, &params, &fields](const std::atomic<bool>& stop) {
+                            engine.setStopRequest(&stop);
+                            engine.Search(params, fields);
+                            engine.setStopRequest(nullptr);
+                        });
     }
     if (completed)
         showGridOutcome(store, frame, params.MatchingLines);
 }
 
-bool ResultSetSearch::runEngine(TVTSearch& engine, const TSearchParams& params, const std::vector<int>& fields,
-                                qint64 cells)
+bool ResultSetSearch::run(qint64 cells, const std::function<void(const std::atomic<bool>& stop)>& work)
 {
+    std::atomic<bool> stop{false};
     if (cells < m_backgroundCells) {
-        engine.Search(params, fields);
+        work(stop);
         return true;
     }
-    std::atomic<bool> stop{false};
-    engine.setStopRequest(&stop);
     QProgressDialog progress(tr_("Searching..."), tr_("Cancel"), 0, 0, m_owner);
     progress.setObjectName(QStringLiteral("dlgSearching"));
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
     QEventLoop loop;
-    const std::unique_ptr<QThread> worker(QThread::create([&engine, &params, &fields] { engine.Search(params, fields); }));
+    const std::unique_ptr<QThread> worker(QThread::create([&work, &stop] { work(stop); }));
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&stop] { stop = true; });
     progress.show();
@@ -153,7 +157,6 @@ bool ResultSetSearch::runEngine(TVTSearch& engine, const TSearchParams& params, 
     QTimer::singleShot(0, &loop, [&worker] { worker->start(); });
     loop.exec();
     worker->wait();
-    engine.setStopRequest(nullptr);
     return !stop;
 }
 
@@ -180,58 +183,68 @@ void ResultSetSearch::showGridOutcome(TResultSetDataLink& store, TfmeQueryDetail
 
 void ResultSetSearch::textSearch(TResultSetDataLink& store, TfmeQueryDetailsData& frame)
 {
-    store.setBusy(true);
     const TSearchParams& params = store.searchParams();
     if (params.MatchingLines)
         highlightMatches(store, frame);
     else
-        selectNextOccurrence(frame, params, params.FromTop, false);
-    store.setBusy(false);
+        selectNextOccurrence(store, frame, params.FromTop, false);
+    frame.textView()->viewport()->update();
+}
+
+std::optional<std::vector<TextOccurrence>> ResultSetSearch::findInText(TResultSetDataLink& store,
+                                                                       TfmeQueryDetailsData& frame, qint64 from,
+                                                                       int limit, bool wrap)
+{
+    const TSearchParams& params = store.searchParams();
+    const ResultTextLines& lines = frame.textView()->lines();
+    const SearchGuard guard(store, *frame.textView());
+    std::vector<TextOccurrence> found;
+    const bool completed = run(lines.lineCount() * qint64(store.rowsTable().fieldCount()),
+                               [&](const std::atomic<bool>& stop) {
+                                   found = ResultTextSearch::occurrences(lines, from, params.Text, params.MatchCase,
+                                                                         params.WholeWord, limit, wrap, &stop);
+                               });
+    return completed ? std::optional(std::move(found)) : std::nullopt;
 }
 
 // Records up to highlightPositionCount occurrences, of which the view marks the first
 // highlightedRangesShown; a recorded list shorter than the limit ends with a start of -1.
 void ResultSetSearch::highlightMatches(TResultSetDataLink& store, TfmeQueryDetailsData& frame)
 {
-    const TSearchParams& params = store.searchParams();
     ResultTextView& view = *frame.textView();
-    const ResultTextLines& lines = view.lines();
+    const bool fromTop = store.searchParams().FromTop;
+    const auto found = findInText(store, frame, fromTop ? 0 : view.offsetOf(view.caret()),
+                                  TResultSetDataLink::highlightPositionCount, false);
+    if (!found)
+        return;
     TMemoHighlightedPositions& positions = store.highlightPositions();
     positions.assign(std::size_t(TResultSetDataLink::highlightPositionCount), {-1, -1});
-    qint64 from = params.FromTop ? 0 : view.offsetOf(view.caret());
-    int found = 0;
     int matchLines = 0;
     qint64 lastLine = -1;
-    while (found < TResultSetDataLink::highlightPositionCount) {
-        const auto occurrence = ResultTextSearch::next(lines, from, params.Text, params.MatchCase, params.WholeWord);
-        if (!occurrence)
-            break;
-        positions[std::size_t(found++)] = {occurrence->start, occurrence->end};
-        const qint64 line = lines.positionOf(occurrence->start).line;
+    for (std::size_t index = 0; index < found->size(); ++index) {
+        const TextOccurrence& occurrence = (*found)[index];
+        positions[index] = {occurrence.start, occurrence.end};
+        const qint64 line = view.positionOf(occurrence.start).line;
         if (line > lastLine) {
             ++matchLines;
             lastLine = line;
         }
-        from = occurrence->end;
     }
     view.setHighlightedRanges(positions);
-    if (found > 0)
-        view.setCaret(view.positionOf(positions.front().first));
-    else if (params.FromTop)
+    if (!found->empty())
+        view.setCaret(view.positionOf(found->front().start));
+    else if (fromTop)
         view.setCaret({0, 0});
-    frame.setTextCounts(store.rowsTable().recordCount(), found, matchLines);
+    frame.setTextCounts(store.rowsTable().recordCount(), int(found->size()), matchLines);
 }
 
-void ResultSetSearch::selectNextOccurrence(TfmeQueryDetailsData& frame, const TSearchParams& params, bool fromTop,
+void ResultSetSearch::selectNextOccurrence(TResultSetDataLink& store, TfmeQueryDetailsData& frame, bool fromTop,
                                            bool wrap)
 {
     ResultTextView& view = *frame.textView();
-    const qint64 from = fromTop ? 0 : view.offsetOf(view.caret());
-    auto occurrence = ResultTextSearch::next(view.lines(), from, params.Text, params.MatchCase, params.WholeWord);
-    if (!occurrence && wrap && from > 0)
-        occurrence = ResultTextSearch::next(view.lines(), 0, params.Text, params.MatchCase, params.WholeWord);
-    if (occurrence)
-        view.selectRange(occurrence->start, occurrence->end);
+    const auto found = findInText(store, frame, fromTop ? 0 : view.offsetOf(view.caret()), 1, wrap);
+    if (found && !found->empty())
+        view.selectRange(found->front().start, found->front().end);
 }
 
 void ResultSetSearch::repeatFind(TResultSetDataLink& store, TfmeQueryDetailsData& frame)
@@ -240,7 +253,7 @@ void ResultSetSearch::repeatFind(TResultSetDataLink& store, TfmeQueryDetailsData
     if (params.Text.isEmpty())
         return;
     if (frame.isTextShown()) {
-        selectNextOccurrence(frame, params, false, true);
+        selectNextOccurrence(store, frame, false, true);
         return;
     }
     params.StartRow = focusedRowPosition(frame);

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "resultviews/ResultSetFinder.h"
+#include "search/ResultTextSearch.h"
 
 #include <QPointer>
 
+#include <atomic>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
-class TVTSearch;
 struct TSearchParams;
 
 // Find and repeat find on a result set view: the find dialog, then the grid search over the
@@ -15,7 +18,7 @@ struct TSearchParams;
 // view (next occurrence or the first matches highlighted). The store keeps the parameters,
 // the recent texts, the engine and the highlighted positions across runs.
 //
-// A grid search over at least `backgroundCells` cells (rows times columns) runs on a worker
+// A search over at least `backgroundCells` cells (rows or text lines times columns) runs on a worker
 // thread behind an application-modal "Searching..." progress with Cancel (Esc): the window keeps
 // painting, and nothing can change the rows or the grid's order meanwhile. A cancelled search
 // leaves the grid as it was.
@@ -42,13 +45,17 @@ private:
     static QString proposedText(TfmeQueryDetailsData& frame);
     static void placeGridSearch(TSearchParams& params, TfmeQueryDetailsData& frame);
     void gridSearch(TResultSetDataLink& store, TfmeQueryDetailsData& frame, const TSearchParams& params);
-    // Runs the engine, on a worker when the search is large; false when the user cancelled it.
-    bool runEngine(TVTSearch& engine, const TSearchParams& params, const std::vector<int>& fields, qint64 cells);
+    // Runs the work, on a worker behind the progress when it covers many cells; false when the
+    // user cancelled it. The work stops early once `stop` is set.
+    bool run(qint64 cells, const std::function<void(const std::atomic<bool>& stop)>& work);
     static void showGridOutcome(TResultSetDataLink& store, TfmeQueryDetailsData& frame, bool marking);
-    static void textSearch(TResultSetDataLink& store, TfmeQueryDetailsData& frame);
-    static void highlightMatches(TResultSetDataLink& store, TfmeQueryDetailsData& frame);
-    static void selectNextOccurrence(TfmeQueryDetailsData& frame, const TSearchParams& params, bool fromTop,
-                                     bool wrap);
+    void textSearch(TResultSetDataLink& store, TfmeQueryDetailsData& frame);
+    // Occurrences of the store's search text in the text view (see ResultTextSearch::occurrences);
+    // none when the user cancelled the search.
+    std::optional<std::vector<TextOccurrence>> findInText(TResultSetDataLink& store, TfmeQueryDetailsData& frame,
+                                                          qint64 from, int limit, bool wrap);
+    void highlightMatches(TResultSetDataLink& store, TfmeQueryDetailsData& frame);
+    void selectNextOccurrence(TResultSetDataLink& store, TfmeQueryDetailsData& frame, bool fromTop, bool wrap);
 
     QPointer<QWidget> m_owner;
     qint64 m_backgroundCells;

@@ -217,12 +217,31 @@ private Q_SLOTS:
         QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 50  (Matching search criteria: 3)"));
     }
 
+    void cancelledTextSearchKeepsHighlights()
+    {
+        QTest::mouseClick(frame().textButton(), Qt::LeftButton);
+        searchFor(QStringLiteral("hit"), true);
+        QCOMPARE(int(textView().highlightedRanges().size()), 4);
+
+        m_search = std::make_unique<ResultSetSearch>(m_view.get(), 1);
+        ProgressCanceller canceller;
+        qApp->installEventFilter(&canceller);
+        searchFor(QStringLiteral("r"), true);
+        qApp->removeEventFilter(&canceller);
+        QVERIFY(canceller.cancelled);
+        QCOMPARE(int(textView().highlightedRanges().size()), 4);
+        QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 50  (4 matches found)"));
+    }
+
     void backgroundSearchAppliesItsResult()
     {
         m_search = std::make_unique<ResultSetSearch>(m_view.get(), 1);
         searchFor(QStringLiteral("hit"), true);
         QCOMPARE(rowsGrid().model()->rowCount(), 3);
         QVERIFY(!m_store->isBusy());
+        QTest::mouseClick(frame().textButton(), Qt::LeftButton);
+        searchFor(QStringLiteral("hit"), false);
+        QCOMPARE(textView().selectedText(), QStringLiteral("hit"));
     }
 
     void blankTextChangesNothing()
