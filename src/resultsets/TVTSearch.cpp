@@ -80,31 +80,21 @@ void TVTSearch::buildSearchColumns(const std::vector<int>& fieldsInDisplayOrder)
     if (m_params.SelectedColumnOnly) {
         if (m_params.Column >= 0 && m_params.Column < m_dataSet->fieldCount())
             m_searchColumns.push_back(m_params.Column);
-        return;
+    } else {
+        for (int field : fieldsInDisplayOrder) {
+            if (field >= 0 && field < m_dataSet->fieldCount() && isSearchable(m_dataSet->fieldDef(field).dataType))
+                m_searchColumns.push_back(field);
+        }
     }
-    for (int field : fieldsInDisplayOrder) {
-        if (field >= 0 && field < m_dataSet->fieldCount() && isSearchable(m_dataSet->fieldDef(field).dataType))
-            m_searchColumns.push_back(field);
-    }
+    m_matchers.clear();
+    for (int field : m_searchColumns)
+        m_matchers.emplace_back(*m_dataSet, field, m_params.Text, m_params.MatchCase, m_params.WholeWord);
 }
 
 int TVTSearch::displayPosition(int field) const
 {
     const auto found = std::find(m_displayOrder.begin(), m_displayOrder.end(), field);
     return found == m_displayOrder.end() ? -1 : int(found - m_displayOrder.begin());
-}
-
-bool TVTSearch::cellMatches(int record, int field)
-{
-    // The scratch text keeps its capacity, so that formatting a cell allocates nothing.
-    m_cell.resize(0);
-    m_dataSet->appendDisplayText(record, field, m_cell);
-    if (m_cell.isEmpty())
-        return false;
-    const Qt::CaseSensitivity sensitivity = m_params.MatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (m_params.WholeWord)
-        return m_cell.compare(m_params.Text, sensitivity) == 0;
-    return m_cell.contains(m_params.Text, sensitivity);
 }
 
 // A cell in the row of the last match counts only right of the last match's column, so that
@@ -116,10 +106,11 @@ void TVTSearch::findNext(bool wrapped)
     for (int node = std::max(m_startNode, 0); node < nodes && !stopped(); ++node) {
         const int record = (*m_nodeOrder)[std::size_t(node)];
         const bool lastMatchRow = node + 1 == m_lastRow;
-        for (int field : m_searchColumns) {
+        for (std::size_t column = 0; column < m_searchColumns.size(); ++column) {
+            const int field = m_searchColumns[column];
             if (lastMatchRow && displayPosition(field) <= lastPosition)
                 continue;
-            if (cellMatches(record, field)) {
+            if (m_matchers[column].matches(record)) {
                 m_lastRow = node + 1;
                 m_lastColumn = field;
                 m_startNode = node;
@@ -138,8 +129,8 @@ void TVTSearch::markRecords(bool fromStartNode)
     const int records = m_dataSet->recordCount();
     m_matches.assign(std::size_t(records / bitsPerWord + 1), 0);
     const auto mark = [this](int record) {
-        for (int field : m_searchColumns) {
-            if (cellMatches(record, field)) {
+        for (CellMatcher& matcher : m_matchers) {
+            if (matcher.matches(record)) {
                 m_matches[std::size_t(record / bitsPerWord)] |= 1u << (record % bitsPerWord);
                 return;
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dal/DataType.h"
+#include "resultsets/CellMatcher.h"
 #include "resultsets/TSearchParams.h"
 
 #include <QString>
@@ -18,8 +19,8 @@ class TVirtualTable;
 // included) and, at each search, the field of the column at every display position.
 //
 // Cells are compared on the stored values in their ordinary text form (the text the rows grid
-// shows for every searchable type); a null cell matches nothing. Without MatchCase letter case
-// is ignored.
+// shows for every searchable type, see CellMatcher); a null cell matches nothing. Without
+// MatchCase letter case is ignored.
 //
 // State: last row (1-based node position of the last match, -1 none), last column (its field,
 // -1 none) and the start node carry a find-next sequence; a search from the top, a marking
@@ -57,14 +58,13 @@ private:
     void buildSearchColumns(const std::vector<int>& fieldsInDisplayOrder);
     void findNext(bool wrapped);
     void markRecords(bool fromStartNode);
-    bool cellMatches(int record, int field);
     int displayPosition(int field) const;
     bool stopped() const { return m_stop && *m_stop; }
 
     const dal::TVirtualTable* m_dataSet = nullptr;
     const std::vector<int>* m_nodeOrder = nullptr;
     TSearchParams m_params;
-    QString m_cell;
+    std::vector<CellMatcher> m_matchers; // one per search column, in the same order
     std::vector<std::uint32_t> m_matches;
     std::vector<int> m_searchColumns;
     std::vector<int> m_displayOrder;

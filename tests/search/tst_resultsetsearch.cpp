@@ -95,6 +95,19 @@ private:
         m_search->search(*m_store, frame());
     }
 
+    // A highlighting search run on a worker, whose progress the user cancels as soon as it
+    // shows, before the worker starts.
+    void searchAndCancel(const QString& text)
+    {
+        m_search = std::make_unique<ResultSetSearch>(m_view.get(), 1);
+        ProgressCanceller canceller;
+        qApp->installEventFilter(&canceller);
+        searchFor(text, true);
+        qApp->removeEventFilter(&canceller);
+        QVERIFY(canceller.cancelled);
+        QCOMPARE(canceller.label, QStringLiteral("Searching..."));
+    }
+
     // The field and grid row (0-based) of the focused cell.
     std::pair<int, int> focusedCell()
     {
@@ -199,20 +212,12 @@ private Q_SLOTS:
         QCOMPARE(focusedCell(), std::make_pair(1, 39));
     }
 
-    // Every search runs on a worker; the progress is cancelled as soon as it shows, before the
-    // worker starts.
     void cancelledSearchLeavesRowsAsTheyWere()
     {
         searchFor(QStringLiteral("hit"), true);
         QCOMPARE(rowsGrid().model()->rowCount(), 3);
 
-        m_search = std::make_unique<ResultSetSearch>(m_view.get(), 1);
-        ProgressCanceller canceller;
-        qApp->installEventFilter(&canceller);
-        searchFor(QStringLiteral("r"), true);
-        qApp->removeEventFilter(&canceller);
-        QVERIFY(canceller.cancelled);
-        QCOMPARE(canceller.label, QStringLiteral("Searching..."));
+        searchAndCancel(QStringLiteral("r"));
         QCOMPARE(rowsGrid().model()->rowCount(), 3);
         QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 50  (Matching search criteria: 3)"));
     }
@@ -223,12 +228,7 @@ private Q_SLOTS:
         searchFor(QStringLiteral("hit"), true);
         QCOMPARE(int(textView().highlightedRanges().size()), 4);
 
-        m_search = std::make_unique<ResultSetSearch>(m_view.get(), 1);
-        ProgressCanceller canceller;
-        qApp->installEventFilter(&canceller);
-        searchFor(QStringLiteral("r"), true);
-        qApp->removeEventFilter(&canceller);
-        QVERIFY(canceller.cancelled);
+        searchAndCancel(QStringLiteral("r"));
         QCOMPARE(int(textView().highlightedRanges().size()), 4);
         QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 50  (4 matches found)"));
     }
