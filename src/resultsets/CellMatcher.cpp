@@ -72,8 +72,12 @@ CellMatcher::Test CellMatcher::testFor(const dal::TVirtualTable& table, int fiel
         const qint64 value = text.toLongLong(&valid);
         return valid && QString::number(value) == text ? Test::IntegerEquals : Test::Never;
     }
-    if (definition.dataType == dal::DataType::Currency)
-        return couldBeWithin(text, currencyCharacters, true) ? Test::Text : Test::Never;
+    // A currency's text always has four decimals, a date-time's a date.
+    if (definition.dataType == dal::DataType::Currency) {
+        const bool possible = couldBeWithin(text, currencyCharacters, true)
+                              && (!wholeWord || text.contains(QLatin1Char('.')));
+        return possible ? Test::Text : Test::Never;
+    }
     if (definition.isFloatField()) {
         const QString compared = matchCase ? text : text.toUpper();
         if (!couldBeWithin(compared, floatCharacters, true))
@@ -82,8 +86,11 @@ CellMatcher::Test CellMatcher::testFor(const dal::TVirtualTable& table, int fiel
         const double value = text.toDouble(&valid);
         return wholeWord && valid && std::isfinite(value) ? Test::FloatEquals : Test::Text;
     }
-    if (definition.isDateTimeField() && !couldBeWithin(text, dateTimeCharacters, false))
-        return Test::Never;
+    if (definition.isDateTimeField()) {
+        const bool possible = couldBeWithin(text, dateTimeCharacters, false)
+                              && (!wholeWord || text.contains(QLatin1Char('-')));
+        return possible ? Test::Text : Test::Never;
+    }
     return Test::Text;
 }
 
