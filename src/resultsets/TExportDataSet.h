@@ -39,14 +39,13 @@ public:
     const std::vector<std::int32_t>& fieldOrder() const { return m_fieldOrder; }
     const QString& line() const { return m_line; }
 
-    QString cellText(int record, int field) const;
-
 protected:
     const dal::TVirtualTable& dataSet() const { return m_dataSet; }
     std::vector<std::int32_t>& widths() { return m_widths; }
     std::vector<std::int32_t>& fieldOrder() { return m_fieldOrder; }
 
 private:
+    QString cellText(int record, int field) const;
     int measuredWidth(int field) const;
 
     const dal::TVirtualTable& m_dataSet;

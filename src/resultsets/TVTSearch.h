@@ -33,7 +33,6 @@ class TVTSearch
 {
 public:
     void setDataSet(const dal::TVirtualTable* dataSet, const std::vector<int>* nodeOrder);
-    bool hasDataSet() const { return m_dataSet != nullptr; }
 
     // Runs one search; nothing while no data set is set. `fieldsInDisplayOrder` lists the
     // field shown at each display position of the grid, left to right.
@@ -44,11 +43,9 @@ public:
 
     int lastRow() const { return m_lastRow; }
     int lastColumn() const { return m_lastColumn; }
-    const TSearchParams& params() const { return m_params; }
     // Whether the record (0-based) matched the last marking search.
     bool isMarked(int record) const;
     int markedCount() const;
-    const std::vector<std::uint32_t>& matches() const { return m_matches; }
 
     // Whether a field of this type is examined by a search over all columns.
     static bool isSearchable(dal::DataType type);
