@@ -9,6 +9,7 @@
 #include "resultviews/TfmeQueryDetails.h"
 #include "resultviews/TfmeQueryDetailsData.h"
 #include "resultviews/VirtualGridModel.h"
+#include "search/ResultSetSearch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -136,6 +137,18 @@ public:
         return after > before ? after - before : 0;
     }
 
+    // One grid search from the top of a freshly attached result, up to the painted grid.
+    Timing gridSearch(TResultSetDataLink& store, const TSearchParams& params)
+    {
+        bind(store);
+        ResultSetSearch search(nullptr);
+        store.searchParams() = params;
+        return timingOf([&] {
+            search.search(store, frame());
+            frame().rowsGrid()->viewport()->grab();
+        });
+    }
+
     TfmeQueryDetailsData& frame() { return *m_view.dataFrame(); }
 
 private:
@@ -143,6 +156,27 @@ private:
     dal::TMSCompactConnection m_connection;
     TfmeQueryDetails m_view;
 };
+
+// "Display matching lines only" over all columns for a text that about 1% of the rows hold: the
+// stamps of nine days of the fixture's 712 (with a million rows).
+TSearchParams filterParams()
+{
+    TSearchParams params;
+    params.Text = QStringLiteral("2008-06-0");
+    params.MatchingLines = true;
+    params.FromTop = true;
+    return params;
+}
+
+// Find next from the first row to the one match, the id of the last row.
+TSearchParams findLastParams(int rowCount)
+{
+    TSearchParams params;
+    params.Text = QString::number(rowCount);
+    params.WholeWord = true;
+    params.FromTop = true;
+    return params;
+}
 
 int fieldIndex(const TResultSetDataLink& store, const char* name)
 {
@@ -206,16 +240,28 @@ void runResultSetBenchmarks(const BenchContext& context)
     const Timing sortFloat = best([&] { return run.sortByColumn(*shown, fieldIndex(*shown, "ratio")); });
     const std::size_t textViewMemory = run.textViewMemory(*shown);
     const Timing textView = best([&] { return run.renderText(*shown); });
+<<<<<<< HEAD
     const Timing exportCsv = best([&] { return exportToFile(*shown, ExportFormat::Csv); });
     const Timing exportJson = best([&] { return exportToFile(*shown, ExportFormat::Json); });
+=======
+    const Timing filter = best([&] { return run.gridSearch(*shown, filterParams()); });
+    const int filterMatches = run.frame().gridMatchCount();
+    const Timing findLast = best([&] { return run.gridSearch(*shown, findLastParams(context.rowCount)); });
+>>>>>>> search
 
     reportTime(context, "store", store);
     reportTime(context, "bind", bind);
     reportTime(context, "sort-nvarchar", sortNvarchar);
     reportTime(context, "sort-float", sortFloat);
     reportTime(context, "text-view", textView);
+<<<<<<< HEAD
     reportTime(context, "export-csv", exportCsv);
     reportTime(context, "export-json", exportJson);
+=======
+    context.note(QStringLiteral("filter: %1 of %2 rows match").arg(filterMatches).arg(context.rowCount));
+    reportTime(context, "filter", filter);
+    reportTime(context, "find-last", findLast);
+>>>>>>> search
     context.note(QStringLiteral("text-view-memory: resident set growth %1 bytes from the grid shown to the text view "
                                 "shown and scrolled to its end; the figure is in MB (2^20 bytes)")
                      .arg(textViewMemory));

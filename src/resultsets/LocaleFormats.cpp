@@ -25,11 +25,11 @@ QChar LocaleFormats::timeSeparator()
     return QLatin1Char(':');
 }
 
-QString LocaleFormats::shortFloatText(double value)
+QString LocaleFormats::shortFloatText(double value, int decimals)
 {
     if (!std::isfinite(value))
         return QString::number(value);
-    QString text = QString::number(value, 'f', 6);
+    QString text = QString::number(value, 'f', decimals);
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     if (point >= 0) {
         qsizetype end = text.size();

@@ -13,9 +13,9 @@ public:
     // The character between hours and minutes in the locale's long time format;
     // ":" when the format has none.
     static QChar timeSeparator();
-    // value with at least one integer digit and up to six decimals, without
+    // value with at least one integer digit and up to `decimals` decimals, without
     // trailing zeros, the locale's decimal point, no group separators ("0.######").
-    static QString shortFloatText(double value);
+    static QString shortFloatText(double value, int decimals = 6);
     // Length of 2222-12-31 23:59:59.999 in the short date and long time formats.
     static int longestDateTimeLength();
 };

@@ -14,6 +14,7 @@ TResultSetDataLink::~TResultSetDataLink()
 {
     m_definitions.close();
     m_rows.close();
+    m_gridSearch.setDataSet(nullptr, nullptr);
 }
 
 void TResultSetDataLink::createDefinitionFields()
@@ -39,6 +40,7 @@ void TResultSetDataLink::store(dal::TMSQuery& query)
     m_definitions.emptyTable();
     if (query.fieldCount() == 0) {
         m_rows.close();
+    m_gridSearch.setDataSet(nullptr, nullptr);
         return;
     }
     try {
@@ -46,6 +48,7 @@ void TResultSetDataLink::store(dal::TMSQuery& query)
     } catch (...) {
         // A result set that could not be read to its end is not kept in part.
         m_rows.close();
+    m_gridSearch.setDataSet(nullptr, nullptr);
         throw;
     }
     storeFieldDefinitions(query);
@@ -172,6 +175,7 @@ void TResultSetDataLink::clear()
 {
     m_definitions.emptyTable();
     m_rows.close();
+    m_gridSearch.setDataSet(nullptr, nullptr);
 }
 
 void TResultSetDataLink::setDisplayLimits(DisplayLimits limits)

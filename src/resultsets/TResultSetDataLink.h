@@ -3,6 +3,8 @@
 #include "dal/TVirtualTable.h"
 #include "resultsets/DisplayLimits.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
+#include "resultsets/TSearchParams.h"
+#include "resultsets/TVTSearch.h"
 
 #include <QStringList>
 
@@ -112,6 +114,9 @@ public:
     void setBusy(bool busy) { m_busy = busy; }
     // Texts searched for in this result set, most recent first (at most 12).
     QStringList& findHistory() { return m_findHistory; }
+    // The last search in this result set and the engine that runs grid searches over its rows.
+    TSearchParams& searchParams() { return m_searchParams; }
+    TVTSearch& gridSearch() { return m_gridSearch; }
     TMemoHighlightedPositions& highlightPositions() { return m_highlightPositions; }
 
     // The text of a cell of the rows grid by the display rules; row is the
@@ -129,6 +134,8 @@ private:
     DisplayLimits m_limits;
 
     QStringList m_findHistory;
+    TSearchParams m_searchParams;
+    TVTSearch m_gridSearch;
     TMemoHighlightedPositions m_highlightPositions;
     int m_sortColumn = 0;
     bool m_sortDescending = false;

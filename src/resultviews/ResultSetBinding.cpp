@@ -58,6 +58,7 @@ void ResultSetBinding::detach()
         m_frame.rowsModel()->clearTextProvider();
         m_frame.setTextRequestHandler(nullptr);
         m_definitionsLink.unbind(false);
+        m_store->gridSearch().setDataSet(nullptr, nullptr);
     }
     m_store = nullptr;
 }
@@ -85,6 +86,7 @@ void ResultSetBinding::showRows()
     VirtualGridModel& model = *m_frame.rowsModel();
     grid.setUpdatesEnabled(false);
     model.setRecordCount(rows.recordCount());
+    m_store->gridSearch().setDataSet(&rows, &model.nodeOrder());
     connectRowsGrid();
     grid.setUpdatesEnabled(true);
     if (model.nodeCount() < ColumnWidths::estimateFromRows)

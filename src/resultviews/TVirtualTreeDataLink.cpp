@@ -7,7 +7,7 @@
 #include "resultsets/TResultSetDataLink.h"
 #include "resultviews/ColumnWidths.h"
 #include "resultviews/GridRoutines.h"
-#include "resultviews/GridTextExport.h"
+#include "resultviews/TExportTreeViewDataSet.h"
 #include "resultviews/TFieldEx.h"
 #include "resultviews/VirtualGridModel.h"
 
@@ -235,6 +235,6 @@ QString TVirtualTreeDataLink::fieldText(const QString& fieldName) const
 
 void TVirtualTreeDataLink::exportToClipboard(bool tabDelimited) const
 {
-    if (m_grid)
-        GridTextExport::toClipboard(*m_grid, tabDelimited);
+    if (m_grid && m_dataSet)
+        TExportTreeViewDataSet(*m_grid, *m_dataSet).ExportToClipboard(tabDelimited);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/TSearchParams.h"
+#include "resultsets/TSearchParams.h"
 #include "sqlwindow/ScriptIndentRule.h"
 
 #include <QString>

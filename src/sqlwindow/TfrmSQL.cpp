@@ -20,6 +20,7 @@
 #include "resultviews/TResultExportJob.h"
 #include "resultviews/TfmeQueryDetails.h"
 #include "resultviews/TfmeQueryDetailsData.h"
+#include "search/ResultSetSearch.h"
 #include "sqlwindow/ScriptBlock.h"
 #include "sqlwindow/ScriptEditorCommands.h"
 #include "sqlwindow/ScriptEditorKeyFilter.h"
@@ -66,6 +67,7 @@ TfrmSQL::TfrmSQL(TSQLCompact30HighlighterU& highlighter, QWidget* parent)
     m_menus = new TResultsMenus(this);
     m_scriptFiles = new TScriptFileCommands(ui, *this);
     m_editorSearch = std::make_unique<TScriptEditorSearch>(*ui.mmSQLEx);
+    m_resultSearch = std::make_unique<ResultSetSearch>(this);
     m_execution = std::make_unique<TExecutionControl>(*ui.actExecute, *ui.actCancel, *ui.timerQuery, *m_qryMain,
                                                       *m_qryWorker);
     m_export = new TResultExportJob(this);
@@ -133,6 +135,7 @@ void TfrmSQL::prepareResultFrame(TfmeQueryDetails& frame)
     m_menus->attachResults(frame.textView(), true);
     frame.rowsGrid()->installEventFilter(this);
     frame.textView()->installEventFilter(this);
+    frame.dataFrame()->binding().setFinder(m_resultSearch.get());
 }
 
 bool TfrmSQL::Connect(const TSQLConnectionProperties& properties, QObject* completionReceiver, int windowId)

@@ -11,6 +11,7 @@
 
 class QAction;
 class ResultSetBinding;
+class ResultSetSearch;
 class TExecutionControl;
 class TResultExportJob;
 class TResultPages;
@@ -109,6 +110,7 @@ private:
     TResultsMenus* m_menus = nullptr;
     TScriptFileCommands* m_scriptFiles = nullptr;
     std::unique_ptr<TScriptEditorSearch> m_editorSearch;
+    std::unique_ptr<ResultSetSearch> m_resultSearch;
     TSQLConnectionProperties m_properties;
     int m_windowId = 0;
     int m_resultSetCount = 0;

@@ -410,11 +410,12 @@ private Q_SLOTS:
         run(QStringLiteral("SELECT id, name FROM items"));
         frame().binding().exportColumnDefinitions(true);
         QCOMPARE(QApplication::clipboard()->text(),
-                 QStringLiteral("Table\tColumn\tType\tBase column\r\nitems\tid\tinteger\tid\r\n"
-                                "items\tname\tnvarchar (20)\tname\r\n"));
+                 QStringLiteral("Table\tColumn\tType\tBase column\t\r\nitems\tid\tinteger\tid\t\r\n"
+                                "items\tname\tnvarchar (20)\tname\t\r\n"));
         frame().binding().exportColumnDefinitions(false);
         const QString aligned = QApplication::clipboard()->text();
-        QVERIFY(aligned.startsWith(QStringLiteral("Table Column Type          Base column \r\n")));
+        QVERIFY(aligned.startsWith(QStringLiteral("Table Column Type          Base column \r\n"
+                                                  "----- ------ ------------- ----------- \r\n")));
     }
 };
 

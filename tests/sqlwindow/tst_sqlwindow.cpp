@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSplitter>
@@ -569,6 +570,30 @@ private Q_SLOTS:
         QTRY_VERIFY(!find->isEnabled());
         window->findChild<TfmeQueryDetails*>(QStringLiteral("frameQueryDetails"))->rowsGrid()->setFocus();
         QTRY_VERIFY(find->isEnabled());
+    }
+
+    // The find commands of a result grid reach its search: Find filters, F3 searches again.
+    void findAndRepeatFindWorkOnTheResultGrid()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        run(window, QStringLiteral("SELECT id, name FROM items ORDER BY id"));
+        auto* frame = window->findChild<TfmeQueryDetails*>(QStringLiteral("frameQueryDetails"));
+        QTableView* grid = frame->rowsGrid();
+        QApplication::setActiveWindow(m_main.get());
+        grid->setFocus();
+        QTRY_VERIFY(action(window, "actFind")->isEnabled());
+        ModalCloser closer([](QDialog* dialog) {
+            dialog->findChild<QComboBox*>(QStringLiteral("cbText"))->setEditText(QStringLiteral("o"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnFind")), Qt::LeftButton);
+        });
+        action(window, "actFind")->trigger();
+        QVERIFY(closer.sawDialog());
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(grid->currentIndex().column(), 1);
+        action(window, "Repeatlastfind1")->trigger();
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QCOMPARE(grid->currentIndex().column(), 1);
     }
 
     void selectAllIsOfferedOnTheEditorAndTextViewsOnly()
