@@ -240,28 +240,22 @@ void runResultSetBenchmarks(const BenchContext& context)
     const Timing sortFloat = best([&] { return run.sortByColumn(*shown, fieldIndex(*shown, "ratio")); });
     const std::size_t textViewMemory = run.textViewMemory(*shown);
     const Timing textView = best([&] { return run.renderText(*shown); });
-<<<<<<< HEAD
     const Timing exportCsv = best([&] { return exportToFile(*shown, ExportFormat::Csv); });
     const Timing exportJson = best([&] { return exportToFile(*shown, ExportFormat::Json); });
-=======
     const Timing filter = best([&] { return run.gridSearch(*shown, filterParams()); });
     const int filterMatches = run.frame().gridMatchCount();
     const Timing findLast = best([&] { return run.gridSearch(*shown, findLastParams(context.rowCount)); });
->>>>>>> search
 
     reportTime(context, "store", store);
     reportTime(context, "bind", bind);
     reportTime(context, "sort-nvarchar", sortNvarchar);
     reportTime(context, "sort-float", sortFloat);
     reportTime(context, "text-view", textView);
-<<<<<<< HEAD
     reportTime(context, "export-csv", exportCsv);
     reportTime(context, "export-json", exportJson);
-=======
     context.note(QStringLiteral("filter: %1 of %2 rows match").arg(filterMatches).arg(context.rowCount));
     reportTime(context, "filter", filter);
     reportTime(context, "find-last", findLast);
->>>>>>> search
     context.note(QStringLiteral("text-view-memory: resident set growth %1 bytes from the grid shown to the text view "
                                 "shown and scrolled to its end; the figure is in MB (2^20 bytes)")
                      .arg(textViewMemory));

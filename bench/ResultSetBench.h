@@ -10,14 +10,11 @@
 //   sort-nvarchar  a header click sorting the rows grid by the nvarchar(40) column
 //   sort-float     the same by the float column
 //   text-view      switching to the text view, up to its first painted screen
-<<<<<<< HEAD
 //   export-csv     writing the result set to a CSV file
 //   export-json    writing it to a JSON file
-=======
 //   filter         "Display matching lines only" over all columns for a text in
 //                  about 1% of the rows, up to the painted grid
 //   find-last      Find next from the first row to the one match, in the last row
->>>>>>> search
 //   text-view-memory  resident memory added by showing the text view and
 //                  scrolling it to the end, in MB (not a ratio)
 //   grid-memory    resident memory added by the stored and shown result set,
