@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QAuthenticator>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -56,6 +57,23 @@ TAutoUpgrader::TAutoUpgrader(TUpgradeSettings settings, TUpgradeEvents& events, 
     : QObject(parent), m_settings(std::move(settings)), m_events(events),
       m_network(new QNetworkAccessManager(this))
 {
+    connect(m_network, &QNetworkAccessManager::authenticationRequired, this, &TAutoUpgrader::credentialsRequired);
+}
+
+// The site asks for a user name and password: the user is asked, a few times at most for one
+// transfer (the site asks again after wrong ones); without an answer the transfer fails.
+void TAutoUpgrader::credentialsRequired(QNetworkReply* reply, QAuthenticator* authenticator)
+{
+    constexpr int maximumRequests = 3;
+    const int requests = reply->property("credentialRequests").toInt() + 1;
+    reply->setProperty("credentialRequests", requests);
+    QString user;
+    QString password;
+    if (requests > maximumRequests || !m_settings.askCredentials
+        || !m_settings.askCredentials(reply->url().host(), authenticator->realm(), user, password))
+        return;
+    authenticator->setUser(user);
+    authenticator->setPassword(password);
 }
 
 // A running transfer is stopped without reporting: its events may already be gone.

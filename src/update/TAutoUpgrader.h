@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class QAuthenticator;
 class QNetworkAccessManager;
 class TUpgradeEvents;
 
@@ -40,6 +41,7 @@ private:
 
     void get(const QUrl& url, Stage stage, qint64 maximumSize);
     void replyFinished(QNetworkReply* reply);
+    void credentialsRequired(QNetworkReply* reply, QAuthenticator* authenticator);
     void informationArrived(QNetworkReply* reply);
     void beginUpgrade(const QByteArray& message, QStringList files);
     void downloadNextFile();

@@ -1,5 +1,7 @@
 #include "update/TUpgradeSettings.h"
 
+#include "update/TfrmUpdatePassword.h"
+
 #include "core/SettingsKeys.h"
 #include "core/TSettingsStore.h"
 #include "platform/ProgramFolder.h"
@@ -17,5 +19,6 @@ TUpgradeSettings TUpgradeSettings::fromSettings(const TSettingsStore& settings)
         return QProcess::startDetached(program, arguments);
     };
     upgrade.endProgram = [] { QCoreApplication::quit(); };
+    upgrade.askCredentials = &TfrmUpdatePassword::ask;
     return upgrade;
 }

@@ -14,6 +14,9 @@ struct TUpgradeSettings
 {
     // Starts the setup program detached; true when it runs.
     using SetupStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+    // Asks for the user name and password a web site wants; false when the user declines.
+    using CredentialsPrompt =
+        std::function<bool(const QString& host, const QString& realm, QString& user, QString& password)>;
 
     QUrl informationUrl;
     QString publicKey;
@@ -27,8 +30,11 @@ struct TUpgradeSettings
     SetupStarter startSetup;
     // Ends the program once the setup program runs.
     std::function<void()> endProgram;
+    // None: a site that asks for a password is not answered.
+    CredentialsPrompt askCredentials;
 
     // The address and key from the settings, the program folder for the downloads, the
-    // setup started as a detached process and the program ended through the application.
+    // setup started as a detached process, the program ended through the application, and
+    // a password request on a dialog.
     static TUpgradeSettings fromSettings(const TSettingsStore& settings);
 };

@@ -29,6 +29,11 @@ public:
     }
 
     void redirect(const QString& path, const QUrl& target) { m_redirects.insert(path, target); }
+    // Answers 401 to every request without these basic credentials.
+    void requireCredentials(const QByteArray& user, const QByteArray& password)
+    {
+        m_authorization = "Authorization: Basic " + (user + ':' + password).toBase64();
+    }
 
     QUrl url(const QString& path) const
     {
@@ -61,7 +66,10 @@ private:
         const QString path = QString::fromLatin1(request.split(' ').value(1));
         requested.append(path);
         const auto file = m_files.constFind(path);
-        if (m_redirects.contains(path)) {
+        if (!m_authorization.isEmpty() && !request.contains(m_authorization)) {
+            socket->write("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"updates\"\r\n"
+                          "Content-Length: 0\r\nConnection: close\r\n\r\n");
+        } else if (m_redirects.contains(path)) {
             socket->write("HTTP/1.1 302 Found\r\nContent-Length: 0\r\nConnection: close\r\nLocation: "
                           + m_redirects.value(path).toEncoded() + "\r\n\r\n");
         } else if (file == m_files.cend()) {
@@ -77,6 +85,7 @@ private:
     QTcpServer m_server;
     QMap<QString, File> m_files;
     QMap<QString, QUrl> m_redirects;
+    QByteArray m_authorization;
 };
 
 // An Ed25519 key pair made for one test, in the forms the update component reads.

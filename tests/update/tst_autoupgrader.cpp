@@ -171,6 +171,47 @@ private Q_SLOTS:
         QCOMPARE(server.requested, QStringList{"/update.inf"});
     }
 
+    void asksForThePasswordTheSiteWants_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("right password") << "s3cret" << true << "NoUpdateAvailable";
+        QTest::newRow("declined") << "" << false << "NoInfoFile";
+        QTest::newRow("wrong password") << "guess" << true << "NoInfoFile";
+    }
+
+    void asksForThePasswordTheSiteWants()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, answered);
+        QFETCH(QString, event);
+        LocalUpdateServer server;
+        server.requireCredentials("ann", "s3cret");
+        server.serve("/update.inf", informationFile("1.0.0", QUrl("https://example.com/setup.exe")));
+        EventRecorder events;
+        SetupStart start;
+        TUpgradeSettings settings = settingsFor(server.url("/update.inf"), start);
+        int asked = 0;
+        QString askedHost;
+        QString askedRealm;
+        settings.askCredentials = [&](const QString& host, const QString& realm, QString& user, QString& given) {
+            ++asked;
+            askedHost = host;
+            askedRealm = realm;
+            user = QStringLiteral("ann");
+            given = password;
+            return answered;
+        };
+        TAutoUpgrader upgrader(settings, events);
+        upgrader.CheckUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(events.done, 20000);
+        QCOMPARE(events.events, QStringList{event});
+        QVERIFY(asked >= 1 && asked <= 3);
+        QCOMPARE(askedHost, QStringLiteral("127.0.0.1"));
+        QCOMPARE(askedRealm, QStringLiteral("updates"));
+    }
+
     void reportsAnUnreachableHost()
     {
         QUrl closed;
