@@ -84,7 +84,11 @@ TfrmSQL::TfrmSQL(TSQLCompact30HighlighterU& highlighter, QWidget* parent)
     AdaptFonts(this);
 }
 
-TfrmSQL::~TfrmSQL() = default;
+// An export still running reads the stores, which go before the window's children.
+TfrmSQL::~TfrmSQL()
+{
+    m_export->stop();
+}
 
 void TfrmSQL::wireControls()
 {
