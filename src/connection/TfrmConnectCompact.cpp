@@ -2,6 +2,7 @@
 
 #include "controls/DisplayAdaptation.h"
 #include "controls/NamedControl.h"
+#include "controls/TSpinEdit.h"
 #include "controls/THelpRouter.h"
 #include "controls/TTitleBarHelp.h"
 #include "controls/TfrmMessageBox.h"
@@ -34,10 +35,10 @@ constexpr int designHeight = 277;
 constexpr int fileNameWidth = 337;
 constexpr int browseButtonWidth = 32;
 
+// A number typed beyond a limit is cut back to it when the field is left.
 QSpinBox* spinEdit(QWidget* parent, const char* name, int minimum, int maximum, int value)
 {
-    auto* spin = named(new QSpinBox(parent), name);
-    spin->setRange(minimum, maximum);
+    auto* spin = named(new TSpinEdit(minimum, maximum, parent), name);
     spin->setValue(value);
     return spin;
 }

@@ -160,6 +160,30 @@ private Q_SLOTS:
     }
 
     // The two version buttons are one stop of the tab order; the arrow keys move between them.
+    void typedNumbersAreCutToTheirRange_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("time-out above") << "edtExecTimeout" << "500" << 100;
+        QTest::newRow("size below") << "edtMaxDBSize" << "5" << 16;
+        QTest::newRow("locks above") << "edtLockCount" << "5000" << 1000;
+    }
+
+    void typedNumbersAreCutToTheirRange()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, typed);
+        QFETCH(int, expected);
+        showDialog();
+        auto* spin = control<QSpinBox>(edit.toLatin1().constData());
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, typed);
+        QTest::keyClick(spin, Qt::Key_Tab);
+        QCOMPARE(spin->value(), expected);
+    }
+
     void keyboardOrderFollowsTheForm()
     {
         showDialog();
