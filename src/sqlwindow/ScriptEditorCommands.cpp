@@ -36,6 +36,23 @@ void ScriptEditorCommands::apply(QsciScintilla& editor, const IndentPlan& plan)
     editor.endUndoAction();
 }
 
+void ScriptEditorCommands::newLine(QsciScintilla& editor)
+{
+    int line = 0;
+    int index = 0;
+    editor.getCursorPosition(&line, &index);
+    const QByteArray text = editor.text(line).toUtf8().left(index);
+    qsizetype leading = 0;
+    while (leading < text.size() && (text[leading] == ' ' || text[leading] == '\t'))
+        ++leading;
+    const QByteArray indentation = text.left(leading);
+    editor.beginUndoAction();
+    editor.SendScintilla(QsciScintillaBase::SCI_NEWLINE);
+    editor.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(indentation.size()),
+                         indentation.constData());
+    editor.endUndoAction();
+}
+
 TextSelection ScriptEditorCommands::selection(const QsciScintilla& editor)
 {
     return {point(editor, editor.SendScintilla(QsciScintillaBase::SCI_GETANCHOR)),

@@ -17,6 +17,9 @@ public:
 
     static void indent(QsciScintilla& editor);
     static void outdent(QsciScintilla& editor);
+    // Replaces the selection by a line break followed by the blanks and tabs that lead the
+    // caret's line (up to the caret), exactly as they stand; one undo step.
+    static void newLine(QsciScintilla& editor);
 
     static TextSelection selection(const QsciScintilla& editor);
     static void setSelection(QsciScintilla& editor, const TextSelection& selection);

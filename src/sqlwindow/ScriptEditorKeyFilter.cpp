@@ -17,6 +17,8 @@ ScriptEditorKey ScriptEditorKeyFilter::keyFor(int key, Qt::KeyboardModifiers mod
     const Qt::KeyboardModifiers others = modifiers & ~Qt::ShiftModifier;
     if (key == Qt::Key_S && modifiers == Qt::ControlModifier)
         return ScriptEditorKey::Save;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier)
+        return ScriptEditorKey::NewLine;
     if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
         return ScriptEditorKey::None;
     if (others == Qt::ControlModifier)
@@ -52,6 +54,7 @@ bool ScriptEditorKeyFilter::handleKey(const QKeyEvent& event)
     case ScriptEditorKey::NextPage: Q_EMIT nextPagePressed(); return true;
     case ScriptEditorKey::Indent: ScriptEditorCommands::indent(m_editor); return true;
     case ScriptEditorKey::Outdent: ScriptEditorCommands::outdent(m_editor); return true;
+    case ScriptEditorKey::NewLine: ScriptEditorCommands::newLine(m_editor); return true;
     }
     return false;
 }

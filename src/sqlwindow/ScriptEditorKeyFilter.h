@@ -5,10 +5,11 @@
 class QsciScintilla;
 class QKeyEvent;
 
-enum class ScriptEditorKey { None, Save, PreviousPage, NextPage, Indent, Outdent };
+enum class ScriptEditorKey { None, Save, PreviousPage, NextPage, Indent, Outdent, NewLine };
 
 // The script editor's own keys, decided before the editor sees them. Tab and Shift+Tab indent
-// and outdent here and never move the focus or type a tab; the window acts on the others.
+// and outdent here and never move the focus or type a tab; Enter starts a line indented
+// exactly as the caret's line; the window acts on the others.
 class ScriptEditorKeyFilter : public QObject
 {
     Q_OBJECT

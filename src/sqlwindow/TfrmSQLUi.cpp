@@ -38,12 +38,12 @@ QWidget* namedWidget(const char* name, QWidget* parent = nullptr)
     return widget;
 }
 
-// New lines indent like the line above, brackets are matched, and the selection keeps the
+// New lines indent like the line above (the key filter's Enter, not the editor's own
+// indentation, which would turn blanks into tabs), brackets are matched, and the selection keeps the
 // system's selection colours also while the editor has no focus. The editor's Insert key
 // toggles overwrite mode, in which its caret is drawn as a wide bar.
 void configureEditorBehaviour(QsciScintilla& editor)
 {
-    editor.setAutoIndent(true);
     editor.setBraceMatching(QsciScintilla::SloppyBraceMatch);
     const QPalette palette = editor.palette();
     editor.setSelectionBackgroundColor(palette.color(QPalette::Active, QPalette::Highlight));

@@ -69,6 +69,8 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier)
                                         << int(ScriptEditorKey::PreviousPage);
         QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << int(ScriptEditorKey::Save);
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << int(ScriptEditorKey::NewLine);
+        QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << int(ScriptEditorKey::None);
         QTest::newRow("S") << int(Qt::Key_S) << int(Qt::NoModifier) << int(ScriptEditorKey::None);
         QTest::newRow("Alt+Tab") << int(Qt::Key_Tab) << int(Qt::AltModifier) << int(ScriptEditorKey::None);
         QTest::newRow("Ctrl+Alt+S") << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::AltModifier)
@@ -99,6 +101,32 @@ private Q_SLOTS:
         QCOMPARE(m_editor->text(), QStringLiteral("SELECT a\nFROM t\nWHERE b = 1\n-- end"));
         QCOMPARE(selection(), (TextSelection{{2, 3}, {0, 2}}));
         QTRY_COMPARE(QApplication::focusWidget(), m_editor);
+    }
+
+    void enterCopiesTheLeadingWhitespaceExactly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ten blanks at tab width 8") << "          SELECT" << 16 << "          SELECT\n          ";
+        QTest::newRow("tab and blanks") << "\t  x" << 4 << "\t  x\n\t  ";
+        QTest::newRow("caret inside the indentation") << "    x" << 2 << "  \n    x";
+        QTest::newRow("no indentation") << "SELECT 1" << 6 << "SELECT\n 1";
+    }
+
+    void enterCopiesTheLeadingWhitespaceExactly()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QString, expected);
+        m_editor->setTabWidth(8);
+        m_editor->setIndentationsUseTabs(true);
+        m_editor->setText(text);
+        m_editor->setCursorPosition(0, caret);
+        QTest::keyClick(m_editor, Qt::Key_Return);
+        QCOMPARE(m_editor->text(), expected);
+        m_editor->undo();
+        QCOMPARE(m_editor->text(), text);
     }
 
     void oneUndoStepPerTab()
