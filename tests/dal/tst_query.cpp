@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFixtures.h"
 
 #include "dal/EngineError.h"
 #include "dal/TMSCompactConnection.h"
@@ -25,12 +26,7 @@ private:
     TestEnvironment m_files;
     TMSCompactConnection m_connection;
 
-    void run(const QString& sql)
-    {
-        TMSQuery query(m_connection);
-        query.setSql(sql);
-        query.execute();
-    }
+    void run(const QString& sql) { fixtures::execute(m_connection, sql); }
 
     QStringList names(const QString& where)
     {

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFixtures.h"
 
 #include "dal/EngineError.h"
 
@@ -15,12 +16,7 @@ private:
     TestEnvironment m_files;
     TMSCompactConnection m_connection;
 
-    void run(const QString& sql)
-    {
-        TMSQuery query(m_connection);
-        query.setSql(sql);
-        query.execute();
-    }
+    void run(const QString& sql) { fixtures::execute(m_connection, sql); }
 
     // Row versions by key, as 8-byte values.
     QMap<int, QByteArray> versions()

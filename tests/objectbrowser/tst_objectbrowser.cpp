@@ -1,5 +1,6 @@
 #include "GridProbes.h"
 #include "TestEnvironment.h"
+#include "TestFixtures.h"
 
 #include "controls/TCollapsiblePanel.h"
 #include "dal/TMSCompactConnection.h"
@@ -51,12 +52,7 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(m_browser.get()));
     }
 
-    void execute(const QString& sql)
-    {
-        TMSQuery query(*m_connection);
-        query.setSql(sql);
-        query.execute();
-    }
+    void execute(const QString& sql) { fixtures::execute(*m_connection, sql); }
 
     QTableView& list() { return *m_browser->objectList(); }
     QTableView& panelGrid(int panel) { return *m_browser->resultSets()->grid(panel); }

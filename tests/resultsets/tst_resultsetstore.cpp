@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFixtures.h"
 
 #include "dal/DalError.h"
 #include "dal/TMSCompactConnection.h"
@@ -16,12 +17,7 @@ private:
     TestEnvironment m_files;
     TMSCompactConnection m_connection;
 
-    void execute(const QString& sql)
-    {
-        TMSQuery query(m_connection);
-        query.setSql(sql);
-        query.execute();
-    }
+    void execute(const QString& sql) { fixtures::execute(m_connection, sql); }
 
     void storeQuery(TResultSetDataLink& store, const QString& sql)
     {

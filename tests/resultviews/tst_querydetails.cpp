@@ -57,12 +57,7 @@ private:
         frame().binding().attach(*m_store);
     }
 
-    void execute(const QString& sql)
-    {
-        TMSQuery query(m_connection);
-        query.setSql(sql);
-        query.execute();
-    }
+    void execute(const QString& sql) { fixtures::execute(m_connection, sql); }
 
 private Q_SLOTS:
     void initTestCase()

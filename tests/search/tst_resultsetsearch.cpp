@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFixtures.h"
 #include "GridProbes.h"
 #include "ModalCloser.h"
 
@@ -66,12 +67,7 @@ private:
     QTableView& rowsGrid() { return *frame().rowsGrid(); }
     ResultTextView& textView() { return *frame().textView(); }
 
-    void execute(const QString& sql)
-    {
-        TMSQuery query(m_connection);
-        query.setSql(sql);
-        query.execute();
-    }
+    void execute(const QString& sql) { fixtures::execute(m_connection, sql); }
 
     void run(const QString& sql)
     {

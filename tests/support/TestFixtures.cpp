@@ -42,6 +42,13 @@ QStringList rowsOf(dal::TMSQuery& query)
     return rows;
 }
 
+void execute(dal::TMSCompactConnection& connection, const QString& sql)
+{
+    dal::TMSQuery query(connection);
+    query.setSql(sql);
+    query.execute();
+}
+
 QStringList selectRows(dal::TMSCompactConnection& connection, const QString& sql)
 {
     dal::TMSQuery query(connection);

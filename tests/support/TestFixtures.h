@@ -29,6 +29,8 @@ dal::FieldDef field(const QString& name, dal::DataType type, int size = 0, int p
 // The rows of a query's current result set as lines of default texts separated by "|"; null
 // as "NULL".
 QStringList rowsOf(dal::TMSQuery& query);
+// Runs a command on the connection; engine errors propagate.
+void execute(dal::TMSCompactConnection& connection, const QString& sql);
 // The rows, as rowsOf gives them, of a query run on the connection.
 QStringList selectRows(dal::TMSCompactConnection& connection, const QString& sql);
 
