@@ -35,6 +35,42 @@ QString utf16MemoText(const QByteArray& bytes)
     throw DalError(QStringLiteral("The value '%1' cannot be stored in field %2.").arg(value.toString(), field.name));
 }
 
+// Appending the pieces of a display text to a UTF-16 or a UTF-8 target.
+void appendAscii(QString& target, std::string_view text)
+{
+    target.append(QLatin1StringView(text.data(), qsizetype(text.size())));
+}
+
+void appendAscii(std::string& target, std::string_view text)
+{
+    target.append(text);
+}
+
+void appendUtf8(QString& target, std::string_view text)
+{
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii)
+        appendAscii(target, text);
+    else
+        target.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+void appendUtf8(std::string& target, std::string_view text)
+{
+    appendAscii(target, text);
+}
+
+void appendText(QString& target, const QString& text)
+{
+    target.append(text);
+}
+
+void appendText(std::string& target, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    target.append(utf8.constData(), std::size_t(utf8.size()));
+}
+
 int compareBytes(std::string_view a, std::string_view b)
 {
     return a.compare(b);
@@ -422,49 +458,59 @@ QString TVirtualTable::displayText(int row, int field) const
 
 void TVirtualTable::appendDisplayText(int row, int field, QString& target) const
 {
+    appendDisplay(row, field, target);
+}
+
+void TVirtualTable::appendDisplayUtf8(int row, int field, std::string& target) const
+{
+    appendDisplay(row, field, target);
+}
+
+template <typename Target>
+void TVirtualTable::appendDisplay(int row, int field, Target& target) const
+{
     requireCell(row, field);
     const FieldDef& definition = m_fields[std::size_t(field)];
     const TableColumn& column = *m_columns[std::size_t(field)];
     const auto r = std::size_t(row);
     if (column.isNull(r))
         return;
+    char buffer[32];
     switch (column.storage()) {
     case TableColumn::Storage::Integer:
         if (definition.isDateTimeField()) {
-            char buffer[24];
             const int length = SqlDateTime::format(column.integer(r), buffer);
             const bool wholeSecond = column.integer(r) % 1000 == 0;
-            target.append(QLatin1StringView(buffer, wholeSecond ? length - 4 : length));
+            appendAscii(target, std::string_view(buffer, std::size_t(wholeSecond ? length - 4 : length)));
         } else if (definition.isBooleanField()) {
-            target.append(ValueText::booleanText(column.integer(r) != 0));
+            appendAscii(target, column.integer(r) != 0 ? "True" : "False");
         } else {
-            char buffer[24];
             const auto result = std::to_chars(buffer, buffer + sizeof buffer, column.integer(r));
-            target.append(QLatin1StringView(buffer, result.ptr - buffer));
+            appendAscii(target, std::string_view(buffer, std::size_t(result.ptr - buffer)));
         }
         return;
     case TableColumn::Storage::Real:
-        target.append(definition.isCurrencyField() ? ValueText::currencyText(column.real(r))
-                                                   : ValueText::floatText(column.real(r), definition.precision));
+        if (definition.isCurrencyField()) {
+            char digits[ValueText::currencyBufferSize];
+            appendAscii(target, std::string_view(digits, std::size_t(ValueText::currencyChars(column.real(r), digits))));
+        } else {
+            appendText(target, ValueText::floatText(column.real(r), definition.precision));
+        }
         return;
     case TableColumn::Storage::Bytes:
         break;
     }
     const std::string_view bytes = column.bytes(r);
     if (definition.isGuidField()) {
-        target.append(QLatin1Char('{'));
-        target.append(QLatin1StringView(bytes.data(), qsizetype(bytes.size())));
-        target.append(QLatin1Char('}'));
+        appendAscii(target, "{");
+        appendAscii(target, bytes);
+        appendAscii(target, "}");
     } else if (definition.isBinaryField() || (definition.isBlobField() && !definition.isMemoField())) {
-        target.append(ValueText::hexText(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()))));
+        appendText(target, ValueText::hexText(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()))));
     } else if (definition.isFmtBcdField()) {
-        target.append(ValueText::fmtBcdText(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())), definition.scale));
+        appendText(target, ValueText::fmtBcdText(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())), definition.scale));
     } else {
-        const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
-        if (ascii)
-            target.append(QLatin1StringView(bytes.data(), qsizetype(bytes.size())));
-        else
-            target.append(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        appendUtf8(target, bytes);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace dal {
@@ -131,6 +132,8 @@ public:
     // Appends the default text form to target without building a temporary
     // text for text fields (for renderers that write millions of cells).
     void appendDisplayText(int row, int field, QString& target) const;
+    // The same, in UTF-8 (for writers of files).
+    void appendDisplayUtf8(int row, int field, std::string& target) const;
 
     // Bytes held by the rows (arrays, arenas, bitmaps), for memory checks.
     std::size_t memoryUsage() const;
@@ -138,6 +141,8 @@ public:
 private:
     void requireNoRows() const;
     void requireCell(int row, int field) const;
+    template <typename Target>
+    void appendDisplay(int row, int field, Target& target) const;
     void setTextValue(int row, int field, const QVariant& value);
     // Turns a field into a WideString field holding the default text of its values.
     void widenToText(int field);

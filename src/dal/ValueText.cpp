@@ -1,5 +1,7 @@
 #include "dal/ValueText.h"
 
+#include <charconv>
+
 namespace dal {
 
 namespace {
@@ -64,7 +66,14 @@ QString ValueText::floatText(double value, int precision)
 
 QString ValueText::currencyText(double value)
 {
-    return QString::number(value, 'f', 4);
+    char buffer[currencyBufferSize];
+    return QString::fromLatin1(buffer, currencyChars(value, buffer));
+}
+
+int ValueText::currencyChars(double value, char* buffer)
+{
+    const auto result = std::to_chars(buffer, buffer + currencyBufferSize, value, std::chars_format::fixed, 4);
+    return int(result.ptr - buffer);
 }
 
 QString ValueText::dateTimeText(const QDateTime& value)

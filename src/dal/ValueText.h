@@ -37,6 +37,10 @@ public:
     // precision 7 gives real's 7 significant digits, anything else 15.
     static QString floatText(double value, int precision);
     static QString currencyText(double value);
+    // The same as characters in buffer, which holds currencyBufferSize of them (any double
+    // fits); returns their count.
+    static constexpr int currencyBufferSize = 330;
+    static int currencyChars(double value, char* buffer);
     static QString dateTimeText(const QDateTime& value);
     static QString hexText(const QByteArray& bytes);
     // decimal: exact digits with "." (e.g. "12.5"); scale: digits to pad to.

@@ -5,28 +5,29 @@
 #include "resultsets/TResultSetDataLink.h"
 
 #include <QFileInfo>
-#include <QStringEncoder>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace {
 
-constexpr qsizetype chunkCharacters = 1 << 18;
+constexpr std::size_t chunkBytes = 1 << 19;
 constexpr qsizetype progressStep = 4096;
 constexpr int exactDoubleDigits = 15;
-// The field tag of a memo the store holds in UTF-16.
-constexpr int utf16Memo = 1;
 
 // The significant digits of the decimal text from start on.
-int significantDigits(const QString& decimal, qsizetype start)
+int significantDigits(const std::string& decimal, std::size_t start)
 {
     int digits = 0;
     bool leading = true;
-    for (const QChar c : QStringView(decimal).mid(start)) {
-        if (!c.isDigit())
+    for (std::size_t i = start; i < decimal.size(); ++i) {
+        const char c = decimal[i];
+        if (c < '0' || c > '9')
             continue;
-        if (leading && c == QLatin1Char('0'))
+        if (leading && c == '0')
             continue;
         leading = false;
         ++digits;
@@ -35,75 +36,68 @@ int significantDigits(const QString& decimal, qsizetype start)
 }
 
 // Whether the text from start on holds a character that CSV must quote.
-bool needsQuotes(const QString& text, qsizetype start, char separator)
+bool needsQuotes(const std::string& text, std::size_t start, char separator)
 {
-    for (qsizetype i = start; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == separator || c == '"' || c == '\r' || c == '\n')
-            return true;
-    }
-    return false;
+    return std::any_of(text.cbegin() + std::ptrdiff_t(start), text.cend(),
+                       [separator](char c) { return c == separator || c == '"' || c == '\r' || c == '\n'; });
 }
 
 // Whether the text from start on holds a character that a JSON string must escape.
-bool needsEscapes(const QString& text, qsizetype start)
+bool needsEscapes(const std::string& text, std::size_t start)
 {
-    for (qsizetype i = start; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < 0x20 || c == '"' || c == '\\')
-            return true;
-    }
-    return false;
+    return std::any_of(text.cbegin() + std::ptrdiff_t(start), text.cend(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\'; });
+}
+
+// Doubles every quote character in the text from start on.
+void doubleQuotesFrom(std::string& text, std::size_t start, char quote)
+{
+    for (std::size_t at = text.find(quote, start); at != std::string::npos; at = text.find(quote, at + 2))
+        text.insert(at, 1, quote);
 }
 
 // The shortest text that reads back the same double ("0.1", "1e-300").
-void appendShortestFloat(double value, QString& target)
+void appendShortestFloat(double value, std::string& target)
 {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    target += QLatin1StringView(buffer, result.ptr - buffer);
+    target.append(buffer, result.ptr - buffer);
 }
 
 } // namespace
 
-// Collects the text of many records and hands it to the sink as UTF-8 in large chunks, so
-// that values are appended in place instead of being converted one by one.
+// Collects the UTF-8 text of many records and hands it to the sink in large chunks.
 class ResultSetWriter::Output
 {
 public:
-    explicit Output(const Sink& sink) : m_sink(sink), m_encoder(QStringConverter::Utf8)
-    {
-        m_text.reserve(chunkCharacters + 4096);
-    }
+    explicit Output(const Sink& sink) : m_sink(sink) { m_text.reserve(chunkBytes + 4096); }
 
-    QString& text() { return m_text; }
-    void append(QLatin1StringView text) { m_text += text; }
-    void append(QChar c) { m_text += c; }
-    void append(const QString& text) { m_text += text; }
+    std::string& text() { return m_text; }
+    void append(std::string_view text) { m_text.append(text); }
+    void append(char c) { m_text.push_back(c); }
+    void append(const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        m_text.append(utf8.constData(), std::size_t(utf8.size()));
+    }
     // Hands the text over once enough has gathered; call between records.
     void recordDone()
     {
-        if (m_text.size() >= chunkCharacters)
+        if (m_text.size() >= chunkBytes)
             flush();
     }
     void flush()
     {
-        if (m_text.isEmpty())
+        if (m_text.empty())
             return;
-        // Both buffers keep their capacity from chunk to chunk.
-        const qsizetype needed = m_encoder.requiredSpace(m_text.size());
-        if (m_bytes.size() < needed)
-            m_bytes.resize(needed);
-        char* end = m_encoder.appendToBuffer(m_bytes.data(), m_text);
-        m_sink(QByteArrayView(m_bytes.constData(), end - m_bytes.constData()));
-        m_text.truncate(0);
+        m_sink(QByteArrayView(m_text.data(), qsizetype(m_text.size())));
+        // Keeps the capacity from chunk to chunk.
+        m_text.clear();
     }
 
 private:
     const Sink& m_sink;
-    QString m_text;
-    QStringEncoder m_encoder;
-    QByteArray m_bytes;
+    std::string m_text;
 };
 
 ExportLayout ExportLayout::natural(const TResultSetDataLink& store)
@@ -195,25 +189,31 @@ QString ResultSetWriter::sqlTypeName(int field) const
 void ResultSetWriter::writeSeparated(char separator, Output& out) const
 {
     if (m_byteOrderMark)
-        out.append(QChar(0xFEFF));
+        out.append(std::string_view("\xEF\xBB\xBF"));
     bool first = true;
     for (int field : m_layout.fields) {
         if (!std::exchange(first, false))
-            out.append(QLatin1Char(separator));
-        const qsizetype start = out.text().size();
+            out.append(separator);
+        const std::size_t start = out.text().size();
         out.append(columnName(field));
         quoteFrom(start, separator, out);
     }
-    out.append(QLatin1StringView("\r\n"));
+    out.append(std::string_view("\r\n"));
+    // Only text can hold the separator, a quote or a line break.
+    std::vector<bool> holdsText;
+    for (int field : m_layout.fields) {
+        const dal::FieldDef& definition = m_store.rowsTable().fieldDef(field);
+        holdsText.push_back((definition.isStringField() && !definition.isGuidField()) || definition.isMemoField()
+                            || definition.isVariantField());
+    }
     qsizetype done = 0;
     for (int record : m_layout.records) {
-        first = true;
-        for (int field : m_layout.fields) {
-            if (!std::exchange(first, false))
-                out.append(QLatin1Char(separator));
-            appendCsvValue(record, field, separator, out);
+        for (std::size_t column = 0; column < m_layout.fields.size(); ++column) {
+            if (column > 0)
+                out.append(separator);
+            appendCsvValue(record, m_layout.fields[column], holdsText[column] ? separator : '\0', out);
         }
-        out.append(QLatin1StringView("\r\n"));
+        out.append(std::string_view("\r\n"));
         out.recordDone();
         rowDone(++done);
     }
@@ -221,136 +221,174 @@ void ResultSetWriter::writeSeparated(char separator, Output& out) const
 
 // Puts the text appended from start in double quotes, with its quotes doubled, when it
 // holds the separator, a quote or a line break.
-void ResultSetWriter::quoteFrom(qsizetype start, char separator, Output& out)
+void ResultSetWriter::quoteFrom(std::size_t start, char separator, Output& out)
 {
-    QString& text = out.text();
+    std::string& text = out.text();
     if (!needsQuotes(text, start, separator))
         return;
-    QString value = text.mid(start);
-    text.truncate(start);
-    text += QLatin1Char('"') + value.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    doubleQuotesFrom(text, start, '"');
+    text.insert(start, 1, '"');
+    text.push_back('"');
 }
 
 // Escapes the text appended from start as the inside of a JSON string.
-void ResultSetWriter::escapeFrom(qsizetype start, Output& out)
+void ResultSetWriter::escapeFrom(std::size_t start, Output& out)
 {
-    QString& text = out.text();
+    std::string& text = out.text();
     if (!needsEscapes(text, start))
         return;
-    const QString value = text.mid(start);
-    text.truncate(start);
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '"': text += QLatin1StringView("\\\""); break;
-        case '\\': text += QLatin1StringView("\\\\"); break;
-        case '\n': text += QLatin1StringView("\\n"); break;
-        case '\r': text += QLatin1StringView("\\r"); break;
-        case '\t': text += QLatin1StringView("\\t"); break;
+    const std::string value = text.substr(start);
+    text.resize(start);
+    for (const char c : value) {
+        switch (c) {
+        case '"': text.append("\\\""); break;
+        case '\\': text.append("\\\\"); break;
+        case '\n': text.append("\\n"); break;
+        case '\r': text.append("\\r"); break;
+        case '\t': text.append("\\t"); break;
         default:
-            if (c.unicode() < 0x20)
-                text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                text += c;
+            if (static_cast<unsigned char>(c) < 0x20) {
+                constexpr char hexDigits[] = "0123456789abcdef";
+                text.append("\\u00");
+                text.push_back(hexDigits[c >> 4]);
+                text.push_back(hexDigits[c & 0xF]);
+            } else {
+                text.push_back(c);
+            }
         }
     }
 }
 
-// Appends the value's text as the other formats start from: memos whole, floats in the
-// shortest text that reads back the same double, everything else in its display form.
+// Appends the value's text as the other formats start from: floats in the shortest text that
+// reads back the same double, everything else (memos whole) in its display form.
 void ResultSetWriter::appendValueText(int record, int field, Output& out) const
 {
     const dal::TVirtualTable& rows = m_store.rowsTable();
     const dal::FieldDef& definition = rows.fieldDef(field);
-    if (definition.isMemoField() && definition.tag == utf16Memo)
-        out.append(m_store.memoText(record, field));
-    else if (definition.isFloatField() && !definition.isCurrencyField())
+    if (definition.isFloatField() && !definition.isCurrencyField())
         appendShortestFloat(rows.asFloat(record, field), out.text());
     else
-        rows.appendDisplayText(record, field, out.text());
+        rows.appendDisplayUtf8(record, field, out.text());
 }
 
+// A separator of '\0' says that the value needs no quotes.
 void ResultSetWriter::appendCsvValue(int record, int field, char separator, Output& out) const
 {
     if (m_store.rowsTable().isNull(record, field))
         return;
-    const qsizetype start = out.text().size();
+    const std::size_t start = out.text().size();
     appendValueText(record, field, out);
-    quoteFrom(start, separator, out);
+    if (separator != '\0')
+        quoteFrom(start, separator, out);
 }
 
 void ResultSetWriter::appendJsonString(const QString& text, Output& out)
 {
-    out.append(QLatin1Char('"'));
-    const qsizetype start = out.text().size();
+    out.append('"');
+    const std::size_t start = out.text().size();
     out.append(text);
     escapeFrom(start, out);
-    out.append(QLatin1Char('"'));
+    out.append('"');
 }
 
 void ResultSetWriter::writeJson(bool lines, Output& out) const
 {
-    std::vector<QString> keys;
+    // Each column's key with what goes before it: "{" before the first, ", " before the others.
+    std::vector<std::string> keys;
     const Sink keysStayHere = [](QByteArrayView) {};
     for (int field : m_layout.fields) {
         Output key(keysStayHere);
+        key.append(keys.empty() ? std::string_view("{") : std::string_view(", "));
         appendJsonString(columnName(field), key);
-        keys.push_back(key.text() + QLatin1StringView(": "));
+        key.append(std::string_view(": "));
+        keys.push_back(key.text());
     }
+    std::vector<JsonForm> forms;
+    for (int field : m_layout.fields)
+        forms.push_back(jsonFormOf(m_store.rowsTable().fieldDef(field)));
     if (!lines)
-        out.append(QLatin1Char('['));
+        out.append('[');
     qsizetype done = 0;
     for (int record : m_layout.records) {
         if (!lines)
-            out.append(QLatin1StringView(done == 0 ? "\n" : ",\n"));
-        out.append(QLatin1Char('{'));
+            out.append(std::string_view(done == 0 ? "\n" : ",\n"));
+        if (keys.empty())
+            out.append('{');
         for (std::size_t column = 0; column < m_layout.fields.size(); ++column) {
-            if (column > 0)
-                out.append(QLatin1StringView(", "));
             out.append(keys[column]);
-            appendJsonValue(record, m_layout.fields[column], out);
+            appendJsonValue(record, m_layout.fields[column], forms[column], out);
         }
-        out.append(QLatin1Char('}'));
+        out.append('}');
         if (lines)
-            out.append(QLatin1Char('\n'));
+            out.append('\n');
         out.recordDone();
         rowDone(++done);
     }
     if (!lines)
-        out.append(QLatin1StringView(done == 0 ? "]\n" : "\n]\n"));
+        out.append(std::string_view(done == 0 ? "]\n" : "\n]\n"));
 }
 
-void ResultSetWriter::appendJsonValue(int record, int field, Output& out) const
+// How a column's values are written in JSON.
+enum class ResultSetWriter::JsonForm : char { Boolean, Integer, Float, Exact, Text, PlainString };
+
+ResultSetWriter::JsonForm ResultSetWriter::jsonFormOf(const dal::FieldDef& definition)
+{
+    if (definition.isBooleanField())
+        return JsonForm::Boolean;
+    if (definition.isIntegerField() || definition.isLargeIntField())
+        return JsonForm::Integer;
+    if (definition.isFloatField() && !definition.isCurrencyField())
+        return JsonForm::Float;
+    if (definition.isCurrencyField() || definition.isFmtBcdField())
+        return JsonForm::Exact;
+    if ((definition.isStringField() && !definition.isGuidField()) || definition.isMemoField() || definition.isVariantField())
+        return JsonForm::Text;
+    // Date-times, GUIDs and hexadecimal digits hold nothing to escape.
+    return JsonForm::PlainString;
+}
+
+void ResultSetWriter::appendJsonValue(int record, int field, JsonForm form, Output& out) const
 {
     const dal::TVirtualTable& rows = m_store.rowsTable();
     if (rows.isNull(record, field)) {
-        out.append(QLatin1StringView("null"));
+        out.append(std::string_view("null"));
         return;
     }
-    const dal::FieldDef& definition = rows.fieldDef(field);
-    if (definition.isBooleanField()) {
-        out.append(QLatin1StringView(rows.asBoolean(record, field) ? "true" : "false"));
-    } else if (definition.isIntegerField() || definition.isLargeIntField()) {
-        rows.appendDisplayText(record, field, out.text());
-    } else if (definition.isFloatField() && !definition.isCurrencyField()) {
+    std::string& text = out.text();
+    const std::size_t start = text.size();
+    switch (form) {
+    case JsonForm::Boolean:
+        out.append(std::string_view(rows.asBoolean(record, field) ? "true" : "false"));
+        break;
+    case JsonForm::Integer:
+        rows.appendDisplayUtf8(record, field, text);
+        break;
+    case JsonForm::Float: {
         const double value = rows.asFloat(record, field);
         if (std::isfinite(value))
-            appendShortestFloat(value, out.text());
+            appendShortestFloat(value, text);
         else
-            out.append(QLatin1StringView(value > 0 ? "\"Infinity\"" : "\"-Infinity\""));
-    } else if (definition.isCurrencyField() || definition.isFmtBcdField()) {
-        QString& text = out.text();
-        const qsizetype start = text.size();
-        rows.appendDisplayText(record, field, text);
+            out.append(std::string_view(value > 0 ? "\"Infinity\"" : "\"-Infinity\""));
+        break;
+    }
+    case JsonForm::Exact:
+        rows.appendDisplayUtf8(record, field, text);
         if (significantDigits(text, start) > exactDoubleDigits) {
-            text.insert(start, QLatin1Char('"'));
-            text += QLatin1Char('"');
+            text.insert(start, 1, '"');
+            text.push_back('"');
         }
-    } else {
-        out.append(QLatin1Char('"'));
-        const qsizetype start = out.text().size();
-        appendValueText(record, field, out);
-        escapeFrom(start, out);
-        out.append(QLatin1Char('"'));
+        break;
+    case JsonForm::Text:
+        out.append('"');
+        rows.appendDisplayUtf8(record, field, text);
+        escapeFrom(start + 1, out);
+        out.append('"');
+        break;
+    case JsonForm::PlainString:
+        out.append('"');
+        rows.appendDisplayUtf8(record, field, text);
+        out.append('"');
+        break;
     }
 }
 
@@ -372,10 +410,10 @@ void ResultSetWriter::writeSql(Output& out) const
         bool first = true;
         for (int field : m_layout.fields) {
             if (!std::exchange(first, false))
-                out.append(QLatin1StringView(", "));
+                out.append(std::string_view(", "));
             appendSqlValue(record, field, out);
         }
-        out.append(QLatin1StringView(");\r\n"));
+        out.append(std::string_view(");\r\n"));
         out.recordDone();
         rowDone(++done);
     }
@@ -385,27 +423,37 @@ void ResultSetWriter::appendSqlValue(int record, int field, Output& out) const
 {
     const dal::TVirtualTable& rows = m_store.rowsTable();
     if (rows.isNull(record, field)) {
-        out.append(QLatin1StringView("NULL"));
+        out.append(std::string_view("NULL"));
         return;
     }
     const dal::FieldDef& definition = rows.fieldDef(field);
+    std::string& text = out.text();
     if (definition.isBooleanField()) {
-        out.append(QLatin1Char(rows.asBoolean(record, field) ? '1' : '0'));
+        out.append(rows.asBoolean(record, field) ? '1' : '0');
     } else if (definition.isFloatField() && !definition.isCurrencyField()) {
         const double value = rows.asFloat(record, field);
         if (std::isfinite(value))
-            appendShortestFloat(value, out.text());
+            appendShortestFloat(value, text);
         else
-            out.append(QLatin1StringView(value > 0 ? "9e999" : "-9e999"));
+            out.append(std::string_view(value > 0 ? "9e999" : "-9e999"));
     } else if (definition.isIntegerField() || definition.isLargeIntField() || definition.isCurrencyField()
                || definition.isFmtBcdField()) {
-        rows.appendDisplayText(record, field, out.text());
+        rows.appendDisplayUtf8(record, field, text);
     } else if (definition.isBinaryField() || (definition.isBlobField() && !definition.isMemoField())) {
-        out.append(QStringLiteral("X'") + rows.displayText(record, field).mid(2) + QLatin1Char('\''));
+        out.append(std::string_view("X'"));
+        const std::size_t digits = text.size();
+        rows.appendDisplayUtf8(record, field, text);
+        text.erase(digits, 2);
+        out.append('\'');
     } else {
-        QString text = definition.isMemoField() ? m_store.memoText(record, field) : rows.displayText(record, field);
-        if (definition.isGuidField())
-            text = text.mid(1, text.size() - 2);
-        out.append(QStringLiteral("N'") + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
+        out.append(std::string_view("N'"));
+        const std::size_t start = text.size();
+        rows.appendDisplayUtf8(record, field, text);
+        if (definition.isGuidField()) {
+            text.pop_back();
+            text.erase(start, 1);
+        }
+        doubleQuotesFrom(text, start, '\'');
+        out.append('\'');
     }
 }

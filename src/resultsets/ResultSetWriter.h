@@ -11,6 +11,10 @@
 
 class TResultSetDataLink;
 
+namespace dal {
+struct FieldDef;
+}
+
 // The file formats a result set can be written in.
 enum class ExportFormat { Csv, Tsv, Json, JsonLines, Sql };
 
@@ -72,9 +76,10 @@ public:
 
 private:
     class Output;
+    enum class JsonForm : char;
 
-    static void quoteFrom(qsizetype start, char separator, Output& out);
-    static void escapeFrom(qsizetype start, Output& out);
+    static void quoteFrom(std::size_t start, char separator, Output& out);
+    static void escapeFrom(std::size_t start, Output& out);
     static void appendJsonString(const QString& text, Output& out);
 
     void writeSeparated(char separator, Output& out) const;
@@ -82,7 +87,8 @@ private:
     void writeSql(Output& out) const;
     void appendValueText(int record, int field, Output& out) const;
     void appendCsvValue(int record, int field, char separator, Output& out) const;
-    void appendJsonValue(int record, int field, Output& out) const;
+    static JsonForm jsonFormOf(const dal::FieldDef& definition);
+    void appendJsonValue(int record, int field, JsonForm form, Output& out) const;
     void appendSqlValue(int record, int field, Output& out) const;
     void rowDone(qsizetype done) const;
     QString columnName(int field) const;
