@@ -381,7 +381,6 @@ void TfrmMain::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    applyHistorySize();
     m_timerMain->start();
     layoutWelcomeScreen();
 }
@@ -423,6 +422,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 // line, the connect dialog opens.
 void TfrmMain::startUp()
 {
+    applyHistorySize();
     const bool restored = m_restorer->offerRecovery() || reopenLastSession();
     if (!restored || m_fileOffer->hasPending()) {
         m_actConnect->trigger();

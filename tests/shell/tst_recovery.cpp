@@ -344,6 +344,9 @@ private Q_SLOTS:
         QCOMPARE(line, 1);
         QCOMPARE(index, 17);
 
+        // The offscreen platform does not give the main window back its activation.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         QSignalSpy finished(sqlWindow, &TfrmSQL::runFinished);
         {
             ModalCloser history(chooseSeven(true));
