@@ -127,8 +127,13 @@ void TfrmQueryHistory::openStore(const QString& historyFile)
     try {
         m_store = std::make_unique<THistoryStore>(historyFile);
     } catch (const std::exception& error) {
-        lblHistoryStatus->setText(tr_("The query history cannot be read: %1").arg(QString::fromUtf8(error.what())));
+        showReadFailure(error);
     }
+}
+
+void TfrmQueryHistory::showReadFailure(const std::exception& error)
+{
+    lblHistoryStatus->setText(tr_("The query history cannot be read: %1").arg(QString::fromUtf8(error.what())));
 }
 
 void TfrmQueryHistory::fillDatabases(const QString& currentDatabase)
@@ -139,7 +144,7 @@ void TfrmQueryHistory::fillDatabases(const QString& currentDatabase)
         if (m_store)
             files = m_store->databaseFiles();
     } catch (const std::exception& error) {
-        lblHistoryStatus->setText(tr_("The query history cannot be read: %1").arg(QString::fromUtf8(error.what())));
+        showReadFailure(error);
     }
     if (!currentDatabase.isEmpty() && !files.contains(currentDatabase))
         files << currentDatabase;
@@ -159,7 +164,7 @@ void TfrmQueryHistory::refreshList()
         m_entries = m_store->find(edtHistorySearch->text(),
                                   database.isValid() ? std::optional(database.toString()) : std::nullopt, ListLimit);
     } catch (const std::exception& error) {
-        lblHistoryStatus->setText(tr_("The query history cannot be read: %1").arg(QString::fromUtf8(error.what())));
+        showReadFailure(error);
         return;
     }
     QList<QTreeWidgetItem*> items;

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,7 @@ private:
     void createControls();
     void layOutDialog();
     void openStore(const QString& historyFile);
+    void showReadFailure(const std::exception& error);
     void fillDatabases(const QString& currentDatabase);
     void refreshList();
     void showChosenText();
