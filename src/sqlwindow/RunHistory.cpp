@@ -11,8 +11,10 @@ THistoryEntry entryOf(const TExecutionControl::RunResult& run, const QString& da
     entry.startedAt = run.startedAt;
     entry.durationMs = run.durationMs;
     entry.failed = run.outcome == TExecutionControl::Outcome::Failed;
-    if (entry.failed && !run.messages.isEmpty())
-        entry.errorLine = run.messages.first();
+    // An engine error's lines open with its "Level, State, Line" heading
+    // (EngineErrorText::lines); the error itself is the line after it.
+    if (entry.failed)
+        entry.errorLine = run.messages.value(run.messages.size() > 1 ? 1 : 0);
     for (const std::unique_ptr<TResultSetDataLink>& store : stores) {
         if (!store || !store->hasRows())
             break;

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -195,6 +196,64 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(connectDialog.sawDialog(), 10000);
         QCOMPARE(window.tabCount(), 0);
         QCOMPARE(copiesIn(TRecoveryFolder::defaultRoot()), 0);
+    }
+
+    void anUnreadableCopyIsNamedAndTheOthersComeBack()
+    {
+        TdmCommon common;
+        setReopenLastSession(false);
+        QString damaged;
+        {
+            TRecoveryFolder left(TRecoveryFolder::defaultRoot());
+            left.write(1, sessionWindow(database(QStringLiteral("first.sdf")), QStringLiteral("SELECT 1")));
+            left.waitForWrites();
+            damaged = left.copyFileName(2);
+            QFile copy(damaged);
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+            copy.write("{\"database\": \"/x.sdf\", \"scr");
+        }
+        TfrmMain window;
+        window.windowRestorer().setOfferQuestion([](const QStringList&, QWidget*) { return true; });
+        QString message;
+        ModalCloser errorBox([&message](QDialog* box) {
+            message = box->findChild<QTextBrowser*>(QStringLiteral("mmText"))->toPlainText();
+        });
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(window.tabCount(), 1, 30000);
+        QVERIFY2(message.contains(damaged), qPrintable(message));
+        QCOMPARE(editorOf(window.ActiveSQLWindow())->text(), QStringLiteral("SELECT 1"));
+        QCOMPARE(copiesIn(TRecoveryFolder::defaultRoot()), 0);
+    }
+
+    // What the history keeps of a run: the rows of each result set, or the first error line.
+    void runsAreRecordedWithTheirOutcome()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        showWithoutStartupConnect(window);
+        TSQLConnectionProperties properties;
+        properties.DatabaseFile = database(QStringLiteral("first.sdf"));
+        TfrmSQL* sqlWindow = openWindow(window, properties);
+        QVERIFY(sqlWindow);
+        QSignalSpy finished(sqlWindow, &TfrmSQL::runFinished);
+        editorOf(sqlWindow)->setText(QStringLiteral("SELECT 1 AS A UNION ALL SELECT 2;\nSELECT 'x' AS B"));
+        QVERIFY(runScript(sqlWindow));
+        editorOf(sqlWindow)->setText(QStringLiteral("SELECT * FROM NoSuchTable"));
+        QVERIFY(runScript(sqlWindow));
+        window.historyWriter().flush();
+
+        const std::vector<THistoryEntry> runs =
+            THistoryStore(THistoryStore::defaultFileName()).find(QString(), properties.DatabaseFile, 10);
+        QCOMPARE(runs.size(), std::size_t(2));
+        const THistoryEntry& failed = runs.at(0);
+        QVERIFY(failed.failed);
+        QCOMPARE(failed.text, QStringLiteral("SELECT * FROM NoSuchTable"));
+        QCOMPARE(failed.errorLine, QStringLiteral("SQL error 1: no such table: NoSuchTable"));
+        const THistoryEntry& succeeded = runs.at(1);
+        QVERIFY(!succeeded.failed);
+        QCOMPARE(succeeded.resultRows, (QList<qint64>{2, 1}));
+        QVERIFY(succeeded.startedAt.isValid());
+        QVERIFY(succeeded.durationMs >= 0);
     }
 
     // A session with an encrypted database: the password is asked for again when the
