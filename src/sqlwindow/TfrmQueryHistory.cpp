@@ -57,13 +57,13 @@ TfrmQueryHistory::TfrmQueryHistory(const QString& historyFile, const QString& cu
     createControls();
     layOutDialog();
     resize(860, 520);
+    connect(grdHistory, &QTreeWidget::currentItemChanged, this, &TfrmQueryHistory::showChosenText);
     openStore(historyFile);
     fillDatabases(currentDatabase);
     refreshList();
 
     connect(edtHistorySearch, &QLineEdit::textChanged, this, &TfrmQueryHistory::refreshList);
     connect(cbHistoryDatabase, &QComboBox::currentIndexChanged, this, &TfrmQueryHistory::refreshList);
-    connect(grdHistory, &QTreeWidget::currentItemChanged, this, &TfrmQueryHistory::showChosenText);
     connect(grdHistory, &QTreeWidget::itemActivated, this, [this] { choose(false); });
     edtHistorySearch->installEventFilter(this);
     grdHistory->installEventFilter(this);
