@@ -78,7 +78,7 @@ void run(sqlite3* db, const char* sql)
         throw errorOf(db, rc);
 }
 
-qint64 pragmaValue(sqlite3* db, const char* sql)
+qint64 singleValue(sqlite3* db, const char* sql)
 {
     Statement statement(db, sql);
     return statement.step() ? statement.integer(0) : 0;
@@ -194,8 +194,12 @@ void THistoryStore::close() noexcept
 }
 
 // The index holds the texts of the runs table (external content), kept by the triggers.
+// A file that has them already is only read here, so that opening never waits for another
+// copy's write.
 void THistoryStore::createTables()
 {
+    if (singleValue(m_db, "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND name = 'runs_removed'") > 0)
+        return;
     Transaction transaction(m_db);
     run(m_db, "CREATE TABLE IF NOT EXISTS runs("
               " id INTEGER PRIMARY KEY,"
@@ -248,13 +252,13 @@ void THistoryStore::add(const std::vector<THistoryEntry>& entries)
 
 qint64 THistoryStore::usedBytes() const
 {
-    const qint64 pages = pragmaValue(m_db, "PRAGMA page_count") - pragmaValue(m_db, "PRAGMA freelist_count");
-    return pages * pragmaValue(m_db, "PRAGMA page_size");
+    const qint64 pages = singleValue(m_db, "PRAGMA page_count") - singleValue(m_db, "PRAGMA freelist_count");
+    return pages * singleValue(m_db, "PRAGMA page_size");
 }
 
 qint64 THistoryStore::runCount() const
 {
-    return pragmaValue(m_db, "SELECT count(*) FROM runs");
+    return singleValue(m_db, "SELECT count(*) FROM runs");
 }
 
 void THistoryStore::trimTo(qint64 maxBytes)
