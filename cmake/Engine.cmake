@@ -63,5 +63,8 @@ target_compile_definitions(tessaly_engine PUBLIC
   # The encryption layer's default cipher for sqlite3_key.
   CODEC_TYPE=CODEC_TYPE_CHACHA20
 )
+# The query history searches its run texts with full-text search. Only the engine's own
+# source needs the switch.
+target_compile_definitions(tessaly_engine PRIVATE SQLITE_ENABLE_FTS5)
 find_package(Threads REQUIRED)
 target_link_libraries(tessaly_engine PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)

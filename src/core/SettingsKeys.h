@@ -43,6 +43,10 @@ inline constexpr TIntegerSetting EditorRowColor{settingsSection, "EditorRowColor
 inline constexpr TIntegerSetting DisplayMaxText{settingsSection, "DisplayMaxText", 255, 1, 8192};
 inline constexpr TIntegerSetting DisplayMaxBinary{settingsSection, "DisplayMaxBinary", 255, 1, 8192};
 
+// The session and the query history: reopen the windows of the last clean close at start,
+// and the size of the history database in megabytes.
+inline constexpr TBooleanSetting ReopenLastSession{settingsSection, "ReopenLastSession", false};
+inline constexpr TIntegerSetting QueryHistorySize{settingsSection, "QueryHistorySize", 64, 1, 4096};
 // Connection history: entries "name*timeout*size*escalation*version*", each closed by "|".
 inline constexpr TStringSetting ConnectionList{settingsSection, "ConnectionList", ""};
 

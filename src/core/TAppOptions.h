@@ -18,4 +18,6 @@ struct TAppOptions
     TEditorOptions EditorOptions;
     int displayMaxText = 0;   // characters of a long text value that result views show
     int displayMaxBinary = 0; // bytes of a binary value that result views show
+    bool reopenLastSession = false;
+    int queryHistorySize = 0; // megabytes the query history may take
 };

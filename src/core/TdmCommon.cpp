@@ -67,6 +67,8 @@ void TdmCommon::LoadOptions()
     editor.rowColor = m_settings.read(SettingsKeys::EditorRowColor);
     m_options.displayMaxText = m_settings.read(SettingsKeys::DisplayMaxText);
     m_options.displayMaxBinary = m_settings.read(SettingsKeys::DisplayMaxBinary);
+    m_options.reopenLastSession = m_settings.read(SettingsKeys::ReopenLastSession);
+    m_options.queryHistorySize = m_settings.read(SettingsKeys::QueryHistorySize);
     m_savedOptions = m_options;
 }
 
@@ -92,6 +94,8 @@ void TdmCommon::writeOptionKeys(const TAppOptions& options)
     m_settings.write(SettingsKeys::EditorRowColor, editor.rowColor);
     m_settings.write(SettingsKeys::DisplayMaxText, options.displayMaxText);
     m_settings.write(SettingsKeys::DisplayMaxBinary, options.displayMaxBinary);
+    m_settings.write(SettingsKeys::ReopenLastSession, options.reopenLastSession);
+    m_settings.write(SettingsKeys::QueryHistorySize, options.queryHistorySize);
 }
 
 QString TdmCommon::ReadSetting(const QString& key) const

@@ -41,7 +41,7 @@ public:
     // Options record from the "Settings" keys; a missing or unusable value gives the
     // key's default (see SettingsKeys).
     void LoadOptions();
-    // Writes the seven option keys and flushes; throws TSettingsError when the file
+    // Writes the option keys and flushes; throws TSettingsError when the file
     // cannot be written. After a failure the options record keeps its values, while the
     // settings hold the options last loaded or saved again, so that no later flush
     // writes the options of the failed save.

@@ -29,6 +29,7 @@ namespace {
 constexpr int OptionsHelpContext = 31300;
 constexpr int EditorHelpContext = 31320;
 constexpr int QueryResultsHelpContext = 31330;
+constexpr int SessionHelpContext = 31340;
 
 TSpinEdit* spinEdit(const TIntegerSetting& setting, const char* name, QWidget* parent)
 {
@@ -92,12 +93,13 @@ TfrmOptions::TfrmOptions(TdmCommon& common, QWidget* owner) : QDialog(owner), m_
 void TfrmOptions::createControls()
 {
     lbOptionList = named(new QListWidget(this), "lbOptionList");
-    lbOptionList->addItems({QStringLiteral("Editor"), QStringLiteral("Query results")});
+    lbOptionList->addItems({QStringLiteral("Editor"), QStringLiteral("Query results"), QStringLiteral("Session")});
     pnlHeader = named(new THeaderPanel(this), "pnlHeader");
     pgcMain = named(new QTabWidget, "pgcMain");
     pgcMain->tabBar()->hide();
     pgcMain->addTab(createEditorPage(), QStringLiteral("Editor options"));
     pgcMain->addTab(createQueryResultsPage(), QStringLiteral("Query results options"));
+    pgcMain->addTab(createSessionPage(), QStringLiteral("Session options"));
     pnlHeader->setContent(pgcMain);
 
     btnOK = named(new QPushButton(QStringLiteral("OK"), this), "btnOK");
@@ -170,6 +172,25 @@ QWidget* TfrmOptions::createQueryResultsPage()
     return results;
 }
 
+QWidget* TfrmOptions::createSessionPage()
+{
+    QWidget* session = page("tsSession", SessionHelpContext);
+    cbReopenSession = named(new QCheckBox(QStringLiteral("Reopen the databases of the last session at start"), session),
+                            "cbReopenSession");
+    edtHistorySize = spinEdit(SettingsKeys::QueryHistorySize, "edtHistorySize", session);
+
+    auto* grid = new QGridLayout(session);
+    grid->addWidget(cbReopenSession, 0, 0, 1, 2);
+    grid->addWidget(labelFor(QStringLiteral("Query &history size"), edtHistorySize, session), 1, 0);
+    grid->addLayout(withUnit(edtHistorySize, QStringLiteral("MB"), session), 1, 1);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(1, 1);
+
+    setTabOrder(cbReopenSession, edtHistorySize);
+    m_firstControls[2] = cbReopenSession;
+    return session;
+}
+
 void TfrmOptions::layOutDialog()
 {
     lbOptionList->setFixedWidth(140);
@@ -188,7 +209,8 @@ void TfrmOptions::layOutDialog()
 
     setTabOrder(lbOptionList, edtFont);
     setTabOrder(edtRowColor, edtTextWidth);
-    setTabOrder(edtBinaryWidth, btnOK);
+    setTabOrder(edtBinaryWidth, cbReopenSession);
+    setTabOrder(edtHistorySize, btnOK);
     setTabOrder(btnOK, btnCancel);
 }
 
@@ -218,6 +240,8 @@ void TfrmOptions::loadControls()
     edtRowColor->setColor(colorFromBgr(editor.rowColor));
     edtTextWidth->setValue(options.displayMaxText);
     edtBinaryWidth->setValue(options.displayMaxBinary);
+    cbReopenSession->setChecked(options.reopenLastSession);
+    edtHistorySize->setValue(options.queryHistorySize);
 }
 
 // Shows the page without moving the focus, as arrow keys in the list do.
@@ -259,6 +283,8 @@ TAppOptions TfrmOptions::optionsFromControls() const
     editor.rowColor = bgrFromColor(edtRowColor->color());
     options.displayMaxText = edtTextWidth->value();
     options.displayMaxBinary = edtBinaryWidth->value();
+    options.reopenLastSession = cbReopenSession->isChecked();
+    options.queryHistorySize = edtHistorySize->value();
     return options;
 }
 
@@ -266,7 +292,7 @@ TAppOptions TfrmOptions::optionsFromControls() const
 // record back as it was, so the user can try again or cancel.
 void TfrmOptions::btnOKClick()
 {
-    for (TSpinEdit* edit : {edtFontSize, edtTabSize, edtTextWidth, edtBinaryWidth})
+    for (TSpinEdit* edit : {edtFontSize, edtTabSize, edtTextWidth, edtBinaryWidth, edtHistorySize})
         edit->interpretText();
     const TAppOptions previous = m_common.options();
     m_common.options() = optionsFromControls();

@@ -34,6 +34,7 @@ private:
     void createControls();
     QWidget* createEditorPage();
     QWidget* createQueryResultsPage();
+    QWidget* createSessionPage();
     void layOutDialog();
     void loadControls();
     TAppOptions optionsFromControls() const;
@@ -61,7 +62,9 @@ private:
     TColorComboBox* edtRowColor;
     TSpinEdit* edtTextWidth;
     TSpinEdit* edtBinaryWidth;
+    QCheckBox* cbReopenSession;
+    TSpinEdit* edtHistorySize;
     QPushButton* btnOK;
     QPushButton* btnCancel;
-    std::array<QWidget*, 2> m_firstControls{};
+    std::array<QWidget*, 3> m_firstControls{};
 };

@@ -21,6 +21,7 @@ public:
 
     // A file for the next connect dialog, opening none (the command-line file).
     void setPending(const QString& fileName) { m_pending = fileName; }
+    bool hasPending() const { return !m_pending.isEmpty(); }
     void offer(const QString& fileName);
 
     // Called by a connect dialog about to show: offers go to it while it lives. Answers

@@ -14,15 +14,22 @@
 #include "core/Trace.h"
 #include "core/Translation.h"
 #include "desktop/WaitCursor.h"
+#include "history/SessionFile.h"
+#include "history/THistoryStore.h"
+#include "history/THistoryWriter.h"
+#include "history/TRecoveryFolder.h"
 #include "platform/ProgramFolder.h"
 #include "preferences/TfrmOptions.h"
 #include "shell/DroppedDatabaseFile.h"
 #include "shell/TDatabaseFileOffer.h"
 #include "shell/TWelcomeLink.h"
+#include "shell/TWindowRestorer.h"
 #include "controls/TWindowPlacement.h"
 #include "shell/TfrmSplash.h"
 #include "shell/WelcomeLayout.h"
 #include "sqlwindow/TSQLCompact30HighlighterU.h"
+#include "sqlwindow/TScriptRecovery.h"
+#include "sqlwindow/TfrmQueryHistory.h"
 #include "sqlwindow/TfrmSQL.h"
 #include "update/TfrmCheckForUpdates.h"
 
@@ -30,6 +37,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -38,12 +46,18 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
 constexpr int MainHelpContext = 31000;
 const QString PlacementSection = QString::fromLatin1(SettingsKeys::mainWindowSection);
+
+qint64 megabytes(int count)
+{
+    return qint64(count) * 1024 * 1024;
+}
 
 QAction* makeAction(QObject* owner, const char* name, const QString& caption, bool hintIsCaption)
 {
@@ -67,6 +81,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     setTraceEnabled(HasCommandLineSwitch(QStringLiteral("DEBUG")));
     m_vistaAltFix = new TVistaAltFix(this);
     m_highlighter = new TSQLCompact30HighlighterU(this);
+    m_recovery = std::make_unique<TRecoveryFolder>();
+    m_history = std::make_unique<THistoryWriter>(THistoryStore::defaultFileName(),
+                                                 megabytes(SettingsKeys::QueryHistorySize.defaultValue));
+    m_restorer = new TWindowRestorer(*this, *m_recovery);
     m_restorePlacement = QFileInfo::exists(platform::programFolder() + QStringLiteral("settings.ini"));
     AdaptFonts(this);
 
@@ -88,16 +106,19 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     m_timerMain->setObjectName(QStringLiteral("timerMain"));
     m_timerMain->setInterval(100);
     m_timerMain->setSingleShot(true);
-    connect(m_timerMain, &QTimer::timeout, this, [this] { m_actConnect->trigger(); });
+    connect(m_timerMain, &QTimer::timeout, this, &TfrmMain::startUp);
     m_fileOffer = new TDatabaseFileOffer(m_actConnect, m_timerMain, this);
 
     qApp->installEventFilter(this);
     UpdateConnectionState();
 }
 
+// The SQL windows keep recovery copies and report runs to the history: they go first.
 TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
+    while (m_pgcMain->count() > 0)
+        delete m_pgcMain->widget(0);
 }
 
 void TfrmMain::ShowWithPlacement()
@@ -131,6 +152,8 @@ void TfrmMain::createActions()
     m_actHelp = makeAction(this, "actHelp", QStringLiteral("Help"), false);
     m_actCheckForUpdates = makeAction(this, "actCheckForUpdates", QStringLiteral("Check for updates..."), false);
     m_actAbout = makeAction(this, "actAbout", QStringLiteral("About"), false);
+    m_actQueryHistory = makeAction(this, "actQueryHistory", QStringLiteral("Query history"), true);
+    m_actQueryHistory->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
 
     connect(m_actConnect, &QAction::triggered, this, &TfrmMain::actConnectExecute);
     connect(m_actNewDatabase, &QAction::triggered, this, &TfrmMain::actNewDatabaseExecute);
@@ -142,6 +165,7 @@ void TfrmMain::createActions()
     connect(m_actHelp, &QAction::triggered, this, &THelpRouter::showContents);
     connect(m_actCheckForUpdates, &QAction::triggered, this, &TfrmMain::actCheckForUpdatesExecute);
     connect(m_actAbout, &QAction::triggered, this, &TfrmMain::actAboutExecute);
+    connect(m_actQueryHistory, &QAction::triggered, this, &TfrmMain::actQueryHistoryExecute);
 }
 
 void TfrmMain::createMenus()
@@ -157,6 +181,7 @@ void TfrmMain::createMenus()
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->addAction(m_actSaveLayout);
+    tools->addAction(m_actQueryHistory);
     tools->addSeparator();
     tools->addAction(m_actOptions);
 
@@ -260,6 +285,8 @@ bool TfrmMain::OpenSQLWindow(const TSQLConnectionProperties& properties)
     TfrmSQL* sqlWindow = window.release();
     connect(sqlWindow, &TfrmSQL::runningChanged, this,
             [this, sqlWindow](bool running) { SetTabImage(sqlWindow, running ? 1 : 0); });
+    connect(sqlWindow, &TfrmSQL::runFinished, this, [this](const THistoryEntry& entry) { m_history->record(entry); });
+    new TScriptRecovery(*sqlWindow, *m_recovery);
     const int index = m_pgcMain->addTab(sqlWindow, TProgramPictures::idleTabImage(), properties.DatabaseFile);
     m_pgcMain->tabBar()->setTabData(index, windowId);
     sqlWindow->ApplyLayout();
@@ -271,10 +298,21 @@ void TfrmMain::CloseTab(int index)
 {
     TfrmSQL* window = SQLWindowOfTab(index);
     if (window && window->close()) {
+        m_recovery->remove(window->WindowId());
         m_pgcMain->removeTab(index);
         delete window;
     }
     UpdateConnectionState();
+}
+
+int TfrmMain::tabCount() const
+{
+    return m_pgcMain->count();
+}
+
+void TfrmMain::setActiveTab(int index)
+{
+    m_pgcMain->setCurrentIndex(index);
 }
 
 void TfrmMain::SetTabImage(QWidget* sqlWindow, int imageIndex)
@@ -353,8 +391,12 @@ void TfrmMain::resizeEvent(QResizeEvent* event)
     layoutWelcomeScreen();
 }
 
+// Each window closed as the user chose leaves its script to the session and gives up its
+// recovery copy.
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    const int activeIndex = m_pgcMain->currentIndex();
+    std::vector<TScriptSnapshot> session;
     for (int index = m_pgcMain->count() - 1; index >= 0; --index) {
         m_pgcMain->setCurrentIndex(index);
         QApplication::processEvents();
@@ -363,13 +405,65 @@ void TfrmMain::closeEvent(QCloseEvent* event)
                 event->ignore();
                 return;
             }
+            session.push_back(window->snapshot());
+            m_recovery->remove(window->WindowId());
             window->hide();
             m_pgcMain->removeTab(index);
             delete window;
         }
     }
+    saveSession(std::move(session), activeIndex);
     savePlacement();
     event->accept();
+}
+
+// Windows an earlier run left without closing them are offered first; else the windows of
+// the last session when the option asks for it; else, and for a file from the command
+// line, the connect dialog opens.
+void TfrmMain::startUp()
+{
+    applyHistorySize();
+    const bool restored = m_restorer->offerRecovery() || reopenLastSession();
+    if (!restored || m_fileOffer->hasPending()) {
+        m_actConnect->trigger();
+        return;
+    }
+    m_welcomeEnabled = true;
+    UpdateConnectionState();
+}
+
+bool TfrmMain::reopenLastSession()
+{
+    return TdmCommon::instance()->options().reopenLastSession
+           && m_restorer->reopenSession(SessionFile::defaultFileName());
+}
+
+// Windows are collected from the last tab to the first.
+void TfrmMain::saveSession(std::vector<TScriptSnapshot> windows, int activeIndex)
+{
+    const QString fileName = SessionFile::defaultFileName();
+    if (!TdmCommon::instance()->options().reopenLastSession) {
+        QFile::remove(fileName);
+        return;
+    }
+    std::reverse(windows.begin(), windows.end());
+    if (!SessionFile::write(fileName, {std::move(windows), std::max(0, activeIndex)}))
+        qWarning("The session was not saved to %s", qUtf8Printable(fileName));
+}
+
+void TfrmMain::applyHistorySize()
+{
+    m_history->setMaxBytes(megabytes(TdmCommon::instance()->options().queryHistorySize));
+}
+
+// Runs recorded a moment ago are written before the window reads the history.
+void TfrmMain::actQueryHistoryExecute()
+{
+    m_history->flush();
+    TfrmSQL* window = ActiveSQLWindow();
+    TfrmQueryHistory dialog(m_history->fileName(), window ? window->snapshot().connection.DatabaseFile : QString(), this);
+    if (dialog.exec() == QDialog::Accepted && window)
+        window->insertHistoryText(dialog.chosenText(), dialog.runChosen());
 }
 
 void TfrmMain::actConnectExecute()
@@ -474,6 +568,7 @@ void TfrmMain::actOptionsExecute()
     TfrmOptions dialog(*TdmCommon::instance(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    applyHistorySize();
     for (int index = 0; index < m_pgcMain->count(); ++index) {
         if (TfrmSQL* window = SQLWindowOfTab(index))
             window->ApplyEditorOptions();

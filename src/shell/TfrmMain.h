@@ -3,6 +3,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
+#include <vector>
+
 class QAction;
 class QDragEnterEvent;
 class QDropEvent;
@@ -15,6 +18,10 @@ class TSQLCompact30HighlighterU;
 class TDatabaseFileOffer;
 class TfrmSQL;
 class TfrmSplash;
+class THistoryWriter;
+class TRecoveryFolder;
+class TWindowRestorer;
+struct TScriptSnapshot;
 class TWelcomeLink;
 class TVistaAltFix;
 struct TSQLConnectionProperties;
@@ -50,6 +57,13 @@ public:
     void UpdateConnectionState();
     // Image 1 while the SQL window on a tab runs a script, 0 otherwise.
     void SetTabImage(QWidget* sqlWindow, int imageIndex);
+    int tabCount() const;
+    void setActiveTab(int index);
+
+    // Recovery copies, the query history and the windows brought back at start.
+    TRecoveryFolder& recoveryFolder() { return *m_recovery; }
+    THistoryWriter& historyWriter() { return *m_history; }
+    TWindowRestorer& windowRestorer() { return *m_restorer; }
 
 protected:
     void customEvent(QEvent* event) override;
@@ -80,6 +94,12 @@ private:
     void actOptionsExecute();
     void actCheckForUpdatesExecute();
     void actAboutExecute();
+    void actQueryHistoryExecute();
+
+    void startUp();
+    bool reopenLastSession();
+    void saveSession(std::vector<TScriptSnapshot> windows, int activeIndex);
+    void applyHistorySize();
 
     QTabWidget* m_pgcMain = nullptr;
     QToolButton* m_imgConnect = nullptr;
@@ -102,11 +122,15 @@ private:
     QAction* m_actHelp = nullptr;
     QAction* m_actCheckForUpdates = nullptr;
     QAction* m_actAbout = nullptr;
+    QAction* m_actQueryHistory = nullptr;
 
     int m_nextWindowId = 1;
     bool m_welcomeEnabled = false;
     bool m_restorePlacement = false;
     TDatabaseFileOffer* m_fileOffer = nullptr;
+    std::unique_ptr<TRecoveryFolder> m_recovery;
+    std::unique_ptr<THistoryWriter> m_history;
+    TWindowRestorer* m_restorer = nullptr;
     const QKeyEvent* m_lastKey = nullptr;
     quint64 m_lastKeyTimestamp = 0;
     QPointer<QWidget> m_lastKeyReceiver;

@@ -37,6 +37,9 @@ void TExecutionControl::createThread(QObject* receiver, int windowId, std::share
 void TExecutionControl::start(const QString& text)
 {
     setRunning(true);
+    m_text = text;
+    m_startedAt = QDateTime::currentDateTime();
+    m_runClock.start();
     m_thread->setSQL(text);
     m_elapsedSeconds = 0;
     m_timerQuery.start();
@@ -62,7 +65,7 @@ TExecutionControl::RunResult TExecutionControl::finish()
     }
     QStringList messages = m_thread->Messages();
     const Outcome outcome = messages.isEmpty() ? Outcome::Succeeded : Outcome::Failed;
-    return {outcome, std::move(messages)};
+    return {outcome, std::move(messages), m_text, m_startedAt, m_runClock.elapsed()};
 }
 
 void TExecutionControl::leaveRunningState()

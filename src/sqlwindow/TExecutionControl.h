@@ -2,6 +2,8 @@
 
 #include "resultsets/TResultSetDataLink.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 
@@ -27,11 +29,15 @@ class TExecutionControl : public QObject
 public:
     // Dropped: the window is closing, or no run was in progress.
     enum class Outcome { Dropped, Failed, Succeeded };
-    // What a finished run leaves: the error lines of a failed run, none otherwise.
+    // What a finished run leaves: the error lines of a failed run, none otherwise; the text
+    // that ran, when it started and how long it took.
     struct RunResult
     {
         Outcome outcome = Outcome::Dropped;
         QStringList messages;
+        QString text;
+        QDateTime startedAt;
+        qint64 durationMs = 0;
     };
 
     // The actions and the clock timer belong to the window; the queries too.
@@ -76,6 +82,9 @@ private:
     dal::TMSQuery& m_qryMain;
     dal::TMSQuery& m_qryWorker;
     std::unique_ptr<TExecuteSQL> m_thread;
+    QString m_text;
+    QDateTime m_startedAt;
+    QElapsedTimer m_runClock;
     int m_elapsedSeconds = 0;
     bool m_running = false;
     bool m_closing = false;

@@ -148,6 +148,30 @@ bool TScriptFileCommands::SaveToFile(const QString& fileName)
     return saved;
 }
 
+TScriptSnapshot TScriptFileCommands::snapshot() const
+{
+    TScriptSnapshot snapshot;
+    snapshot.scriptFileName = m_fileName;
+    snapshot.encodingName = scriptEncodingName(m_encoding);
+    snapshot.text = m_ui.mmSQLEx->text();
+    m_ui.mmSQLEx->getCursorPosition(&snapshot.caretLine, &snapshot.caretIndex);
+    snapshot.changed = hasUnsavedChanges();
+    return snapshot;
+}
+
+void TScriptFileCommands::restore(const TScriptSnapshot& snapshot)
+{
+    m_fileName = snapshot.scriptFileName;
+    m_encoding = snapshot.encodingName == scriptEncodingName(ScriptEncoding::Ascii) ? ScriptEncoding::Ascii
+                                                                                   : ScriptEncoding::Unicode;
+    replaceText(snapshot.text);
+    m_ui.mmSQLEx->setCursorPosition(snapshot.caretLine, snapshot.caretIndex);
+    m_ui.mmSQLEx->ensureCursorVisible();
+    m_ui.actSaveFile->setEnabled(snapshot.changed);
+    refreshEncoding();
+    refreshFileName();
+}
+
 // A new or loaded script starts its own undo history.
 void TScriptFileCommands::replaceText(const QString& text)
 {

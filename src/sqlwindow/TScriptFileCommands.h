@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/TScriptSnapshot.h"
 #include "sqlwindow/ScriptEncoding.h"
 
 #include <QObject>
@@ -36,6 +37,13 @@ public:
     ScriptEncoding scriptEncoding() const { return m_encoding; }
     bool hasUnsavedChanges() const;
     QMenu* popupEncoding() const { return m_popupEncoding; }
+
+    // The script with its file name, encoding, caret and unsaved-changes state; the
+    // connection is the window's to fill in.
+    TScriptSnapshot snapshot() const;
+    // Puts a snapshot's script back: text, file name, encoding and caret, with unsaved
+    // changes as the snapshot had them. The undo history starts anew.
+    void restore(const TScriptSnapshot& snapshot);
 
     // Replaces the file dialogs, for example by a test.
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }

@@ -21,6 +21,7 @@
 #include "resultviews/TfmeQueryDetails.h"
 #include "resultviews/TfmeQueryDetailsData.h"
 #include "search/ResultSetSearch.h"
+#include "sqlwindow/RunHistory.h"
 #include "sqlwindow/ScriptBlock.h"
 #include "sqlwindow/ScriptEditorCommands.h"
 #include "sqlwindow/ScriptEditorKeyFilter.h"
@@ -113,6 +114,8 @@ void TfrmSQL::wireControls()
     connect(editorKeys, &ScriptEditorKeyFilter::nextPagePressed, this, [this] { switchPage(1); });
     connect(editorKeys, &ScriptEditorKeyFilter::previousPagePressed, this, [this] { switchPage(-1); });
     connect(ui.mmSQLEx, &QsciScintilla::cursorPositionChanged, this, &TfrmSQL::refreshCaretPanel);
+    connect(ui.mmSQLEx, &QsciScintilla::textChanged, this, &TfrmSQL::scriptChanged);
+    connect(ui.actSaveFile, &QAction::changed, this, &TfrmSQL::scriptChanged);
     connect(ui.splitErrors, &QSplitter::splitterMoved, this, [this] { m_errorsPanelHeight = ui.pnlErrors->height(); });
     connect(ui.pgcSQL, &QTabWidget::currentChanged, this, &TfrmSQL::pgcSQLChange);
     connect(ui.frameObjectBrowser, &TfmeObjectBrowser::scriptRequested, this, &TfrmSQL::insertScript);
@@ -282,6 +285,7 @@ void TfrmSQL::ExecutionFinished()
         showResults();
     refreshStatusBar();
     m_execution->leaveRunningState();
+    Q_EMIT runFinished(RunHistory::entryOf(run, m_properties.DatabaseFile, *m_resultSets));
 }
 
 void TfrmSQL::showErrors(const QStringList& messages)
@@ -432,6 +436,39 @@ void TfrmSQL::insertScript(const QString& script)
     ui.mmSQLEx->insert(script);
     ui.mmSQLEx->endUndoAction();
     ui.mmSQLEx->setFocus();
+}
+
+TScriptSnapshot TfrmSQL::snapshot() const
+{
+    TScriptSnapshot snapshot = m_scriptFiles->snapshot();
+    snapshot.connection = m_properties;
+    snapshot.connection.Password.clear();
+    snapshot.connection.ServerVersion.clear();
+    return snapshot;
+}
+
+void TfrmSQL::restoreScript(const TScriptSnapshot& snapshot)
+{
+    m_scriptFiles->restore(snapshot);
+    refreshStatusBar();
+}
+
+// The text goes in with the editor's line breaks; the caret ends after it.
+void TfrmSQL::insertHistoryText(const QString& text, bool run)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (ui.mmSQLEx->eolMode() == QsciScintilla::EolWindows)
+        lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    const long start = ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+    insertScript(lines);
+    const long end = start + long(lines.toUtf8().size());
+    if (!run) {
+        ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, end);
+        return;
+    }
+    ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_SETSEL, start, end);
+    ui.actExecute->trigger();
 }
 
 // Steps through the pages of the window, wrapping around at either end.

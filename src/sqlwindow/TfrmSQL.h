@@ -2,6 +2,8 @@
 
 #include "core/TFormLayout.h"
 #include "core/TSQLConnectionProperties.h"
+#include "history/THistoryEntry.h"
+#include "history/TScriptSnapshot.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "sqlwindow/TfrmSQLUi.h"
 
@@ -58,6 +60,14 @@ public:
     // Full path of the script's file; empty while the script has none.
     const QString& ScriptFileName() const;
 
+    // The script and the database without its password, for recovery copies and sessions.
+    TScriptSnapshot snapshot() const;
+    // Puts a recovered or reopened script into the editor (see TScriptFileCommands::restore).
+    void restoreScript(const TScriptSnapshot& snapshot);
+    // Puts a text from the query history into the editor at the caret; with run, selects it
+    // and runs it.
+    void insertHistoryText(const QString& text, bool run);
+
     bool isRunning() const;
     int ResultSetCount() const { return m_resultSetCount; }
     const TResultSetDataLinkArray& ResultSets() const { return *m_resultSets; }
@@ -72,6 +82,10 @@ public:
 Q_SIGNALS:
     // A run started (true) or its completion has been handled (false).
     void runningChanged(bool running);
+    // The script's text, file or saved state changed.
+    void scriptChanged();
+    // A run's completion has been handled (not for a run that the window's close ended).
+    void runFinished(const THistoryEntry& entry);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -171,6 +171,7 @@ private Q_SLOTS:
         QTest::newRow("tab width") << 0 << "edtTabSize" << "1" << 2 << QByteArray("EditorTabSize");
         QTest::newRow("text") << 1 << "edtTextWidth" << "9000" << 8192 << QByteArray("DisplayMaxText");
         QTest::newRow("binary") << 1 << "edtBinaryWidth" << "0" << 1 << QByteArray("DisplayMaxBinary");
+        QTest::newRow("history size") << 2 << "edtHistorySize" << "99999" << 4096 << QByteArray("QueryHistorySize");
     }
 
     // Leaving the field cuts the value; so does pressing Enter, which also closes with OK.
@@ -193,6 +194,23 @@ private Q_SLOTS:
         QTest::keyClick(spinEdit, Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(fileBytes(settingsFile()).contains(key + '=' + QByteArray::number(expected) + '\n'));
+    }
+
+    // Off by default, so that the start-up stays as it is unless the user asks.
+    void theSessionPageSwitchesReopeningOn()
+    {
+        TfrmOptions dialog(*m_common);
+        showDialog(dialog);
+        clickItem(control<QListWidget>(dialog, "lbOptionList"), 2);
+        QCOMPARE(control<THeaderPanel>(dialog, "pnlHeader")->caption(), QStringLiteral("Session options"));
+        auto* reopen = control<QCheckBox>(dialog, "cbReopenSession");
+        QCOMPARE(reopen->text(), QStringLiteral("Reopen the databases of the last session at start"));
+        QTRY_COMPARE(QApplication::focusWidget(), reopen);
+        QVERIFY(!reopen->isChecked());
+        QTest::keyClick(reopen, Qt::Key_Space);
+        control<QPushButton>(dialog, "btnOK")->click();
+        QVERIFY(m_common->options().reopenLastSession);
+        QVERIFY(fileBytes(settingsFile()).contains("ReopenLastSession=TRUE\n"));
     }
 
     void okWritesTheRecordAndTheSettingsFile()

@@ -76,7 +76,7 @@ private Q_SLOTS:
         }
         QCOMPARE(captions, (QStringList{
                                "&Database:Connect...|New database...|Disconnect|Disconnect all|-|Exit",
-                               "&Tools:Save current layout|-|Options",
+                               "&Tools:Save current layout|Query history|-|Options",
                                "&Help:Help|-|Check for updates...|-|About",
                            }));
         QCOMPARE(action(window, "actSaveLayout")->toolTip(), QStringLiteral("Save current layout"));

@@ -1,0 +1,89 @@
+#include "history/TRecoveryOffer.h"
+
+#include "history/ScriptSnapshotFormat.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString LockName = QStringLiteral("owner.lock");
+
+// "window-12.json" before "window-101.json".
+QStringList copiesIn(const QDir& folder)
+{
+    QStringList names = folder.entryList({QStringLiteral("window-*.json")}, QDir::Files);
+    QCollator numeric;
+    numeric.setNumericMode(true);
+    std::sort(names.begin(), names.end(), numeric);
+    return names;
+}
+
+QByteArray contentsOf(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ScriptSnapshotFormat::FormatError(file.errorString().toStdString());
+    return file.readAll();
+}
+
+} // namespace
+
+TRecoveryOffer::TRecoveryOffer(const QString& root, const QString& ownFolder) : m_root(root)
+{
+    const QDir rootFolder(root);
+    const QString own = QDir(ownFolder).absolutePath();
+    QStringList folders = rootFolder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QCollator numeric;
+    numeric.setNumericMode(true);
+    std::sort(folders.begin(), folders.end(), numeric);
+    for (const QString& name : folders) {
+        const QString folder = rootFolder.absoluteFilePath(name);
+        if (folder != own)
+            takeFolder(folder);
+    }
+}
+
+TRecoveryOffer::~TRecoveryOffer()
+{
+    m_locks.clear();
+    for (const QString& folder : m_folders) {
+        QDir dir(folder);
+        if (copiesIn(dir).isEmpty())
+            dir.removeRecursively();
+    }
+}
+
+void TRecoveryOffer::takeFolder(const QString& folder)
+{
+    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(LockName));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return;
+    m_locks.push_back(std::move(lock));
+    m_folders << folder;
+    for (const QString& copy : copiesIn(QDir(folder)))
+        readCopy(folder, QDir(folder).filePath(copy));
+}
+
+void TRecoveryOffer::readCopy(const QString& folder, const QString& copyFile)
+{
+    try {
+        m_scripts.push_back({copyFile, ScriptSnapshotFormat::decode(contentsOf(copyFile))});
+    } catch (const ScriptSnapshotFormat::FormatError& error) {
+        const QString keptAs = QDir(m_root).filePath(QDir(folder).dirName() + QLatin1Char('-')
+                                                     + QFileInfo(copyFile).completeBaseName()
+                                                     + QStringLiteral(".unreadable"));
+        QFile::rename(copyFile, keptAs);
+        m_unreadable.push_back({copyFile, keptAs, QString::fromStdString(error.what())});
+    }
+}
+
+void TRecoveryOffer::discard(const Script& script)
+{
+    QFile::remove(script.copyFile);
+}
