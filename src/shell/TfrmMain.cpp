@@ -262,6 +262,9 @@ bool TfrmMain::OpenSQLWindow(const TSQLConnectionProperties& properties)
             [this, sqlWindow](bool running) { SetTabImage(sqlWindow, running ? 1 : 0); });
     const int index = m_pgcMain->addTab(sqlWindow, TProgramPictures::idleTabImage(), properties.DatabaseFile);
     m_pgcMain->tabBar()->setTabData(index, windowId);
+    m_pgcMain->setTabToolTip(index, sqlWindow->TabHint());
+    connect(sqlWindow, &TfrmSQL::tabHintChanged, this,
+            [this, sqlWindow] { m_pgcMain->setTabToolTip(m_pgcMain->indexOf(sqlWindow), sqlWindow->TabHint()); });
     sqlWindow->ApplyLayout();
     m_pgcMain->setCurrentIndex(index);
     return true;

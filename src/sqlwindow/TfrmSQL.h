@@ -55,6 +55,9 @@ public:
     // The current layout with the three sizes of this window.
     TFormLayout GetLayout() const;
     QAction* actExecute() const { return ui.actExecute; }
+    // The hint of the window's tab: the database file, and "read-only" when the file or its
+    // folder cannot be written.
+    QString TabHint() const;
     // Full path of the script's file; empty while the script has none.
     const QString& ScriptFileName() const;
 
@@ -72,6 +75,8 @@ public:
 Q_SIGNALS:
     // A run started (true) or its completion has been handled (false).
     void runningChanged(bool running);
+    // TabHint() changed (a reconnect found the file writable, or no longer).
+    void tabHintChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -82,6 +87,7 @@ private:
     void wireControls();
     void prepareResultFrame(TfmeQueryDetails& frame);
     void openConnections();
+    void reconnect();
     ResultSetBinding* activeBinding() const;
 
     void refreshStatusBar();
@@ -116,6 +122,7 @@ private:
     int m_resultSetCount = 0;
     int m_errorsPanelHeight = 0;
     bool m_closed = false;
+    bool m_readOnly = false;
 
     std::unique_ptr<dal::TMSCompactConnection> m_connMainCompact;
     std::unique_ptr<dal::TMSCompactConnection> m_connWorker1Compact;
