@@ -52,6 +52,12 @@ QString messageOf(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
+// The text, followed by "(read-only)" for a database that cannot be written.
+QString withReadOnlyNote(const QString& text, bool readOnly)
+{
+    return readOnly ? tr_("%1 (read-only)").arg(text) : text;
+}
+
 } // namespace
 
 TfrmSQL::TfrmSQL(TSQLCompact30HighlighterU& highlighter, QWidget* parent)
@@ -205,7 +211,7 @@ void TfrmSQL::reconnect()
 
 QString TfrmSQL::TabHint() const
 {
-    return m_readOnly ? tr_("%1 (read-only)").arg(m_properties.DatabaseFile) : m_properties.DatabaseFile;
+    return withReadOnlyNote(m_properties.DatabaseFile, m_readOnly);
 }
 
 bool TfrmSQL::isRunning() const
@@ -349,8 +355,7 @@ void TfrmSQL::showResults()
 
 void TfrmSQL::refreshStatusBar()
 {
-    const QString engine = EngineText(m_properties);
-    ui.sbMain->setPanelText(StatusPanel::Engine, m_readOnly ? tr_("%1 (read-only)").arg(engine) : engine);
+    ui.sbMain->setPanelText(StatusPanel::Engine, withReadOnlyNote(EngineText(m_properties), m_readOnly));
     ui.sbMain->setPanelText(StatusPanel::Account, platform::accountText());
     ui.sbMain->setPanelText(StatusPanel::Elapsed, FormatElapsed(m_execution->elapsedSeconds()));
     refreshRowsPanel();
