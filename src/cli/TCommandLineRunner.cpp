@@ -2,6 +2,7 @@
 
 #include "core/EngineErrorText.h"
 #include "core/Translation.h"
+#include "core/UnicodeText.h"
 #include "dal/EngineError.h"
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
@@ -11,13 +12,13 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <cstring>
 #include <istream>
 #include <iterator>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -57,17 +58,41 @@ int parseTimeout(const QString& text)
     return seconds;
 }
 
-// Scripts carry a byte order mark (UTF-8, UTF-16, UTF-32) or are UTF-8.
-// Bytes that are not valid text stop the run instead of reaching the engine
-// as replacement characters.
+struct ScriptForm
+{
+    UnicodeText::Form form = UnicodeText::Form::Utf8;
+    qsizetype markLength = 0;
+};
+
+// The form a script's byte order mark names (UTF-32 before UTF-16, whose mark starts
+// the same); UTF-8 without one.
+ScriptForm scriptFormOf(QByteArrayView bytes)
+{
+    static const std::pair<QByteArrayView, UnicodeText::Form> marks[] = {
+        {QByteArrayView("\xFF\xFE\x00\x00", 4), UnicodeText::Form::Utf32LE},
+        {QByteArrayView("\x00\x00\xFE\xFF", 4), UnicodeText::Form::Utf32BE},
+        {QByteArrayView("\xEF\xBB\xBF", 3), UnicodeText::Form::Utf8},
+        {QByteArrayView("\xFF\xFE", 2), UnicodeText::Form::Utf16LE},
+        {QByteArrayView("\xFE\xFF", 2), UnicodeText::Form::Utf16BE},
+    };
+    for (const auto& [mark, form] : marks) {
+        if (bytes.startsWith(mark))
+            return {form, mark.size()};
+    }
+    return {};
+}
+
+// Scripts carry a byte order mark (UTF-8, UTF-16, UTF-32) or are UTF-8. Bytes that are not
+// valid text stop the run, with the offset of the first, instead of reaching the engine as
+// replacement characters or being dropped.
 QString decodeScript(const QByteArray& bytes, const QString& source)
 {
-    const auto encoding = QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
-    QStringDecoder decoder(encoding);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        throw std::runtime_error(tr_("%1 is not valid UTF-8 text, nor text with a byte order mark").arg(source).toStdString());
-    return text;
+    const ScriptForm script = scriptFormOf(bytes);
+    try {
+        return UnicodeText::decode(QByteArrayView(bytes).sliced(script.markLength), script.form, script.markLength);
+    } catch (const UnicodeText::DecodeError& error) {
+        throw std::runtime_error(tr_("%1 is %2.").arg(source, error.description()).toStdString());
+    }
 }
 
 // None for "text", the fixed-width text of the result view.
@@ -186,7 +211,8 @@ and prints every result set as fixed-width text, each followed by a blank line.
 
 The whole script is sent as one command in the SQL Server Compact dialect. It is
 read from the file SCRIPT, or from standard input when SCRIPT is missing or "-".
-Scripts are UTF-8, or carry a byte order mark (UTF-8, UTF-16).
+Scripts are UTF-8, or carry a byte order mark (UTF-8, UTF-16, UTF-32); a script
+that is not valid text in its form is refused, naming the first bad byte's offset.
 
 Options:
   --password P  the database's password, its encryption key. Other users can read

@@ -1,5 +1,7 @@
 #include "core/ConnectionHistory.h"
 
+#include "core/UnicodeText.h"
+
 #include <QRegularExpression>
 
 namespace ConnectionHistory {
@@ -59,7 +61,7 @@ QStringList parse(const QString& value)
     if (value.isEmpty())
         return {};
     static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n|\\|"));
-    QStringList entries = value.split(lineBreak);
+    QStringList entries = UnicodeText::repaired(value).split(lineBreak);
     // The text after the last break is an entry only when it is not empty.
     if (entries.last().isEmpty())
         entries.removeLast();
@@ -71,7 +73,7 @@ QString format(const QStringList& entries)
     QString value;
     for (const QString& entry : entries)
         value += entry + entryEnd;
-    return value;
+    return UnicodeText::repaired(value);
 }
 
 std::optional<QString> entryName(const QString& entry)

@@ -11,7 +11,9 @@
 // A file occurs at most once; names are compared with the letters a-z folded to upper case.
 namespace ConnectionHistory {
 
-// The entries of a stored value; "|" and line breaks both end an entry.
+// The entries of a stored value; "|" and line breaks both end an entry. A surrogate without
+// its pair becomes U+FFFD, in the stored value as in the value to store: the settings file
+// would lose more than that character.
 QStringList parse(const QString& value);
 
 // The stored value for a list of entries.

@@ -12,6 +12,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace dal {
 
 namespace {
@@ -117,6 +120,7 @@ void TMSCompactConnection::open()
                                                     .arg(m_database));
     }
     sqlite3* db = openHandle(m_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    m_openedFile = FileIdentity::of(m_database);
     try {
         if (withPassword)
             applyKey(db, m_password);
@@ -152,6 +156,29 @@ void TMSCompactConnection::close()
 bool TMSCompactConnection::isOpen() const
 {
     return m_state->db != nullptr;
+}
+
+bool TMSCompactConnection::fileWasReplaced() const
+{
+    return isOpen() && FileIdentity::of(m_database) != m_openedFile;
+}
+
+void TMSCompactConnection::requireSameFile(int line) const
+{
+    if (fileWasReplaced()) {
+        throw EngineErrors::make(SQLITE_CANTOPEN,
+                                 QStringLiteral("The database file %1 has been removed or replaced since it was opened.")
+                                     .arg(m_database),
+                                 line);
+    }
+}
+
+bool TMSCompactConnection::isReadOnly() const
+{
+    if (!isOpen())
+        return false;
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_database).absolutePath());
+    return sqlite3_db_readonly(m_state->db, "main") == 1 || ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0;
 }
 
 QString TMSCompactConnection::serverVersion() const

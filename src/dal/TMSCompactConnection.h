@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include "dal/FileIdentity.h"
+
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 
@@ -63,6 +66,17 @@ public:
     void close();
     bool isOpen() const;
 
+    // Whether the path no longer names the file that open() opened: it was removed, or
+    // replaced by another file. False while the connection is closed.
+    bool fileWasReplaced() const;
+    // Raises the EngineError of a replaced file (see fileWasReplaced) at that line of a
+    // command. TMSQuery calls it before a command and after each statement, so that a
+    // command does not run on, or report success for, a file that is no longer there.
+    void requireSameFile(int line = 0) const;
+    // Whether the open file, or its folder (where the engine keeps its journal), cannot be
+    // written: every write would fail.
+    bool isReadOnly() const;
+
     // After open(): "3.0 (SQLite 3.53.4)" or "3.5 (SQLite 3.53.4)".
     QString serverVersion() const;
     // The SQLite library version, e.g. "3.53.4".
@@ -85,6 +99,7 @@ private:
     int m_lockEscalation = 100;
     CompactVersion m_compactVersion = CompactVersion::cv35;
     std::unique_ptr<ConnectionState> m_state;
+    std::optional<FileIdentity> m_openedFile;
 };
 
 } // namespace dal

@@ -77,6 +77,7 @@ void TMSQuery::execute()
     close();
     if (!db())
         throw EngineErrors::make(SQLITE_MISUSE, QStringLiteral("The connection is not open."));
+    m_connection.requireSameFile();
     m_text = m_sql.toUtf8();
     m_splitter.emplace(m_text);
     m_lastLine = 0;
@@ -160,6 +161,8 @@ void TMSQuery::runUntilResultSet()
             }
             m_command.reset();
         }
+        // What a statement wrote went to the file it ran on: not there, it did not succeed.
+        m_connection.requireSameFile(m_lastLine);
         StatementSplitter::Statement statement;
         if (!m_splitter->next(statement)) {
             try {

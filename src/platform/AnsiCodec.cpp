@@ -1,34 +1,17 @@
 #include "platform/AnsiCodec.h"
 
+#include "platform/IconvHandle.h"
+
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <iconv.h>
 #include <langinfo.h>
 
 namespace platform {
 
 namespace {
-
-// Owns one iconv conversion descriptor.
-class IconvHandle
-{
-public:
-    IconvHandle(const char* to, const char* from) : m_handle(iconv_open(to, from)) {}
-    ~IconvHandle()
-    {
-        if (isValid())
-            iconv_close(m_handle);
-    }
-    IconvHandle(const IconvHandle&) = delete;
-    IconvHandle& operator=(const IconvHandle&) = delete;
-
-    bool isValid() const { return m_handle != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return m_handle; }
-
-private:
-    iconv_t m_handle;
-};
 
 int utf8SequenceLength(unsigned char lead)
 {
@@ -42,10 +25,11 @@ int utf8SequenceLength(unsigned char lead)
 }
 
 // Converts all of input; an input sequence that cannot be converted is skipped
-// (skipLength tells how many bytes) and the replacement is written in its place.
-// Nothing when iconv does not know one of the character sets.
+// (skipLength tells how many bytes), the replacement is written in its place and
+// replaced is set. Nothing when iconv does not know one of the character sets.
 std::optional<QByteArray> convert(const char* to, const char* from, const QByteArray& input,
-                                  const QByteArray& replacement, int (*skipLength)(unsigned char))
+                                  const QByteArray& replacement, int (*skipLength)(unsigned char),
+                                  bool* replaced = nullptr)
 {
     IconvHandle handle(to, from);
     if (!handle.isValid())
@@ -66,12 +50,27 @@ std::optional<QByteArray> convert(const char* to, const char* from, const QByteA
         in += skip;
         inLeft -= skip;
         output.append(replacement);
+        if (replaced)
+            *replaced = true;
     }
     char* out = buffer;
     size_t outLeft = sizeof buffer;
     iconv(handle.get(), nullptr, nullptr, &out, &outLeft);
     output.append(buffer, static_cast<qsizetype>(out - buffer));
     return output;
+}
+
+QString fromAnsiConverting(const QByteArray& bytes, bool* replaced)
+{
+    const QByteArray charset = ansiCharset();
+    if (const auto utf8 = convert("UTF-8", charset.constData(), bytes, QByteArrayLiteral("\xEF\xBF\xBD"),
+                                  [](unsigned char) { return 1; }, replaced))
+        return QString::fromUtf8(*utf8);
+    QStringDecoder decoder(QStringConverter::Utf8);
+    QString text = decoder.decode(bytes);
+    if (replaced && decoder.hasError())
+        *replaced = true;
+    return text;
 }
 
 } // namespace
@@ -90,10 +89,16 @@ QByteArray toAnsi(const QString& text)
 
 QString fromAnsi(const QByteArray& bytes)
 {
-    const QByteArray charset = ansiCharset();
-    const auto utf8 = convert("UTF-8", charset.constData(), bytes, QByteArrayLiteral("\xEF\xBF\xBD"),
-                              [](unsigned char) { return 1; });
-    return QString::fromUtf8(utf8.value_or(bytes));
+    return fromAnsiConverting(bytes, nullptr);
+}
+
+std::optional<QString> fromAnsiExactly(const QByteArray& bytes)
+{
+    bool replaced = false;
+    QString text = fromAnsiConverting(bytes, &replaced);
+    if (replaced)
+        return std::nullopt;
+    return text;
 }
 
 } // namespace platform

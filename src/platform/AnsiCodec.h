@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The "ANSI" text of the program is text in the character set of the user's locale
 // (nl_langinfo(CODESET), UTF-8 on most desktops), converted with iconv. The character set
 // is looked up on every call, so the locale the application object set applies; when iconv
@@ -17,5 +19,8 @@ QByteArray toAnsi(const QString& text);
 
 // Bytes that are not valid in the locale's character set become U+FFFD.
 QString fromAnsi(const QByteArray& bytes);
+
+// The text of bytes that are all valid in the locale's character set; nothing otherwise.
+std::optional<QString> fromAnsiExactly(const QByteArray& bytes);
 
 } // namespace platform

@@ -289,6 +289,9 @@ bool TfrmMain::OpenSQLWindow(const TSQLConnectionProperties& properties)
     new TScriptRecovery(*sqlWindow, *m_recovery);
     const int index = m_pgcMain->addTab(sqlWindow, TProgramPictures::idleTabImage(), properties.DatabaseFile);
     m_pgcMain->tabBar()->setTabData(index, windowId);
+    m_pgcMain->setTabToolTip(index, sqlWindow->TabHint());
+    connect(sqlWindow, &TfrmSQL::tabHintChanged, this,
+            [this, sqlWindow] { m_pgcMain->setTabToolTip(m_pgcMain->indexOf(sqlWindow), sqlWindow->TabHint()); });
     sqlWindow->ApplyLayout();
     m_pgcMain->setCurrentIndex(index);
     return true;

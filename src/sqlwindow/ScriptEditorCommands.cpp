@@ -3,6 +3,8 @@
 #include "desktop/QsciHeaders.h"
 #include "sqlwindow/ScriptWordSeparators.h"
 
+#include <QStringDecoder>
+
 void ScriptEditorCommands::useWordSeparators(QsciScintilla& editor)
 {
     editor.SendScintilla(QsciScintillaBase::SCI_SETWORDCHARS, ScriptWordSeparators::wordCharacters().constData());
@@ -104,4 +106,14 @@ bool ScriptEditorCommands::findFrom(QsciScintilla& editor, const TSearchParams& 
         return false;
     const int from = fromTop ? 0 : -1;
     return editor.findFirst(params.Text, false, params.MatchCase, params.WholeWord, false, true, from, from);
+}
+
+QString ScriptEditorCommands::wholeText(const QsciScintilla& editor)
+{
+    const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    QByteArray bytes(length + 1, '\0');
+    editor.SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(length + 1), bytes.data());
+    bytes.truncate(length);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }

@@ -21,6 +21,9 @@ public:
     // caret's line (up to the caret), exactly as they stand; one undo step.
     static void newLine(QsciScintilla& editor);
 
+    // The editor's whole text. Unlike QsciScintilla::text(), it keeps a U+FEFF at the start.
+    static QString wholeText(const QsciScintilla& editor);
+
     static TextSelection selection(const QsciScintilla& editor);
     static void setSelection(QsciScintilla& editor, const TextSelection& selection);
 

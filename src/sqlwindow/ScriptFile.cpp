@@ -1,14 +1,14 @@
 #include "sqlwindow/ScriptFile.h"
 
 #include "core/Translation.h"
+#include "core/UnicodeText.h"
 #include "platform/AnsiCodec.h"
+#include "platform/SingleByteCodec.h"
 #include "sqlwindow/ScriptFileError.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -19,10 +19,35 @@ const QByteArrayView utf16BeMark("\xFE\xFF", 2);
 const QByteArrayView utf8Mark("\xEF\xBB\xBF", 3);
 const QString lineBreaks = QStringLiteral("\r\n\r\n");
 
-QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes)
+constexpr ScriptEncoding singleByteGuess = ScriptEncoding::Windows1252;
+
+// The text after a byte order mark; a U+FEFF that follows the mark belongs to the text.
+QString decodeMarked(QByteArrayView bytes, QByteArrayView mark, UnicodeText::Form form)
 {
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
+    return UnicodeText::decode(bytes.sliced(mark.size()), form, mark.size());
+}
+
+// "'€' (U+20AC)": the character at a position, with both halves of a surrogate pair.
+QString describeCharacter(const QString& text, qsizetype at)
+{
+    const bool pair = text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate();
+    const char32_t codePoint = pair ? QChar::surrogateToUcs4(text[at], text[at + 1]) : text[at].unicode();
+    return QStringLiteral("'%1' (U+%2)")
+        .arg(text.mid(at, pair ? 2 : 1), QString::number(codePoint, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+// A character the encoding cannot hold stops the save: writing "?" instead would lose it.
+QByteArray encodeSingleByte(const QString& text, ScriptEncoding encoding)
+{
+    const platform::SingleByteCodec codec(charsetOf(encoding));
+    if (const std::optional<qsizetype> at = codec.firstUnencodable(text)) {
+        const qsizetype line = QStringView(text).first(*at).count(u'\n') + 1;
+        throw std::runtime_error(tr_("The character %1 on line %2 cannot be written in %3. Choose \"Use Unicode "
+                                     "character set\" in the encoding menu to keep it.")
+                                     .arg(describeCharacter(text, *at), QString::number(line), scriptEncodingName(encoding))
+                                     .toStdString());
+    }
+    return codec.encode(text);
 }
 
 QByteArray readAll(const QString& fileName)
@@ -61,6 +86,22 @@ void writeAll(const QString& fileName, const QByteArray& bytes)
         throw std::runtime_error(file.errorString().toStdString());
 }
 
+// The bytes of a script file, decoded; every failure becomes the message of a failed open.
+template <typename Decode>
+auto readScript(const QString& fileName, Decode decode)
+{
+    if (ScriptFile::isBlankName(fileName))
+        throw ScriptFileError(ScriptFile::openFailedHeading(), tr_("File name cannot be empty."));
+    // Only a regular file counts: a folder, a device or a pipe is no script to read.
+    if (!QFileInfo(fileName).isFile())
+        throw ScriptFileError(ScriptFile::openFailedHeading(), tr_("The file '%1' does not exist.").arg(fileName));
+    try {
+        return decode(readAll(fileName));
+    } catch (const std::exception& error) {
+        throw ScriptFileError(ScriptFile::openFailedHeading(), fileName + lineBreaks + QString::fromStdString(error.what()));
+    }
+}
+
 } // namespace
 
 QString ScriptFile::dialogFilter()
@@ -90,16 +131,12 @@ bool ScriptFile::isBlankName(const QString& fileName)
 
 ScriptFileContents ScriptFile::load(const QString& fileName)
 {
-    if (isBlankName(fileName))
-        throw ScriptFileError(openFailedHeading(), tr_("File name cannot be empty."));
-    // Only a regular file counts: a folder, a device or a pipe is no script to read.
-    if (!QFileInfo(fileName).isFile())
-        throw ScriptFileError(openFailedHeading(), tr_("The file '%1' does not exist.").arg(fileName));
-    try {
-        return decode(readAll(fileName));
-    } catch (const std::exception& error) {
-        throw ScriptFileError(openFailedHeading(), fileName + lineBreaks + QString::fromStdString(error.what()));
-    }
+    return readScript(fileName, [](const QByteArray& bytes) { return decode(bytes); });
+}
+
+QString ScriptFile::loadIn(const QString& fileName, ScriptEncoding encoding)
+{
+    return readScript(fileName, [encoding](const QByteArray& bytes) { return decodeIn(bytes, encoding); });
 }
 
 void ScriptFile::save(const QString& fileName, const QString& text, ScriptEncoding encoding)
@@ -117,18 +154,33 @@ void ScriptFile::save(const QString& fileName, const QString& text, ScriptEncodi
 ScriptFileContents ScriptFile::decode(QByteArrayView bytes)
 {
     if (bytes.startsWith(utf16LeMark))
-        return {decodeWith(QStringConverter::Utf16LE, bytes.sliced(utf16LeMark.size())), ScriptEncoding::Unicode};
+        return {decodeMarked(bytes, utf16LeMark, UnicodeText::Form::Utf16LE), ScriptEncoding::Unicode};
     if (bytes.startsWith(utf16BeMark))
-        return {decodeWith(QStringConverter::Utf16BE, bytes.sliced(utf16BeMark.size())), ScriptEncoding::Ascii};
+        return {decodeMarked(bytes, utf16BeMark, UnicodeText::Form::Utf16BE), ScriptEncoding::Utf16BE};
     if (bytes.startsWith(utf8Mark))
-        return {decodeWith(QStringConverter::Utf8, bytes.sliced(utf8Mark.size())), ScriptEncoding::Ascii};
-    return {platform::fromAnsi(bytes.toByteArray()), ScriptEncoding::Ascii};
+        return {decodeMarked(bytes, utf8Mark, UnicodeText::Form::Utf8), ScriptEncoding::Utf8};
+    if (std::optional<QString> text = platform::fromAnsiExactly(bytes.toByteArray()))
+        return {*text, ScriptEncoding::Ascii};
+    return {decodeIn(bytes, singleByteGuess), singleByteGuess};
+}
+
+QString ScriptFile::decodeIn(QByteArrayView bytes, ScriptEncoding encoding)
+{
+    return platform::SingleByteCodec(charsetOf(encoding)).decode(bytes);
 }
 
 QByteArray ScriptFile::encode(const QString& text, ScriptEncoding encoding)
 {
-    if (encoding == ScriptEncoding::Ascii)
+    switch (encoding) {
+    case ScriptEncoding::Unicode:
+        return utf16LeMark.toByteArray() + UnicodeText::encode(text, UnicodeText::Form::Utf16LE);
+    case ScriptEncoding::Utf16BE:
+        return utf16BeMark.toByteArray() + UnicodeText::encode(text, UnicodeText::Form::Utf16BE);
+    case ScriptEncoding::Utf8:
+        return utf8Mark.toByteArray() + UnicodeText::encode(text, UnicodeText::Form::Utf8);
+    case ScriptEncoding::Ascii:
         return platform::toAnsi(text);
-    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
-    return utf16LeMark.toByteArray() + QByteArray(encoder.encode(text));
+    default:
+        return encodeSingleByte(text, encoding);
+    }
 }

@@ -27,15 +27,24 @@ public:
     // True when the name holds nothing but blanks and control characters.
     static bool isBlankName(const QString& fileName);
 
-    // Reads the script in `fileName`, its encoding chosen by its first bytes.
+    // Reads the script in `fileName`, its encoding chosen by its first bytes (see decode).
     static ScriptFileContents load(const QString& fileName);
+    // Reads the script in `fileName` in a single-byte encoding the user chose.
+    static QString loadIn(const QString& fileName, ScriptEncoding encoding);
     // Writes `text` to `fileName`. The text goes to a temporary file in the same folder that
     // replaces the old file only when complete, so a failed save leaves the old file as it was.
     static void save(const QString& fileName, const QString& text, ScriptEncoding encoding);
 
-    // FF FE: UTF-16 LE, Unicode. FE FF: UTF-16 BE, EF BB BF: UTF-8, both Ascii; the mark is
-    // dropped. Anything else, also fewer than two bytes: the locale's character set, Ascii.
+    // The encoding from the first bytes: FF FE UTF-16 LE (Unicode), FE FF UTF-16 BE, EF BB BF
+    // UTF-8; the mark is dropped, and bytes after it that are no valid text in its form raise
+    // UnicodeText::DecodeError. Without a mark: the locale's character set (Ascii) when every
+    // byte is valid in it, else Windows-1252; nothing is ever replaced. For every accepted
+    // input, encode(decode(bytes)) gives back the same bytes.
     static ScriptFileContents decode(QByteArrayView bytes);
-    // Unicode: FF FE and UTF-16 LE. Ascii: the locale's character set, no mark.
+    // Bytes read in a single-byte encoding; every byte sequence is text in one.
+    static QString decodeIn(QByteArrayView bytes, ScriptEncoding encoding);
+    // The bytes of the text with the encoding's mark, if it has one. Ascii writes "?" for a
+    // character the locale's character set cannot hold; a single-byte encoding refuses such
+    // a character with std::runtime_error naming it and its line.
     static QByteArray encode(const QString& text, ScriptEncoding encoding);
 };

@@ -14,7 +14,7 @@ enum class StatusPanel : int {
     FileName, // the script's file, shortened to fit; takes the rest of the width
     Engine,   // the engine and server version
     Account,  // host\user
-    Encoding, // "Unicode" or "Ascii"; a click opens the encoding menu
+    Encoding, // the script encoding ("Unicode", "Ascii", "UTF-8", "Windows-1252", ...); a click opens the encoding menu
     Elapsed,  // duration of the current or last run
     Rows,     // "Rows: %d" of the active result page
     Caret,    // "Ln %d, Col %d"

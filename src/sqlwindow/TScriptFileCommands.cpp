@@ -3,6 +3,7 @@
 #include "controls/TfrmMessageBox.h"
 #include "core/Translation.h"
 #include "desktop/QsciHeaders.h"
+#include "sqlwindow/ScriptEditorCommands.h"
 #include "sqlwindow/ScriptFile.h"
 #include "sqlwindow/ScriptFileError.h"
 #include "sqlwindow/TSQLStatusBar.h"
@@ -56,6 +57,14 @@ void TScriptFileCommands::createEncodingMenu()
     m_miAscii->setObjectName(QStringLiteral("UseASCIIcharacterset1"));
     connect(m_miUnicode, &QAction::triggered, this, [this] { setEncoding(ScriptEncoding::Unicode); });
     connect(m_miAscii, &QAction::triggered, this, [this] { setEncoding(ScriptEncoding::Ascii); });
+    m_popupEncoding->addSeparator();
+    m_miReopen = m_popupEncoding->addMenu(tr_("&Reopen with character set"));
+    m_miReopen->setObjectName(QStringLiteral("miReopenWithCharacterSet"));
+    for (const ScriptEncoding encoding : singleByteEncodings()) {
+        QAction* item = m_miReopen->addAction(scriptEncodingName(encoding));
+        item->setObjectName(QStringLiteral("miReopen") + scriptEncodingName(encoding).remove(u'-'));
+        connect(item, &QAction::triggered, this, [this, encoding] { reopenIn(encoding); });
+    }
 }
 
 bool TScriptFileCommands::hasUnsavedChanges() const
@@ -63,25 +72,24 @@ bool TScriptFileCommands::hasUnsavedChanges() const
     return m_ui.actSaveFile->isEnabled();
 }
 
-void TScriptFileCommands::savePrompt()
+bool TScriptFileCommands::savePrompt()
 {
     if (!hasUnsavedChanges())
-        return;
+        return true;
     showEditorPage();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const QString question = m_fileName.isEmpty()
         ? tr_("Do you want to save the script to disk?")
         : tr_("The SQL script has been changed since it was last saved to disk.  Do you want to save the changes?");
-    if (askSaveScript(&m_window, question))
-        m_ui.actSaveFile->trigger();
-    else
-        markUnchanged();
+    if (!askSaveScript(&m_window, question))
+        return true;
+    m_ui.actSaveFile->trigger();
+    return !hasUnsavedChanges();
 }
 
 void TScriptFileCommands::actNewFileExecute()
 {
-    savePrompt();
-    if (!hasUnsavedChanges()) {
+    if (savePrompt()) {
         m_fileName.clear();
         m_encoding = ScriptEncoding::Unicode;
         replaceText(QString());
@@ -93,15 +101,32 @@ void TScriptFileCommands::actNewFileExecute()
 }
 
 // Changes the user asked to save and that were not saved (the save failed or its dialog was
-// cancelled) are not replaced by another file.
+// cancelled) are not replaced by another file; changes the user chose not to save stay
+// changes until another file replaces them.
 void TScriptFileCommands::actLoadFileExecute()
 {
-    savePrompt();
-    if (!hasUnsavedChanges()) {
+    if (savePrompt()) {
         if (const std::optional<QString> fileName = m_chooseFile(ScriptFileDialog::Open, &m_window))
             loadFrom(*fileName);
     }
     refreshFileName();
+}
+
+// Reads the script's file again in another single-byte encoding, for a file whose guessed
+// encoding shows the wrong characters.
+void TScriptFileCommands::reopenIn(ScriptEncoding encoding)
+{
+    if (m_fileName.isEmpty() || !savePrompt())
+        return;
+    try {
+        replaceText(ScriptFile::loadIn(m_fileName, encoding));
+        m_encoding = encoding;
+        markUnchanged();
+        refreshEncoding();
+        showEditorPage();
+    } catch (const ScriptFileError& error) {
+        ShowError(error.heading(), error.text());
+    }
 }
 
 void TScriptFileCommands::loadFrom(const QString& fileName)
@@ -137,7 +162,7 @@ bool TScriptFileCommands::SaveToFile(const QString& fileName)
 {
     bool saved = false;
     try {
-        ScriptFile::save(fileName, m_ui.mmSQLEx->text(), m_encoding);
+        ScriptFile::save(fileName, ScriptEditorCommands::wholeText(*m_ui.mmSQLEx), m_encoding);
         m_fileName = fileName;
         markUnchanged();
         saved = true;
@@ -206,12 +231,14 @@ void TScriptFileCommands::refreshEncoding()
     m_ui.sbMain->setPanelText(StatusPanel::Encoding, scriptEncodingName(m_encoding));
     m_miUnicode->setEnabled(m_encoding != ScriptEncoding::Unicode);
     m_miAscii->setEnabled(m_encoding != ScriptEncoding::Ascii);
+    m_miReopen->setEnabled(!m_fileName.isEmpty());
     m_ui.sbMain->updateWidths();
 }
 
 void TScriptFileCommands::refreshFileName()
 {
     m_ui.sbMain->setFileName(m_fileName);
+    m_miReopen->setEnabled(!m_fileName.isEmpty());
 }
 
 std::optional<QString> TScriptFileCommands::chooseWithFileDialog(ScriptFileDialog kind, QWidget* owner)

@@ -19,9 +19,10 @@ enum class ScriptFileDialog { Open, Save };
 
 // The script of a SQL window as a file: its name, the encoding of the next save, and the
 // unsaved-changes state, which is the enabled state of actSaveFile (every change of the
-// editor's text enables it; opening, saving, a new script and discarding disable it).
-// Handles New, Open, Save and Save as, the save prompt and the encoding menu, and keeps
-// status panels 1 and 4 up to date. Failures are shown in the error message box.
+// editor's text enables it; only saving the text or replacing it (open, new) disables it).
+// Handles New, Open, Save and Save as, the save prompt and the encoding menu (which also
+// reads the file again in another single-byte encoding), and keeps status panels 1 and 4
+// up to date. Failures are shown in the error message box.
 class TScriptFileCommands : public QObject
 {
     Q_OBJECT
@@ -49,8 +50,11 @@ public:
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 
     // With unsaved changes: shows the script and asks whether to save it. Yes saves (to the
-    // file, or through Save as); No discards the changes, keeping the text.
-    void savePrompt();
+    // file, or through Save as); No (also Esc or closing the box) leaves the choice to drop
+    // the text to the caller. True when the caller may replace or drop the text: there were
+    // no changes, they were saved, or the user chose not to save them. The text counts as
+    // changed until it is saved or replaced.
+    bool savePrompt();
     // Writes the script to `fileName` in the current encoding. On failure shows the error and
     // leaves the text, the file name and the unsaved changes as they were.
     bool SaveToFile(const QString& fileName);
@@ -65,6 +69,7 @@ private:
     void actSaveFileExecute();
     void actSaveFileAsExecute();
     void loadFrom(const QString& fileName);
+    void reopenIn(ScriptEncoding encoding);
     void replaceText(const QString& text);
     void setEncoding(ScriptEncoding encoding);
     void markUnchanged();
@@ -79,5 +84,6 @@ private:
     QMenu* m_popupEncoding = nullptr;
     QAction* m_miUnicode = nullptr;
     QAction* m_miAscii = nullptr;
+    QMenu* m_miReopen = nullptr;
     FileChooser m_chooseFile = &TScriptFileCommands::chooseWithFileDialog;
 };

@@ -14,6 +14,7 @@
 #include "objectbrowser/TfmeObjectBrowser.h"
 #include "desktop/ClipboardText.h"
 #include "desktop/QsciHeaders.h"
+#include "desktop/WaitCursor.h"
 #include "platform/AccountName.h"
 #include "resultviews/ResultSetBinding.h"
 #include "resultviews/ResultTextView.h"
@@ -38,6 +39,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -49,6 +51,12 @@ QString messageOf(const std::exception& error)
     if (const auto* dalError = dynamic_cast<const dal::DalError*>(&error))
         return dalError->message();
     return QString::fromUtf8(error.what());
+}
+
+// The text, followed by "(read-only)" for a database that cannot be written.
+QString withReadOnlyNote(const QString& text, bool readOnly)
+{
+    return readOnly ? tr_("%1 (read-only)").arg(text) : text;
 }
 
 } // namespace
@@ -120,6 +128,7 @@ void TfrmSQL::wireControls()
     connect(ui.pgcSQL, &QTabWidget::currentChanged, this, &TfrmSQL::pgcSQLChange);
     connect(ui.frameObjectBrowser, &TfmeObjectBrowser::scriptRequested, this, &TfrmSQL::insertScript);
     connect(ui.actExportResults, &QAction::triggered, this, &TfrmSQL::actExportResultsExecute);
+    connect(ui.btnReconnect, &QPushButton::clicked, this, &TfrmSQL::reconnect);
     m_menus->popupResults()->addSeparator();
     m_menus->popupResults()->addAction(ui.actExportResults);
     connect(m_export, &TResultExportJob::progressed, ui.sbMain, &TSQLStatusBar::showProgress);
@@ -157,6 +166,7 @@ bool TfrmSQL::Connect(const TSQLConnectionProperties& properties, QObject* compl
     }
     for (dal::TMSQuery* query : {m_qryMain.get(), m_qryWorker.get(), m_qryWorker2.get()})
         query->setCommandTimeout(m_properties.CommandTimeout);
+    m_readOnly = m_connMainCompact->isReadOnly();
     m_execution->createThread(completionReceiver, m_windowId, m_resultSets);
     (*m_resultSets)[0] = std::make_unique<TResultSetDataLink>();
     ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
@@ -176,6 +186,35 @@ void TfrmSQL::openConnections()
         configureConnection(*connection, m_properties);
         connection->open();
     }
+}
+
+// Opens the three connections again, to the file the path names now, after a run found
+// that the file it had opened was removed or replaced.
+void TfrmSQL::reconnect()
+{
+    if (isRunning() || isExporting())
+        return;
+    try {
+        const WaitCursor hourglass;
+        for (dal::TMSQuery* query : {m_qryMain.get(), m_qryWorker.get(), m_qryWorker2.get()})
+            query->close();
+        openConnections();
+    } catch (const std::exception& error) {
+        ShowError(tr_("Connection Error"), messageOf(error));
+        return;
+    }
+    m_readOnly = m_connMainCompact->isReadOnly();
+    ui.btnReconnect->hide();
+    hideErrors();
+    ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
+    refreshStatusBar();
+    Q_EMIT tabHintChanged();
+    ui.frameObjectBrowser->RefreshObjectList();
+}
+
+QString TfrmSQL::TabHint() const
+{
+    return withReadOnlyNote(m_properties.DatabaseFile, m_readOnly);
 }
 
 bool TfrmSQL::isRunning() const
@@ -279,6 +318,7 @@ void TfrmSQL::ExecutionFinished()
     const TExecutionControl::RunResult run = m_execution->finish();
     if (run.outcome == TExecutionControl::Outcome::Dropped)
         return;
+    ui.btnReconnect->setVisible(run.outcome == TExecutionControl::Outcome::Failed && m_connMainCompact->fileWasReplaced());
     if (run.outcome == TExecutionControl::Outcome::Failed)
         showErrors(run.messages);
     else
@@ -319,7 +359,7 @@ void TfrmSQL::showResults()
 
 void TfrmSQL::refreshStatusBar()
 {
-    ui.sbMain->setPanelText(StatusPanel::Engine, EngineText(m_properties));
+    ui.sbMain->setPanelText(StatusPanel::Engine, withReadOnlyNote(EngineText(m_properties), m_readOnly));
     ui.sbMain->setPanelText(StatusPanel::Account, platform::accountText());
     ui.sbMain->setPanelText(StatusPanel::Elapsed, FormatElapsed(m_execution->elapsedSeconds()));
     refreshRowsPanel();
@@ -502,12 +542,9 @@ void TfrmSQL::showEvent(QShowEvent* event)
 // dialog was cancelled), keep the window open: closing would lose them.
 void TfrmSQL::closeEvent(QCloseEvent* event)
 {
-    if (!m_closed) {
-        m_scriptFiles->savePrompt();
-        if (m_scriptFiles->hasUnsavedChanges()) {
-            event->ignore();
-            return;
-        }
+    if (!m_closed && !m_scriptFiles->savePrompt()) {
+        event->ignore();
+        return;
     }
     runCloseSequence();
     event->accept();

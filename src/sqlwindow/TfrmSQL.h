@@ -57,6 +57,9 @@ public:
     // The current layout with the three sizes of this window.
     TFormLayout GetLayout() const;
     QAction* actExecute() const { return ui.actExecute; }
+    // The hint of the window's tab: the database file, and "read-only" when the file or its
+    // folder cannot be written.
+    QString TabHint() const;
     // Full path of the script's file; empty while the script has none.
     const QString& ScriptFileName() const;
 
@@ -86,6 +89,8 @@ Q_SIGNALS:
     void scriptChanged();
     // A run's completion has been handled (not for a run that the window's close ended).
     void runFinished(const THistoryEntry& entry);
+    // TabHint() changed (a reconnect found the file writable, or no longer).
+    void tabHintChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -96,6 +101,7 @@ private:
     void wireControls();
     void prepareResultFrame(TfmeQueryDetails& frame);
     void openConnections();
+    void reconnect();
     ResultSetBinding* activeBinding() const;
 
     void refreshStatusBar();
@@ -130,6 +136,7 @@ private:
     int m_resultSetCount = 0;
     int m_errorsPanelHeight = 0;
     bool m_closed = false;
+    bool m_readOnly = false;
 
     std::unique_ptr<dal::TMSCompactConnection> m_connMainCompact;
     std::unique_ptr<dal::TMSCompactConnection> m_connWorker1Compact;

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -169,7 +170,14 @@ void TfrmSQLUi::createEditorPage()
     QPalette errorsPalette = mmErrors->palette();
     errorsPalette.setColor(QPalette::Text, Qt::red);
     mmErrors->setPalette(errorsPalette);
-    fillingLayout(pnlErrors)->addWidget(mmErrors);
+    QVBoxLayout* errorsLayout = fillingLayout(pnlErrors);
+    errorsLayout->addWidget(mmErrors);
+    // Offered when a run found that the database file was removed or replaced.
+    btnReconnect = new QPushButton(tr_("&Reconnect"), pnlErrors);
+    btnReconnect->setObjectName(QStringLiteral("btnReconnect"));
+    btnReconnect->setToolTip(tr_("Open the database file now at this path again"));
+    btnReconnect->hide();
+    errorsLayout->addWidget(btnReconnect, 0, Qt::AlignLeft);
     pnlErrors->hide();
 }
 

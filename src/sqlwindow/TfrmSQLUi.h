@@ -2,6 +2,7 @@
 
 class QAction;
 class QPlainTextEdit;
+class QPushButton;
 class QTabWidget;
 class QTimer;
 class QWidget;
@@ -38,6 +39,7 @@ public:
     TqorSplitterEx* splitErrors = nullptr;
     QWidget* pnlErrors = nullptr;
     QPlainTextEdit* mmErrors = nullptr;
+    QPushButton* btnReconnect = nullptr;
     QTabWidget* pgcResultSets = nullptr;
     TfmeQueryDetails* frameQueryDetails = nullptr;
     TfmeObjectBrowser* frameObjectBrowser = nullptr;

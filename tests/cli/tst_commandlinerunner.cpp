@@ -108,6 +108,35 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("latin1.sdf"))));
     }
 
+    // Nothing of a script may reach the engine changed or be dropped: each fault stops the
+    // run, naming the offset of its first byte (marks included).
+    void refusesBrokenTextNamingTheByteOffset_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("UTF-16 lone surrogate") << QByteArray("\xFF\xFES\0\x00\xD8;\0", 8)
+                                               << QStringLiteral("not valid UTF-16 text: a surrogate without its pair at byte offset 4");
+        QTest::newRow("UTF-16 odd byte") << QByteArray("\xFF\xFES\0E\0L", 7)
+                                         << QStringLiteral("not valid UTF-16 text: a trailing odd byte at byte offset 6");
+        QTest::newRow("UTF-8 cut at the end") << QByteArray("SELECT 'caf\xC3")
+                                              << QStringLiteral("not valid UTF-8 text: a UTF-8 sequence cut short at byte offset 11");
+        QTest::newRow("UTF-8 without a mark") << QByteArray("SELECT '\xE6r\xF8'")
+                                              << QStringLiteral("not valid UTF-8 text: an invalid UTF-8 sequence at byte offset 8");
+        QTest::newRow("UTF-32 past U+10FFFF") << QByteArray("\xFF\xFE\0\0S\0\0\0\0\0\x11\0", 12)
+                                              << QStringLiteral("not valid UTF-32 text: a code point past U+10FFFF at byte offset 8");
+    }
+
+    void refusesBrokenTextNamingTheByteOffset()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, problem);
+        writeFile(QStringLiteral("broken.sql"), script);
+        const RunResult result = runCli({QStringLiteral("--create"), path(QStringLiteral("broken.sdf")), path(QStringLiteral("broken.sql"))});
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.errors, QStringLiteral("The script %1 is %2.\n").arg(path(QStringLiteral("broken.sql")), problem));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("broken.sdf"))));
+    }
+
     void reportsAnEngineErrorWithItsLinesAfterEarlierResultSets()
     {
         const QByteArray script = "CREATE TABLE Numbers (N int);\n"
@@ -305,6 +334,28 @@ private Q_SLOTS:
         QVERIFY(process.waitForFinished());
         QCOMPARE(process.exitCode(), 1);
         QVERIFY(process.readAllStandardError().contains("Usage: tessaly-cli"));
+    }
+
+    // The rows of an INSERT that ran while its file was removed went nowhere: not a success.
+    void aFileRemovedDuringALongInsertFailsTheRun()
+    {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/tessaly-cli");
+        if (!QFileInfo(program).isExecutable())
+            QSKIP("tessaly-cli is not built");
+        const QString database = path(QStringLiteral("removed.sdf"));
+        dal::TMSCompactConnection::createDatabase(database, {});
+        QCOMPARE(runCli({database}, "CREATE TABLE t (id int, name nvarchar(40))").status, 0);
+        QProcess process;
+        process.start(program, {database});
+        process.write("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000000) "
+                      "INSERT INTO t SELECT i, 'a row of some length to write' FROM n;\n");
+        process.closeWriteChannel();
+        // The journal appears once the INSERT writes.
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(database + QStringLiteral("-journal")); }, 60000));
+        QVERIFY(QFile::remove(database));
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(process.readAllStandardError().contains("has been removed or replaced since it was opened"));
     }
 };
 

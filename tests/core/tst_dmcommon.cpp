@@ -153,6 +153,38 @@ private Q_SLOTS:
         QVERIFY(fileBytes(m_folder.settingsFile()).contains(first.toUtf8()));
     }
 
+    // One entry holding a surrogate without its pair, recorded by the program or found in
+    // the file, must not take the other entries with it.
+    void aLoneSurrogateInOneEntryKeepsTheOthers_data()
+    {
+        QTest::addColumn<QByteArray>("settingsFile");
+        QTest::newRow("recorded") << QByteArray();
+        QTest::newRow("in the file") << QByteArray("[Settings]\nConnectionList=/d/b\\xd800.sdf*100*128*100*35*|"
+                                                   "/d/a.sdf*100*128*100*35*|\n");
+    }
+
+    void aLoneSurrogateInOneEntryKeepsTheOthers()
+    {
+        QFETCH(QByteArray, settingsFile);
+        const QString odd = QStringLiteral("/d/b") + QChar(0xD800) + QStringLiteral(".sdf");
+        {
+            if (!settingsFile.isEmpty())
+                QVERIFY(m_folder.writeSettingsFile(settingsFile));
+            TdmCommon common(m_folder.path());
+            if (settingsFile.isEmpty()) {
+                QVERIFY(common.AddToConnectionHistory(connection("/d/a.sdf")));
+                QVERIFY(common.AddToConnectionHistory(connection(odd)));
+            }
+            QVERIFY(common.AddToConnectionHistory(connection("/d/c.sdf")));
+        }
+        TdmCommon reader(m_folder.path());
+        QVERIFY(reader.AddToConnectionHistory(connection("/d/d.sdf")));
+        const QString repaired = QStringLiteral("/d/b\uFFFD.sdf");
+        QCOMPARE(reader.connectionHistory(),
+                 (QStringList{QStringLiteral("/d/d.sdf*100*128*100*35*"), QStringLiteral("/d/c.sdf*100*128*100*35*"),
+                              repaired + QStringLiteral("*100*128*100*35*"), QStringLiteral("/d/a.sdf*100*128*100*35*")}));
+    }
+
     void nameThatWouldBreakTheHistoryIsNotRecorded()
     {
         TdmCommon common(m_folder.path());

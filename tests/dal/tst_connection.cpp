@@ -1,10 +1,15 @@
+#include "FilePermissionsObeyed.h"
 #include "TestEnvironment.h"
 
 #include "dal/EngineError.h"
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
 
+#include <sqlite3.h>
+
 #include <QCryptographicHash>
+#include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 
 using namespace dal;
@@ -191,6 +196,99 @@ private Q_SLOTS:
         }
         connection.close();
         QCOMPARE(fileHash(path), hashBefore);
+    }
+
+    // The path must still name the file that was opened, before a command and after each
+    // statement; the old file would answer with its old rows, or take writes nobody sees.
+    void aRemovedOrReplacedFileFailsTheNextCommand_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("removed") << false;
+        QTest::newRow("replaced") << true;
+    }
+
+    void aRemovedOrReplacedFileFailsTheNextCommand()
+    {
+        QFETCH(bool, replaced);
+        const QString path = makeDatabase(QStringLiteral("moved.sdf"));
+        TMSCompactConnection connection;
+        connection.setDatabase(path);
+        connection.open();
+        QVERIFY(!connection.fileWasReplaced());
+        QVERIFY(QFile::remove(path));
+        if (replaced)
+            QVERIFY(QFile::rename(makeDatabase(QStringLiteral("other.sdf")), path));
+        QVERIFY(connection.fileWasReplaced());
+        try {
+            scalar(connection, QStringLiteral("SELECT count(*) FROM t"));
+            QFAIL("a command ran on a file that is no longer there");
+        } catch (const EngineError& error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("The database file %1 has been removed or replaced since it was opened.").arg(path));
+            QCOMPARE(error.number(), 14);
+        }
+        if (!replaced)
+            return;
+        connection.open();
+        QVERIFY(!connection.fileWasReplaced());
+        QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM t")), 1);
+    }
+
+    // A function of the test removes the file while the INSERT runs.
+    void aFileRemovedDuringAStatementFailsIt()
+    {
+        const QString path = makeDatabase(QStringLiteral("removed-while-writing.sdf"));
+        TMSCompactConnection connection;
+        connection.setDatabase(path);
+        connection.open();
+        QString removedPath = path;
+        sqlite3_create_function(connection.handle(), "remove_database_file", 0, SQLITE_UTF8, &removedPath,
+                                [](sqlite3_context* context, int, sqlite3_value**) {
+                                    QFile::remove(*static_cast<QString*>(sqlite3_user_data(context)));
+                                    sqlite3_result_int(context, 2);
+                                },
+                                nullptr, nullptr);
+        try {
+            run(connection, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                                           "INSERT INTO t (id, name) "
+                                           "SELECT CASE WHEN i = 2500 THEN remove_database_file() ELSE i END, 'x' FROM n;\n"
+                                           "SELECT 1"));
+            QFAIL("a write into a removed file reported success");
+        } catch (const EngineError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("has been removed or replaced")), qPrintable(error.message()));
+            QCOMPARE(error.line(), 1);
+        }
+    }
+
+    void readOnlyFileOrFolderIsReported_data()
+    {
+        QTest::addColumn<QString>("readOnly");
+        QTest::newRow("writable") << QString();
+        QTest::newRow("file") << QStringLiteral("file");
+        QTest::newRow("folder") << QStringLiteral("folder");
+    }
+
+    void readOnlyFileOrFolderIsReported()
+    {
+        QFETCH(QString, readOnly);
+        const QString folder = m_files.scratchPath(QStringLiteral("rights-") + readOnly);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/db.sdf");
+        TMSCompactConnection::createDatabase(path, {});
+        const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadUser;
+        if (readOnly == QLatin1String("file"))
+            QVERIFY(QFile::setPermissions(path, readable));
+        if (readOnly == QLatin1String("folder"))
+            QVERIFY(QFile::setPermissions(folder, readable | QFile::ExeOwner | QFile::ExeUser));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(folder, readable | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(path, readable | QFile::WriteOwner);
+        });
+        const FilePermissionsObeyed asUser;
+        TMSCompactConnection connection;
+        connection.setDatabase(path);
+        connection.open();
+        QCOMPARE(connection.isReadOnly(), !readOnly.isEmpty());
     }
 
     void lockEscalationIsKept()

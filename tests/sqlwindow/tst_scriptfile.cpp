@@ -112,14 +112,20 @@ private Q_SLOTS:
         QTest::newRow("FF FE") << QByteArray("\xFF\xFE") + utf16Le("é x") << QString::fromUtf8("é x")
                                << int(ScriptEncoding::Unicode);
         QTest::newRow("UTF-8 mark dropped") << QByteArray("\xEF\xBB\xBFSELECT '\xC3\xA9'")
-                                            << QString::fromUtf8("SELECT 'é'") << int(ScriptEncoding::Ascii);
+                                            << QString::fromUtf8("SELECT 'é'") << int(ScriptEncoding::Utf8);
         QTest::newRow("FE FF read as big-endian") << QByteArray("\xFE\xFF\x00\x41\x00\xE9", 6)
-                                                  << QString::fromUtf8("Aé") << int(ScriptEncoding::Ascii);
+                                                  << QString::fromUtf8("Aé") << int(ScriptEncoding::Utf16BE);
         QTest::newRow("no mark") << QByteArray("SELECT 1") << QStringLiteral("SELECT 1") << int(ScriptEncoding::Ascii);
+        QTest::newRow("no mark, UTF-8") << QByteArray("caf\xC3\xA9") << QString::fromUtf8("café")
+                                        << int(ScriptEncoding::Ascii);
         QTest::newRow("empty file") << QByteArray() << QString() << int(ScriptEncoding::Ascii);
         QTest::newRow("one byte") << QByteArray("a") << QStringLiteral("a") << int(ScriptEncoding::Ascii);
-        QTest::newRow("two bytes of a UTF-8 mark") << QByteArray("\xEF\xBB") << QString::fromUtf8("\xEF\xBB")
-                                                   << int(ScriptEncoding::Ascii);
+        QTest::newRow("8-bit text read as Windows-1252") << QByteArray("na\xEFve caf\xE9 \x80") << QString::fromUtf8("naïve café €")
+                                                         << int(ScriptEncoding::Windows1252);
+        QTest::newRow("two bytes of a UTF-8 mark") << QByteArray("\xEF\xBB") << QString::fromUtf8("ï»")
+                                                   << int(ScriptEncoding::Windows1252);
+        QTest::newRow("UTF-8 cut at the end, no mark") << QByteArray("caf\xC3") << QString::fromUtf8("cafÃ")
+                                                       << int(ScriptEncoding::Windows1252);
     }
 
     void encodingComesFromTheFirstBytes()
@@ -132,15 +138,76 @@ private Q_SLOTS:
         const ScriptFileContents loaded = ScriptFile::load(name);
         QCOMPARE(loaded.text, text);
         QCOMPARE(int(loaded.encoding), encoding);
+        // Saving an unchanged script writes the bytes it was read from.
+        ScriptFile::save(name, loaded.text, loaded.encoding);
+        QCOMPARE(fileBytes(name), bytes);
     }
 
-    void utf8MarkedFileIsSavedAgainWithoutMark()
+    // A text that starts with U+FEFF keeps it however often it is saved and read.
+    void aLeadingByteOrderMarkCharacterSurvives_data()
     {
-        const QString name = m_files.scratchPath(QStringLiteral("utf8.sql"));
-        writeBytes(name, "\xEF\xBB\xBFSELECT 1");
-        const ScriptFileContents loaded = ScriptFile::load(name);
-        ScriptFile::save(name, loaded.text, loaded.encoding);
-        QCOMPARE(fileBytes(name), QByteArray("SELECT 1"));
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFSELECT 1");
+        QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFE\xFF\xFEx\0", 6);
+        QTest::newRow("UTF-16BE") << QByteArray("\xFE\xFF\xFE\xFF\0x", 6);
+    }
+
+    void aLeadingByteOrderMarkCharacterSurvives()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString name = m_files.scratchPath(QStringLiteral("feff.sql"));
+        writeBytes(name, bytes);
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            const ScriptFileContents loaded = ScriptFile::load(name);
+            QVERIFY(loaded.text.startsWith(QChar(0xFEFF)));
+            ScriptFile::save(name, loaded.text, loaded.encoding);
+            QCOMPARE(fileBytes(name), bytes);
+        }
+    }
+
+    // Text after a mark must be valid in the mark's form: nothing is replaced or dropped.
+    void invalidTextAfterAMarkIsRefusedWithItsOffset_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("UTF-16 lone surrogate") << QByteArray("\xFF\xFEx\0\x00\xD8", 6)
+                                               << QStringLiteral("Not valid UTF-16 text: a surrogate without its pair at byte offset 4.");
+        QTest::newRow("UTF-16 odd byte") << QByteArray("\xFE\xFF\0xy", 5)
+                                         << QStringLiteral("Not valid UTF-16 text: a trailing odd byte at byte offset 4.");
+        QTest::newRow("UTF-8 cut") << QByteArray("\xEF\xBB\xBF" "caf\xC3", 7)
+                                   << QStringLiteral("Not valid UTF-8 text: a UTF-8 sequence cut short at byte offset 6.");
+    }
+
+    void invalidTextAfterAMarkIsRefusedWithItsOffset()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, problem);
+        const QString name = m_files.scratchPath(QStringLiteral("broken.sql"));
+        writeBytes(name, bytes);
+        try {
+            ScriptFile::load(name);
+            QFAIL("no error");
+        } catch (const ScriptFileError& error) {
+            QCOMPARE(error.heading(), QStringLiteral("Failed to open SQL script file."));
+            QCOMPARE(error.text(), name + QStringLiteral("\r\n\r\n") + problem);
+        }
+    }
+
+    void aSingleByteEncodingRefusesCharactersItCannotHold()
+    {
+        const QString name = m_files.scratchPath(QStringLiteral("latin1.sql"));
+        ScriptFile::save(name, QStringLiteral("SELECT 'x'"), ScriptEncoding::Latin1);
+        try {
+            ScriptFile::save(name, QString::fromUtf8("SELECT 'é'\n-- 20 €"), ScriptEncoding::Latin1);
+            QFAIL("no error");
+        } catch (const ScriptFileError& error) {
+            QVERIFY2(error.text().endsWith(QString::fromUtf8("The character '€' (U+20AC) on line 2 cannot be written in "
+                                                             "ISO-8859-1. Choose \"Use Unicode character set\" in the "
+                                                             "encoding menu to keep it.")),
+                     qPrintable(error.text()));
+        }
+        QCOMPARE(fileBytes(name), QByteArray("SELECT 'x'"));
+        QCOMPARE(ScriptFile::loadIn(name, ScriptEncoding::Windows1251), QStringLiteral("SELECT 'x'"));
     }
 
     void openFailures_data()

@@ -1,3 +1,4 @@
+#include "FilePermissionsObeyed.h"
 #include "GridProbes.h"
 #include "ModalCloser.h"
 #include "TestEnvironment.h"
@@ -492,6 +493,90 @@ private Q_SLOTS:
         run(window, QStringLiteral("SELECT * FROM t"));
         const QString state = status(window, StatusPanel::State);
         QVERIFY2(state == QStringLiteral("Ready") || state == QStringLiteral("Error"), qPrintable(state));
+    }
+
+    // The old file would still answer with its old rows: the run fails instead and the
+    // window offers to open the file now at the path.
+    void aRemovedOrReplacedFileFailsTheRunAndOffersReconnect_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("removed") << false;
+        QTest::newRow("replaced") << true;
+    }
+
+    void aRemovedOrReplacedFileFailsTheRunAndOffersReconnect()
+    {
+        QFETCH(bool, replaced);
+        const QString file = m_files.scratchPath(QStringLiteral("moved.sdf"));
+        QFile::remove(file);
+        dal::TMSCompactConnection::createDatabase(file, {});
+        TfrmSQL* window = openWindow(file);
+        QVERIFY(window);
+        auto* reconnect = window->findChild<QPushButton*>(QStringLiteral("btnReconnect"));
+        QVERIFY(reconnect->isHidden());
+        QVERIFY(QFile::remove(file));
+        const QString replacement = m_files.scratchPath(QStringLiteral("replacement.sdf"));
+        QFile::remove(replacement);
+        dal::TMSCompactConnection::createDatabase(replacement, {});
+        if (replaced)
+            QVERIFY(QFile::rename(replacement, file));
+
+        run(window, QStringLiteral("SELECT 1"));
+        QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Error"));
+        QVERIFY2(errorsText(window).contains(
+                     QStringLiteral("The database file %1 has been removed or replaced since it was opened.").arg(file)),
+                 qPrintable(errorsText(window)));
+        QVERIFY(errorsShown(window));
+        QVERIFY(!reconnect->isHidden());
+
+        if (!replaced) {
+            QString heading;
+            {
+                ModalCloser error([&heading](QDialog* box) {
+                    heading = box->findChild<QLabel*>(QStringLiteral("lblCaption"))->text();
+                });
+                reconnect->setFocus();
+                QTest::keyClick(reconnect, Qt::Key_Space);
+            }
+            QCOMPARE(heading, QStringLiteral("Connection Error"));
+            QVERIFY(!reconnect->isHidden());
+            QVERIFY(QFile::rename(replacement, file));
+        }
+        reconnect->setFocus();
+        QTest::keyClick(reconnect, Qt::Key_Space);
+        QVERIFY(reconnect->isHidden());
+        QVERIFY(!errorsShown(window));
+        run(window, QStringLiteral("CREATE TABLE t (id int)"));
+        QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Ready"));
+        QVERIFY(reconnect->isHidden());
+    }
+
+    void aReadOnlyDatabaseSaysSoInItsTabAndEnginePanel_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("writable") << false;
+        QTest::newRow("read-only") << true;
+    }
+
+    void aReadOnlyDatabaseSaysSoInItsTabAndEnginePanel()
+    {
+        QFETCH(bool, readOnly);
+        const QString file = m_files.scratchPath(QStringLiteral("rights.sdf"));
+        QFile::remove(file);
+        dal::TMSCompactConnection::createDatabase(file, {});
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadUser | (readOnly ? QFile::Permissions() : QFile::WriteOwner)));
+        TfrmSQL* window = nullptr;
+        {
+            const FilePermissionsObeyed asUser;
+            window = openWindow(file);
+        }
+        QVERIFY(window);
+        auto* tabs = m_main->findChild<QTabWidget*>(QStringLiteral("pgcMain"));
+        const QString hint = tabs->tabToolTip(tabs->indexOf(window));
+        const QString engine = status(window, StatusPanel::Engine);
+        QCOMPARE(hint, readOnly ? file + QStringLiteral(" (read-only)") : file);
+        QCOMPARE(engine, readOnly ? EngineText(propertiesFor(file)) + QStringLiteral(" (read-only)") : EngineText(propertiesFor(file)));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     }
 
     void aFailedConnectShowsConnectionErrorAndLeavesNoTab()

@@ -6,6 +6,7 @@
 #include "desktop/QsciHeaders.h"
 #include "platform/AnsiCodec.h"
 #include "shell/TfrmMain.h"
+#include "sqlwindow/ScriptEditorCommands.h"
 #include "sqlwindow/ScriptWordSeparators.h"
 #include "sqlwindow/TSQLStatusBar.h"
 #include "sqlwindow/TScriptFileCommands.h"
@@ -230,20 +231,113 @@ private Q_SLOTS:
         QCOMPARE(closeAnswering(QDialog::Rejected), 0);
     }
 
-    void aUtf8MarkIsDroppedAndTheScriptSavesAsAscii()
+    // The mark stays, and so does a U+FEFF that starts the text after it.
+    void aUtf8ScriptIsSavedWithItsMark()
     {
         TfrmSQL* window = openWindow();
         QVERIFY(window);
         const QString fileName = scriptPath(QStringLiteral("marked.sql"));
-        writeFile(fileName, QByteArray("\xEF\xBB\xBFSELECT 1"));
+        writeFile(fileName, QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFSELECT 1"));
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            m_answers = {fileName};
+            action(window, "actLoadFile")->trigger();
+            QCOMPARE(ScriptEditorCommands::wholeText(*editor(window)),
+                     QChar(0xFEFF) + QStringLiteral("SELECT 1") + QStringLiteral(" -- x").repeated(cycle));
+            QCOMPARE(status(window, StatusPanel::Encoding), QStringLiteral("UTF-8"));
+            editor(window)->append(QStringLiteral(" -- x"));
+            QTest::keyClick(editor(window), Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(fileBytes(fileName), QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFSELECT 1") + QByteArray(" -- x").repeated(cycle + 1));
+        }
+        QCOMPARE(m_dialogsShown.size(), 2);
+    }
+
+    // Bytes that are no valid UTF-8 are read as Windows-1252, saved back as they were, and
+    // can be read again in another character set from the encoding panel by keyboard.
+    void an8BitScriptKeepsItsBytes()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        const QString fileName = scriptPath(QStringLiteral("latin.sql"));
+        const QByteArray bytes("SELECT 'na\xEFve caf\xE9' -- \xA4");
+        writeFile(fileName, bytes);
         m_answers = {fileName};
         action(window, "actLoadFile")->trigger();
-        QCOMPARE(editor(window)->text(), QStringLiteral("SELECT 1"));
-        QCOMPARE(status(window, StatusPanel::Encoding), QStringLiteral("Ascii"));
-        editor(window)->append(QStringLiteral(" -- x"));
+        QCOMPARE(editor(window)->text(), QString::fromUtf8("SELECT 'naïve café' -- ¤"));
+        QCOMPARE(status(window, StatusPanel::Encoding), QStringLiteral("Windows-1252"));
+        QVERIFY(!hasUnsavedChanges(window));
+
+        auto* panel = window->findChild<TSQLStatusBar*>(QStringLiteral("sbMain"))->findChild<QLabel*>(QStringLiteral("sbMainPanel4"));
+        panel->setFocus();
+        QTest::keyClick(panel, Qt::Key_Space);
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("popupEncoding"));
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_R);
+        auto* reopen = window->findChild<QMenu*>(QStringLiteral("miReopenWithCharacterSet"));
+        QTRY_VERIFY(reopen->isVisible());
+        QCOMPARE(reopen->activeAction()->text(), QStringLiteral("Windows-1252"));
+        for (int step = 0; step < 4; ++step)
+            QTest::keyClick(reopen, Qt::Key_Down);
+        QCOMPARE(reopen->activeAction()->objectName(), QStringLiteral("miReopenISO885915"));
+        QTest::keyClick(reopen, Qt::Key_Return);
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(editor(window)->text(), QString::fromUtf8("SELECT 'naïve café' -- €"));
+        QCOMPARE(status(window, StatusPanel::Encoding), QStringLiteral("ISO-8859-15"));
+        QVERIFY(!hasUnsavedChanges(window));
+
+        editor(window)->append(QStringLiteral("!"));
         QTest::keyClick(editor(window), Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(fileBytes(fileName), QByteArray("SELECT 1 -- x"));
-        QCOMPARE(m_dialogsShown.size(), 1);
+        QCOMPARE(fileBytes(fileName), bytes + '!');
+
+        // A character the file's character set cannot hold is not written as "?".
+        editor(window)->append(QString::fromUtf8("→"));
+        ShownMessage failed;
+        {
+            ModalCloser error([&failed](QDialog* box) { failed = messageOf(box); });
+            QTest::keyClick(editor(window), Qt::Key_S, Qt::ControlModifier);
+        }
+        QCOMPARE(failed.heading, QStringLiteral("Failed to save SQL script file."));
+        QVERIFY2(failed.text.contains(QString::fromUtf8("'→' (U+2192) on line 1 cannot be written in ISO-8859-15")),
+                 qPrintable(failed.text));
+        QCOMPARE(fileBytes(fileName), bytes + '!');
+        QVERIFY(hasUnsavedChanges(window));
+        QCOMPARE(m_dialogsShown, QList<ScriptFileDialog>{ScriptFileDialog::Open});
+    }
+
+    // No at the save prompt (the button, Esc, or closing the box) and then no new file: the
+    // text is still the unsaved script, and a later close asks again.
+    void declinedChangesStayChangedUntilReplaced_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("No") << QStringLiteral("No");
+        QTest::newRow("Esc") << QStringLiteral("Esc");
+        QTest::newRow("closing the box") << QStringLiteral("close");
+    }
+
+    void declinedChangesStayChangedUntilReplaced()
+    {
+        QFETCH(QString, answer);
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        editor(window)->setText(QStringLiteral("SELECT 'precious'"));
+        m_answers = {std::nullopt};
+        {
+            ModalCloser prompt(
+                [&answer](QDialog* box) {
+                    if (answer == QLatin1String("No"))
+                        QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+                    else if (answer == QLatin1String("Esc"))
+                        QTest::keyClick(box, Qt::Key_Escape);
+                    else
+                        box->close();
+                },
+                QDialog::Accepted);
+            action(window, "actLoadFile")->trigger();
+            QVERIFY(prompt.sawDialog());
+        }
+        QCOMPARE(m_dialogsShown, QList<ScriptFileDialog>{ScriptFileDialog::Open});
+        QCOMPARE(editor(window)->text(), QStringLiteral("SELECT 'precious'"));
+        QVERIFY(hasUnsavedChanges(window));
+        QCOMPARE(closeAnswering(QDialog::Rejected), 1);
     }
 
     void openFailuresChangeNothing_data()
@@ -256,6 +350,10 @@ private Q_SLOTS:
         QTest::newRow("blank") << QStringLiteral(" \t ") << QStringLiteral("File name cannot be empty.");
         QTest::newRow("missing") << missing << QStringLiteral("The file '%1' does not exist.").arg(missing);
         QTest::newRow("folder") << folder << QStringLiteral("The file '%1' does not exist.").arg(folder);
+        const QString broken = m_files.scratchPath(QStringLiteral("broken.sql"));
+        writeFile(broken, QByteArray("\xFF\xFEx\0\x00\xDC", 6));
+        QTest::newRow("UTF-16 lone surrogate")
+            << broken << broken + QStringLiteral("\n\nNot valid UTF-16 text: a surrogate without its pair at byte offset 4.");
     }
 
     void openFailuresChangeNothing()
