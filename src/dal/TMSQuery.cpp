@@ -162,7 +162,10 @@ void TMSQuery::runUntilResultSet()
             m_command.reset();
         }
         // What a statement wrote went to the file it ran on: not there, it did not succeed.
-        m_connection.requireSameFile(m_lastLine);
+        // Work the run's own transaction still holds reaches the file at its commit, which
+        // is checked the same way.
+        if (!m_transaction->holdsEarlierWork())
+            m_connection.requireSameFile(m_lastLine);
         StatementSplitter::Statement statement;
         if (!m_splitter->next(statement)) {
             try {
@@ -170,6 +173,7 @@ void TMSQuery::runUntilResultSet()
             } catch (const DalError& error) {
                 throw EngineErrors::make(SQLITE_ERROR, error.message(), m_lastLine);
             }
+            m_connection.requireSameFile(m_lastLine);
             finishCommand();
             return;
         }
