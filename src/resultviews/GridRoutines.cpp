@@ -1,6 +1,7 @@
 #include "resultviews/GridRoutines.h"
 
 #include "controls/TCollapsiblePanel.h"
+#include "resultviews/FocusedCellDelegate.h"
 #include "resultviews/ResultTextView.h"
 #include "resultviews/VirtualGridModel.h"
 
@@ -20,6 +21,8 @@ void SetupGrid(QTableView* grid)
 {
     if (!qobject_cast<VirtualGridModel*>(grid->model()))
         grid->setModel(new VirtualGridModel(grid));
+    if (!dynamic_cast<FocusedCellDelegate*>(grid->itemDelegate()))
+        grid->setItemDelegate(new FocusedCellDelegate(grid));
 
     QHeaderView* header = grid->horizontalHeader();
     header->setVisible(true);

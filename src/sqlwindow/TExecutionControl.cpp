@@ -62,7 +62,7 @@ TExecutionControl::RunResult TExecutionControl::finish()
     }
     QStringList messages = m_thread->Messages();
     const Outcome outcome = messages.isEmpty() ? Outcome::Succeeded : Outcome::Failed;
-    return {outcome, std::move(messages)};
+    return {outcome, std::move(messages), m_thread->droppedResultSets()};
 }
 
 void TExecutionControl::leaveRunningState()

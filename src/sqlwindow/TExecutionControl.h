@@ -27,11 +27,13 @@ class TExecutionControl : public QObject
 public:
     // Dropped: the window is closing, or no run was in progress.
     enum class Outcome { Dropped, Failed, Succeeded };
-    // What a finished run leaves: the error lines of a failed run, none otherwise.
+    // What a finished run leaves: the error lines of a failed run, none otherwise, and
+    // how many result sets past the stored ones the run let go.
     struct RunResult
     {
         Outcome outcome = Outcome::Dropped;
         QStringList messages;
+        int droppedResultSets = 0;
     };
 
     // The actions and the clock timer belong to the window; the queries too.

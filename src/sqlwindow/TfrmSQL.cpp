@@ -11,6 +11,7 @@
 #include "dal/DalError.h"
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
+#include "execution/TExecuteSQL.h"
 #include "objectbrowser/TfmeObjectBrowser.h"
 #include "desktop/ClipboardText.h"
 #include "desktop/QsciHeaders.h"
@@ -24,6 +25,7 @@
 #include "sqlwindow/ScriptBlock.h"
 #include "sqlwindow/ScriptEditorCommands.h"
 #include "sqlwindow/ScriptEditorKeyFilter.h"
+#include "sqlwindow/TErrorsPanelLinks.h"
 #include "sqlwindow/TExecutionControl.h"
 #include "sqlwindow/TResultPages.h"
 #include "sqlwindow/TResultsMenus.h"
@@ -42,6 +44,11 @@
 #include <QTimer>
 
 namespace {
+
+// The gutter column beside the line numbers that marks the line of a reported error.
+constexpr int ErrorMarkerMargin = 1;
+constexpr int ErrorMarkerMarginWidth = 12;
+constexpr int ErrorLineMarker = 1;
 
 QString messageOf(const std::exception& error)
 {
@@ -78,7 +85,7 @@ TfrmSQL::TfrmSQL(TSQLCompact30HighlighterU& highlighter, QWidget* parent)
     ui.mmSQLEx->setLexer(&highlighter);
     // Attaching a lexer resets the editor's word characters.
     ScriptEditorCommands::useWordSeparators(*ui.mmSQLEx);
-    m_errorsPanelHeight = TFormLayout().ErrorsPanelHeight;
+    keepErrorsPanelHeight(TFormLayout().ErrorsPanelHeight);
     ui.frameObjectBrowser->setObjectListWidth(TFormLayout().ObjectListWidth);
 
     AdaptFonts(this);
@@ -113,8 +120,13 @@ void TfrmSQL::wireControls()
     connect(editorKeys, &ScriptEditorKeyFilter::nextPagePressed, this, [this] { switchPage(1); });
     connect(editorKeys, &ScriptEditorKeyFilter::previousPagePressed, this, [this] { switchPage(-1); });
     connect(ui.mmSQLEx, &QsciScintilla::cursorPositionChanged, this, &TfrmSQL::refreshCaretPanel);
-    connect(ui.splitErrors, &QSplitter::splitterMoved, this, [this] { m_errorsPanelHeight = ui.pnlErrors->height(); });
     connect(ui.pgcSQL, &QTabWidget::currentChanged, this, &TfrmSQL::pgcSQLChange);
+    connect(new TErrorsPanelLinks(*ui.mmErrors), &TErrorsPanelLinks::runLineActivated, this, &TfrmSQL::showErrorLine);
+    ui.mmSQLEx->setMarginType(ErrorMarkerMargin, QsciScintilla::SymbolMargin);
+    ui.mmSQLEx->setMarginWidth(ErrorMarkerMargin, 0);
+    ui.mmSQLEx->setMarginMarkerMask(ErrorMarkerMargin, 1 << ErrorLineMarker);
+    ui.mmSQLEx->markerDefine(QsciScintilla::RightTriangle, ErrorLineMarker);
+    ui.mmSQLEx->setMarkerBackgroundColor(Qt::red, ErrorLineMarker);
     connect(ui.frameObjectBrowser, &TfmeObjectBrowser::scriptRequested, this, &TfrmSQL::insertScript);
     connect(ui.actExportResults, &QAction::triggered, this, &TfrmSQL::actExportResultsExecute);
     m_menus->popupResults()->addSeparator();
@@ -214,9 +226,7 @@ void TfrmSQL::ApplyEditorOptions()
 void TfrmSQL::ApplyLayout()
 {
     const TFormLayout& layout = TdmCommon::instance()->layout();
-    m_errorsPanelHeight = layout.ErrorsPanelHeight;
-    if (!ui.pnlErrors->isHidden())
-        ui.splitErrors->setSizes({std::max(1, ui.splitErrors->height() - m_errorsPanelHeight), m_errorsPanelHeight});
+    keepErrorsPanelHeight(layout.ErrorsPanelHeight);
     m_resultPages->setColumnsWidth(m_resultPages->activeIndex(), layout.ColumnsPanelWidth);
     ui.frameObjectBrowser->setObjectListWidth(layout.ObjectListWidth);
 }
@@ -224,7 +234,7 @@ void TfrmSQL::ApplyLayout()
 TFormLayout TfrmSQL::GetLayout() const
 {
     TFormLayout layout = TdmCommon::instance()->layout();
-    layout.ErrorsPanelHeight = !ui.pnlErrors->isHidden() ? ui.pnlErrors->height() : m_errorsPanelHeight;
+    layout.ErrorsPanelHeight = ui.splitErrors->keptPaneSize();
     if (m_resultPages->activeFrame())
         layout.ColumnsPanelWidth = m_resultPages->columnsWidth(m_resultPages->activeIndex());
     layout.ObjectListWidth = ui.frameObjectBrowser->objectListWidth();
@@ -244,6 +254,41 @@ QString TfrmSQL::textToRun() const
     return ScriptBlock::textToRun(ScriptBlock::splitLines(ui.mmSQLEx->text()), line, ui.mmSQLEx->selectedText());
 }
 
+// The editor line on which the text to run starts: the selection's first line, or the
+// first line of the block at the caret.
+int TfrmSQL::firstLineToRun() const
+{
+    int lineFrom = 0;
+    int indexFrom = 0;
+    int lineTo = 0;
+    int indexTo = 0;
+    ui.mmSQLEx->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    if (lineFrom >= 0 && ui.mmSQLEx->hasSelectedText())
+        return lineFrom;
+    ui.mmSQLEx->getCursorPosition(&lineFrom, &indexFrom);
+    return ScriptBlock::blockStart(ScriptBlock::splitLines(ui.mmSQLEx->text()), lineFrom);
+}
+
+// Engine errors count the lines of the text that ran; the editor line is that many lines
+// below where the text started. The line stays marked in the gutter until the next run.
+void TfrmSQL::showErrorLine(int runLine)
+{
+    const int line = std::min(m_runFirstLine + runLine - 1, std::max(ui.mmSQLEx->lines() - 1, 0));
+    ui.mmSQLEx->markerDeleteAll(ErrorLineMarker);
+    ui.mmSQLEx->setMarginWidth(ErrorMarkerMargin, ErrorMarkerMarginWidth);
+    ui.mmSQLEx->markerAdd(line, ErrorLineMarker);
+    ui.pgcSQL->setCurrentWidget(ui.tabSQLEditor);
+    ui.mmSQLEx->setCursorPosition(line, 0);
+    ui.mmSQLEx->ensureLineVisible(line);
+    ui.mmSQLEx->setFocus();
+}
+
+void TfrmSQL::clearErrorLine()
+{
+    ui.mmSQLEx->markerDeleteAll(ErrorLineMarker);
+    ui.mmSQLEx->setMarginWidth(ErrorMarkerMargin, 0);
+}
+
 void TfrmSQL::actExecuteExecute()
 {
     if (ui.frameObjectBrowser->objectList()->hasFocus()) {
@@ -255,6 +300,8 @@ void TfrmSQL::actExecuteExecute()
     const QString text = textToRun();
     if (text.isEmpty())
         return;
+    m_runFirstLine = firstLineToRun();
+    clearErrorLine();
     ui.mmErrors->clear();
     m_resultPages->clearFrames();
     for (const std::unique_ptr<TResultSetDataLink>& store : *m_resultSets) {
@@ -279,7 +326,7 @@ void TfrmSQL::ExecutionFinished()
     if (run.outcome == TExecutionControl::Outcome::Failed)
         showErrors(run.messages);
     else
-        showResults();
+        showResults(run.droppedResultSets);
     refreshStatusBar();
     m_execution->leaveRunningState();
 }
@@ -289,26 +336,52 @@ void TfrmSQL::showErrors(const QStringList& messages)
     ui.sbMain->setPanelText(StatusPanel::State, tr_("Error"));
     ui.mmErrors->setPlainText(messages.join(u'\n'));
     ui.pgcSQL->setCurrentWidget(ui.tabSQLEditor);
+    revealErrorsPanel();
+}
+
+void TfrmSQL::revealErrorsPanel()
+{
     if (ui.pnlErrors->isHidden()) {
         ui.pnlErrors->show();
-        ui.splitErrors->setSizes({std::max(1, ui.splitErrors->height() - m_errorsPanelHeight), m_errorsPanelHeight});
+        keepErrorsPanelHeight(ui.splitErrors->keptPaneSize());
     }
+}
+
+// The errors panel keeps its height while the editor keeps room for a dozen lines or so;
+// in a smaller window the two share the room.
+void TfrmSQL::keepErrorsPanelHeight(int height)
+{
+    constexpr int editorWantedHeight = 160;
+    ui.splitErrors->keepPaneSize(1, height, editorWantedHeight);
+}
+
+// A successful run that received more result sets than the pages keep says so in the
+// errors panel, without counting as failed.
+void TfrmSQL::reportDroppedResultSets(int dropped)
+{
+    if (dropped <= 0)
+        return;
+    ui.mmErrors->setPlainText(dropped == 1
+                                  ? trNumbers("1 more result set was not kept: a run keeps the first %d.",
+                                              {TExecuteSQL::StoredResultSets})
+                                  : trNumbers("%d more result sets were not kept: a run keeps the first %d.",
+                                              {dropped, TExecuteSQL::StoredResultSets}));
+    revealErrorsPanel();
 }
 
 void TfrmSQL::hideErrors()
 {
-    if (!ui.pnlErrors->isHidden())
-        m_errorsPanelHeight = ui.pnlErrors->height();
     ui.pnlErrors->hide();
 }
 
-void TfrmSQL::showResults()
+void TfrmSQL::showResults(int droppedResultSets)
 {
     ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
     const TAppOptions& options = TdmCommon::instance()->options();
     m_resultSetCount = m_resultPages->build(*m_resultSets, {options.displayMaxText, options.displayMaxBinary},
                                             m_windowId, TdmCommon::instance()->layout().ColumnsPanelWidth);
     hideErrors();
+    reportDroppedResultSets(droppedResultSets);
     if (m_resultSetCount > 0)
         ui.pgcSQL->setCurrentWidget(ui.tabResults);
 }

@@ -88,8 +88,11 @@ private:
     void refreshRowsPanel();
     void refreshCaretPanel();
     void showErrors(const QStringList& messages);
+    void revealErrorsPanel();
+    void keepErrorsPanelHeight(int height);
     void hideErrors();
-    void showResults();
+    void reportDroppedResultSets(int dropped);
+    void showResults(int droppedResultSets);
 
     void actExecuteExecute();
     void actCancelExecute();
@@ -105,6 +108,9 @@ private:
     void runCloseSequence();
     void insertScript(const QString& script);
     QString textToRun() const;
+    int firstLineToRun() const;
+    void showErrorLine(int runLine);
+    void clearErrorLine();
 
     TfrmSQLUi ui;
     TResultsMenus* m_menus = nullptr;
@@ -114,7 +120,7 @@ private:
     TSQLConnectionProperties m_properties;
     int m_windowId = 0;
     int m_resultSetCount = 0;
-    int m_errorsPanelHeight = 0;
+    int m_runFirstLine = 0; // editor line where the text of the last run started
     bool m_closed = false;
 
     std::unique_ptr<dal::TMSCompactConnection> m_connMainCompact;
