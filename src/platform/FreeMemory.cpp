@@ -1,5 +1,7 @@
 #include "platform/FreeMemory.h"
 
+#include <cstdlib> // names the C library (__GLIBC__)
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

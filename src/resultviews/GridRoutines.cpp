@@ -28,8 +28,6 @@ void SetupGrid(QTableView* grid)
     header->setVisible(true);
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     header->setHighlightSections(false);
@@ -52,7 +50,11 @@ void SetupGrid(QTableView* grid)
     grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     grid->setTabKeyNavigation(false);
     grid->setCornerButtonEnabled(false);
+    // Header clicks sort through the grid's binding; turning the view's own sorting off
+    // also hides the sort glyph, so the glyph comes back on afterwards.
     grid->setSortingEnabled(false);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 void SetupTextView(ResultTextView* view)

@@ -342,6 +342,22 @@ private Q_SLOTS:
         QCOMPARE(view->firstVisibleLine(), 0);
     }
 
+    void theSortedColumnShowsItsArrow()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        showPage(window, "tabResults");
+        run(window, QStringLiteral("SELECT 2 AS id, 'b' AS name UNION ALL SELECT 1, 'a'"));
+        QHeaderView* header = resultFrame(window, 1)->rowsGrid()->horizontalHeader();
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), -1);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), 1);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(resultFrame(window, 1)->rowsGrid()->model()->index(0, 1).data().toString(), QStringLiteral("a"));
+    }
+
     void theEncodingPanelReadsOutItsValue()
     {
         TfrmSQL* window = openWindow();
