@@ -1,5 +1,7 @@
+#include "ModalCloser.h"
 #include "TestEnvironment.h"
 
+#include "core/RecentFolders.h"
 #include "core/TdmCommon.h"
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
@@ -11,6 +13,8 @@
 #include "sqlwindow/TfrmSQL.h"
 
 #include <QAccessible>
+#include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -356,6 +360,23 @@ private Q_SLOTS:
         QCOMPARE(header->sortIndicatorSection(), 1);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
         QCOMPARE(resultFrame(window, 1)->rowsGrid()->model()->index(0, 1).data().toString(), QStringLiteral("a"));
+    }
+
+    void theScriptDialogOpensWhereTheLastScriptWasChosen()
+    {
+        const QString folder = m_files.scratchPath(QStringLiteral("scripts"));
+        QVERIFY(QDir().mkpath(folder));
+        RecentFolders::remember(FolderKind::Scripts, folder + QStringLiteral("/report.sql"));
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        QString shownFolder;
+        ModalCloser closer([&](QDialog* dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(dialog))
+                shownFolder = files->directory().absolutePath();
+        });
+        window->findChild<QAction*>(QStringLiteral("actLoadFile"))->trigger();
+        QVERIFY(closer.sawDialog());
+        QCOMPARE(shownFolder, QDir(folder).absolutePath());
     }
 
     void theEncodingPanelReadsOutItsValue()
