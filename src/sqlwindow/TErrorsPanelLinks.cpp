@@ -1,6 +1,8 @@
 #include "sqlwindow/TErrorsPanelLinks.h"
 
 #include "core/EngineErrorText.h"
+#include "core/Translation.h"
+#include "desktop/QsciHeaders.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -8,10 +10,38 @@
 
 #include <algorithm>
 
-TErrorsPanelLinks::TErrorsPanelLinks(QPlainTextEdit& errors) : QObject(&errors), m_errors(errors)
+namespace {
+
+// The gutter column beside the line numbers that marks the line of a reported error; it
+// takes room only while a line is marked.
+constexpr int MarkerMargin = 1;
+constexpr int MarkerMarginWidth = 12;
+constexpr int ErrorLineMarker = 1;
+
+} // namespace
+
+TErrorsPanelLinks::TErrorsPanelLinks(QPlainTextEdit& errors, QsciScintilla& editor)
+    : QObject(&errors), m_errors(errors), m_editor(editor)
 {
+    errors.setAccessibleDescription(tr_("Double-click an error or press Enter on it to go to its line in the script."));
     errors.installEventFilter(this);
     errors.viewport()->installEventFilter(this);
+    prepareMarker();
+}
+
+void TErrorsPanelLinks::prepareMarker()
+{
+    m_editor.setMarginType(MarkerMargin, QsciScintilla::SymbolMargin);
+    m_editor.setMarginWidth(MarkerMargin, 0);
+    m_editor.setMarginMarkerMask(MarkerMargin, 1 << ErrorLineMarker);
+    m_editor.markerDefine(QsciScintilla::RightTriangle, ErrorLineMarker);
+    m_editor.setMarkerBackgroundColor(Qt::red, ErrorLineMarker);
+}
+
+void TErrorsPanelLinks::runStarted(int firstEditorLine)
+{
+    m_runFirstLine = firstEditorLine;
+    clearMark();
 }
 
 std::optional<int> TErrorsPanelLinks::runLineAt(const QStringList& errorLines, int index)
@@ -42,5 +72,22 @@ void TErrorsPanelLinks::activateCaretLine()
 {
     const QStringList lines = m_errors.toPlainText().split(u'\n');
     if (const std::optional<int> runLine = runLineAt(lines, m_errors.textCursor().blockNumber()))
-        Q_EMIT runLineActivated(*runLine);
+        showRunLine(*runLine);
+}
+
+void TErrorsPanelLinks::showRunLine(int runLine)
+{
+    const int line = std::min(m_runFirstLine + runLine - 1, std::max(m_editor.lines() - 1, 0));
+    clearMark();
+    m_editor.setMarginWidth(MarkerMargin, MarkerMarginWidth);
+    m_editor.markerAdd(line, ErrorLineMarker);
+    m_editor.setCursorPosition(line, 0);
+    m_editor.ensureLineVisible(line);
+    m_editor.setFocus();
+}
+
+void TErrorsPanelLinks::clearMark()
+{
+    m_editor.markerDeleteAll(ErrorLineMarker);
+    m_editor.setMarginWidth(MarkerMargin, 0);
 }

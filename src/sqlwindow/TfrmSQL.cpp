@@ -45,11 +45,6 @@
 
 namespace {
 
-// The gutter column beside the line numbers that marks the line of a reported error.
-constexpr int ErrorMarkerMargin = 1;
-constexpr int ErrorMarkerMarginWidth = 12;
-constexpr int ErrorLineMarker = 1;
-
 QString messageOf(const std::exception& error)
 {
     if (const auto* dalError = dynamic_cast<const dal::DalError*>(&error))
@@ -121,12 +116,7 @@ void TfrmSQL::wireControls()
     connect(editorKeys, &ScriptEditorKeyFilter::previousPagePressed, this, [this] { switchPage(-1); });
     connect(ui.mmSQLEx, &QsciScintilla::cursorPositionChanged, this, &TfrmSQL::refreshCaretPanel);
     connect(ui.pgcSQL, &QTabWidget::currentChanged, this, &TfrmSQL::pgcSQLChange);
-    connect(new TErrorsPanelLinks(*ui.mmErrors), &TErrorsPanelLinks::runLineActivated, this, &TfrmSQL::showErrorLine);
-    ui.mmSQLEx->setMarginType(ErrorMarkerMargin, QsciScintilla::SymbolMargin);
-    ui.mmSQLEx->setMarginWidth(ErrorMarkerMargin, 0);
-    ui.mmSQLEx->setMarginMarkerMask(ErrorMarkerMargin, 1 << ErrorLineMarker);
-    ui.mmSQLEx->markerDefine(QsciScintilla::RightTriangle, ErrorLineMarker);
-    ui.mmSQLEx->setMarkerBackgroundColor(Qt::red, ErrorLineMarker);
+    m_errorLinks = new TErrorsPanelLinks(*ui.mmErrors, *ui.mmSQLEx);
     connect(ui.frameObjectBrowser, &TfmeObjectBrowser::scriptRequested, this, &TfrmSQL::insertScript);
     connect(ui.actExportResults, &QAction::triggered, this, &TfrmSQL::actExportResultsExecute);
     m_menus->popupResults()->addSeparator();
@@ -269,26 +259,6 @@ int TfrmSQL::firstLineToRun() const
     return ScriptBlock::blockStart(ScriptBlock::splitLines(ui.mmSQLEx->text()), lineFrom);
 }
 
-// Engine errors count the lines of the text that ran; the editor line is that many lines
-// below where the text started. The line stays marked in the gutter until the next run.
-void TfrmSQL::showErrorLine(int runLine)
-{
-    const int line = std::min(m_runFirstLine + runLine - 1, std::max(ui.mmSQLEx->lines() - 1, 0));
-    ui.mmSQLEx->markerDeleteAll(ErrorLineMarker);
-    ui.mmSQLEx->setMarginWidth(ErrorMarkerMargin, ErrorMarkerMarginWidth);
-    ui.mmSQLEx->markerAdd(line, ErrorLineMarker);
-    ui.pgcSQL->setCurrentWidget(ui.tabSQLEditor);
-    ui.mmSQLEx->setCursorPosition(line, 0);
-    ui.mmSQLEx->ensureLineVisible(line);
-    ui.mmSQLEx->setFocus();
-}
-
-void TfrmSQL::clearErrorLine()
-{
-    ui.mmSQLEx->markerDeleteAll(ErrorLineMarker);
-    ui.mmSQLEx->setMarginWidth(ErrorMarkerMargin, 0);
-}
-
 void TfrmSQL::actExecuteExecute()
 {
     if (ui.frameObjectBrowser->objectList()->hasFocus()) {
@@ -300,8 +270,7 @@ void TfrmSQL::actExecuteExecute()
     const QString text = textToRun();
     if (text.isEmpty())
         return;
-    m_runFirstLine = firstLineToRun();
-    clearErrorLine();
+    m_errorLinks->runStarted(firstLineToRun());
     ui.mmErrors->clear();
     m_resultPages->clearFrames();
     for (const std::unique_ptr<TResultSetDataLink>& store : *m_resultSets) {

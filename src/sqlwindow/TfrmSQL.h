@@ -12,6 +12,7 @@
 class QAction;
 class ResultSetBinding;
 class ResultSetSearch;
+class TErrorsPanelLinks;
 class TExecutionControl;
 class TResultExportJob;
 class TResultPages;
@@ -109,18 +110,16 @@ private:
     void insertScript(const QString& script);
     QString textToRun() const;
     int firstLineToRun() const;
-    void showErrorLine(int runLine);
-    void clearErrorLine();
 
     TfrmSQLUi ui;
     TResultsMenus* m_menus = nullptr;
+    TErrorsPanelLinks* m_errorLinks = nullptr;
     TScriptFileCommands* m_scriptFiles = nullptr;
     std::unique_ptr<TScriptEditorSearch> m_editorSearch;
     std::unique_ptr<ResultSetSearch> m_resultSearch;
     TSQLConnectionProperties m_properties;
     int m_windowId = 0;
     int m_resultSetCount = 0;
-    int m_runFirstLine = 0; // editor line where the text of the last run started
     bool m_closed = false;
 
     std::unique_ptr<dal::TMSCompactConnection> m_connMainCompact;
