@@ -344,6 +344,17 @@ private Q_SLOTS:
         QTest::mouseClick(child<QToolButton>(frame, QStringLiteral("btnResultsToGrid")), Qt::LeftButton);
         QTest::mouseClick(child<QToolButton>(frame, QStringLiteral("btnResultsToText")), Qt::LeftButton);
         QCOMPARE(view->firstVisibleLine(), 0);
+
+        // A run while the text is shown renders it at once.
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(view->firstVisibleLine() > 0);
+        run(window, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                   "SELECT i AS id FROM n"));
+        QTRY_VERIFY(view->isVisible());
+        view->viewport()->repaint();
+        QCOMPARE(view->firstVisibleLine(), 0);
+        QCOMPARE(view->paintedLines().first, 0);
     }
 
     void theSortedColumnShowsItsArrow()
