@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <ctime>
@@ -31,6 +33,16 @@ struct BenchContext
     // integer or real, the UTF-8 length of a text, the length of a blob, 0 for
     // a null.
     std::size_t rawValueBytes = 0;
+    // The figures asked for on the command line; empty for all of them.
+    QStringList figures;
+
+    bool wants(const char* figure) const { return figures.isEmpty() || figures.contains(QLatin1String(figure)); }
+    bool wantsAny(const QStringList& names) const
+    {
+        return std::any_of(names.cbegin(), names.cend(), [this](const QString& name) {
+            return figures.isEmpty() || figures.contains(name);
+        });
+    }
 
     // CPU seconds used by the process so far; only differences matter.
     static double cpuSeconds()

@@ -2,6 +2,7 @@
 
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
+#include "platform/FreeMemory.h"
 #include "resultsets/ResultSetWriter.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "resultviews/ResultSetBinding.h"
@@ -71,14 +72,21 @@ public:
         QApplication::processEvents();
     }
 
-    Timing store(TResultSetDataLink& store)
+    Timing store(TResultSetDataLink& store) { return storeFrom(store, m_context.query); }
+
+    // As the execution thread's cycle: the query is closed and the heap's free memory
+    // returned before the result is shown.
+    Timing storeFrom(TResultSetDataLink& store, const QString& sql)
     {
         return timingOf([&] {
-            dal::TMSQuery query(m_connection);
-            query.setSql(m_context.query);
-            query.execute();
-            store.store(query);
-            store.finishDefinitions();
+            {
+                dal::TMSQuery query(m_connection);
+                query.setSql(sql);
+                query.execute();
+                store.store(query);
+                store.finishDefinitions();
+            }
+            platform::returnFreeMemory();
         });
     }
 
@@ -220,47 +228,81 @@ void reportTime(const BenchContext& context, const char* name, const Timing& tim
 
 } // namespace
 
+QStringList resultSetFigureNames()
+{
+    return {QStringLiteral("store"),      QStringLiteral("bind"),        QStringLiteral("sort-nvarchar"),
+            QStringLiteral("sort-float"), QStringLiteral("text-view"),   QStringLiteral("export-csv"),
+            QStringLiteral("export-json"), QStringLiteral("filter"),     QStringLiteral("find-last"),
+            QStringLiteral("text-view-memory"), QStringLiteral("grid-memory"), QStringLiteral("grid-memory-sorted")};
+}
+
+namespace {
+
+// Resident growth with the rows of sql stored and shown, over the raw value bytes.
+void reportGridMemory(const BenchContext& context, ResultSetRun& run, const char* name, const QString& sql)
+{
+    auto shown = std::make_unique<TResultSetDataLink>();
+    const std::size_t residentBefore = residentBytes();
+    run.storeFrom(*shown, sql);
+    run.bind(*shown);
+    const std::size_t residentShown = residentBytes();
+    const std::size_t added = residentShown > residentBefore ? residentShown - residentBefore : 0;
+    run.frame().clear();
+    context.note(QStringLiteral("%1: resident set growth %2 bytes with the rows of \"%3\" stored and shown")
+                     .arg(QLatin1String(name)).arg(added).arg(sql));
+    context.report(name, double(added) / double(context.rawValueBytes));
+}
+
+} // namespace
+
+// The memory figures come first, each on a heap that holds no freed result set yet.
 void runResultSetBenchmarks(const BenchContext& context)
 {
     ResultSetRun run(context);
-    auto shown = std::make_unique<TResultSetDataLink>();
+    if (context.wants("grid-memory"))
+        reportGridMemory(context, run, "grid-memory", context.query);
+    if (context.wants("grid-memory-sorted"))
+        reportGridMemory(context, run, "grid-memory-sorted", context.query + QStringLiteral(" ORDER BY name"));
+    QStringList viewFigures = resultSetFigureNames();
+    viewFigures.removeIf([](const QString& name) { return name.startsWith(QStringLiteral("grid-memory")); });
+    if (!context.wantsAny(viewFigures))
+        return;
 
-    const std::size_t residentBefore = residentBytes();
+    auto shown = std::make_unique<TResultSetDataLink>();
     Timing store = run.store(*shown);
     const Timing firstBind = run.bind(*shown);
-    const std::size_t residentShown = residentBytes();
-    const std::size_t added = residentShown > residentBefore ? residentShown - residentBefore : 0;
-
-    for (int repeat = 1; repeat < repetitions; ++repeat) {
-        TResultSetDataLink other;
-        store = store.best(run.store(other));
+    if (context.wants("store")) {
+        for (int repeat = 1; repeat < repetitions; ++repeat) {
+            TResultSetDataLink other;
+            store = store.best(run.store(other));
+        }
+        reportTime(context, "store", store);
     }
-    const Timing bind = firstBind.best(best([&] { return run.bind(*shown); }));
-    const Timing sortNvarchar = best([&] { return run.sortByColumn(*shown, fieldIndex(*shown, "name")); });
-    const Timing sortFloat = best([&] { return run.sortByColumn(*shown, fieldIndex(*shown, "ratio")); });
-    const std::size_t textViewMemory = run.textViewMemory(*shown);
-    const Timing textView = best([&] { return run.renderText(*shown); });
-    const Timing exportCsv = best([&] { return exportToFile(*shown, ExportFormat::Csv); });
-    const Timing exportJson = best([&] { return exportToFile(*shown, ExportFormat::Json); });
-    const Timing filter = best([&] { return run.gridSearch(*shown, filterParams()); });
-    const int filterMatches = run.frame().gridMatchCount();
-    const Timing findLast = best([&] { return run.gridSearch(*shown, findLastParams(context.rowCount)); });
-
-    reportTime(context, "store", store);
-    reportTime(context, "bind", bind);
-    reportTime(context, "sort-nvarchar", sortNvarchar);
-    reportTime(context, "sort-float", sortFloat);
-    reportTime(context, "text-view", textView);
-    reportTime(context, "export-csv", exportCsv);
-    reportTime(context, "export-json", exportJson);
-    context.note(QStringLiteral("filter: %1 of %2 rows match").arg(filterMatches).arg(context.rowCount));
-    reportTime(context, "filter", filter);
-    reportTime(context, "find-last", findLast);
-    context.note(QStringLiteral("text-view-memory: resident set growth %1 bytes from the grid shown to the text view "
-                                "shown and scrolled to its end; the figure is in MB (2^20 bytes)")
-                     .arg(textViewMemory));
-    context.report("text-view-memory", double(textViewMemory) / (1024.0 * 1024.0));
-    context.note(QStringLiteral("grid-memory: resident set growth %1 bytes with the result set stored and shown")
-                     .arg(added));
-    context.report("grid-memory", double(added) / double(context.rawValueBytes));
+    if (context.wants("bind"))
+        reportTime(context, "bind", firstBind.best(best([&] { return run.bind(*shown); })));
+    if (context.wants("sort-nvarchar"))
+        reportTime(context, "sort-nvarchar",
+                   best([&] { return run.sortByColumn(*shown, fieldIndex(*shown, "name")); }));
+    if (context.wants("sort-float"))
+        reportTime(context, "sort-float", best([&] { return run.sortByColumn(*shown, fieldIndex(*shown, "ratio")); }));
+    if (context.wants("text-view-memory")) {
+        const std::size_t textViewMemory = run.textViewMemory(*shown);
+        context.note(QStringLiteral("text-view-memory: resident set growth %1 bytes from the grid shown to the text "
+                                    "view shown and scrolled to its end; the figure is in MB (2^20 bytes)")
+                         .arg(textViewMemory));
+        context.report("text-view-memory", double(textViewMemory) / (1024.0 * 1024.0));
+    }
+    if (context.wants("text-view"))
+        reportTime(context, "text-view", best([&] { return run.renderText(*shown); }));
+    if (context.wants("export-csv"))
+        reportTime(context, "export-csv", best([&] { return exportToFile(*shown, ExportFormat::Csv); }));
+    if (context.wants("export-json"))
+        reportTime(context, "export-json", best([&] { return exportToFile(*shown, ExportFormat::Json); }));
+    if (context.wants("filter")) {
+        const Timing filter = best([&] { return run.gridSearch(*shown, filterParams()); });
+        context.note(QStringLiteral("filter: %1 of %2 rows match").arg(run.frame().gridMatchCount()).arg(context.rowCount));
+        reportTime(context, "filter", filter);
+    }
+    if (context.wants("find-last"))
+        reportTime(context, "find-last", best([&] { return run.gridSearch(*shown, findLastParams(context.rowCount)); }));
 }

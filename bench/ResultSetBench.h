@@ -19,5 +19,8 @@
 //                  scrolling it to the end, in MB (not a ratio)
 //   grid-memory    resident memory added by the stored and shown result set,
 //                  over the raw value bytes (not a time ratio)
-// Needs a QApplication.
+//   grid-memory-sorted  the same for the rows read with ORDER BY name
+// Only the figures the context wants are measured. Needs a QApplication.
 void runResultSetBenchmarks(const BenchContext& context);
+// The names of the figures above, in their order.
+QStringList resultSetFigureNames();

@@ -8,8 +8,8 @@
 //   copy-memory  memory the copied table adds, over the raw value bytes
 //   render       rendering the copied table as fixed-width UTF-8 text
 // followed by the result set figures (ResultSetBench.h) and script-insert
-// (ScriptInsertBench.h). Other lines start with "# ". With the argument
-// "script-insert" only that figure is measured.
+// (ScriptInsertBench.h). Other lines start with "# ". Figure names given as
+// arguments measure only those; "--help" prints the usage.
 
 #include "BenchContext.h"
 #include "ResultSetBench.h"
@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <memory>
 
 namespace {
@@ -237,7 +238,8 @@ struct Measurements
     int copiedRows = 0;
 };
 
-Measurements measure(const QString& path, const QString& sql)
+// Without copyAndRender only the baseline is measured.
+Measurements measure(const QString& path, const QString& sql, bool copyAndRender)
 {
     dal::TMSCompactConnection connection;
     connection.setDatabase(path);
@@ -247,6 +249,8 @@ Measurements measure(const QString& path, const QString& sql)
         const BareLoopResult bare = runBareLoop(path, sql);
         best.baseline.add(bare.timing);
         best.rawValueBytes = bare.rawValueBytes;
+        if (!copyAndRender)
+            continue;
 
         dal::TVirtualTable table;
         const CopyResult copy = copyInto(table, connection, sql);
@@ -277,7 +281,57 @@ void reportTime(const BenchContext& context, const char* name, const BestTiming&
     context.report(name, timing.cpu / context.baselineCpuSeconds);
 }
 
-int runBenchmarks(int rowCount)
+const QStringList ownFigures = {QStringLiteral("copy"), QStringLiteral("copy-memory"), QStringLiteral("render")};
+
+QStringList allFigureNames()
+{
+    return ownFigures + resultSetFigureNames() + QStringList{QStringLiteral("script-insert")};
+}
+
+void printUsage()
+{
+    std::printf("Usage: tessaly-bench [--rows N] [FIGURE...]\n"
+                "Measures the heavy paths of a result set against a bare SQLite loop over a fixture table and\n"
+                "prints one line \"<figure> <ratio>\" per figure; other lines start with \"# \".\n\n"
+                "  --rows N   rows of the fixture table (default %d)\n"
+                "  --help     this text\n"
+                "  FIGURE     measure only the named figures (default: all):\n",
+                defaultRowCount);
+    for (const QString& name : allFigureNames())
+        std::printf("             %s\n", qUtf8Printable(name));
+}
+
+struct Arguments
+{
+    int rowCount = defaultRowCount;
+    QStringList figures;
+    bool help = false;
+};
+
+// Throws std::invalid_argument for a bad row count or an unknown figure.
+Arguments parseArguments(const QStringList& arguments)
+{
+    Arguments parsed;
+    for (qsizetype index = 1; index < arguments.size(); ++index) {
+        const QString& argument = arguments[index];
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            parsed.help = true;
+        } else if (argument == QLatin1String("--rows")) {
+            bool valid = false;
+            parsed.rowCount = arguments.value(++index).toInt(&valid);
+            if (!valid || parsed.rowCount < 1)
+                throw std::invalid_argument("--rows needs a positive number of rows");
+        } else if (allFigureNames().contains(argument)) {
+            parsed.figures.append(argument);
+        } else {
+            throw std::invalid_argument("unknown figure or option \"" + argument.toStdString()
+                                        + "\" (see --help)");
+        }
+    }
+    return parsed;
+}
+
+int runBenchmarks(int rowCount, const QStringList& figures)
 {
     QTemporaryDir folder;
     if (!folder.isValid())
@@ -286,6 +340,7 @@ int runBenchmarks(int rowCount)
     context.databasePath = folder.filePath(QStringLiteral("bench.sdf"));
     context.query = QStringLiteral("SELECT * FROM t");
     context.rowCount = rowCount;
+    context.figures = figures;
 
     const Stopwatch fixtureStopwatch;
     buildFixture(context.databasePath, rowCount);
@@ -295,7 +350,7 @@ int runBenchmarks(int rowCount)
                                 "copy and render are ratios of CPU seconds of this process")
                      .arg(repetitions));
 
-    const Measurements best = measure(context.databasePath, context.query);
+    const Measurements best = measure(context.databasePath, context.query, context.wantsAny(ownFigures));
     context.baselineSeconds = best.baseline.wall;
     context.baselineCpuSeconds = best.baseline.cpu;
     context.rawValueBytes = best.rawValueBytes;
@@ -305,16 +360,23 @@ int runBenchmarks(int rowCount)
                                 "bytes of a blob, 0 for a null)")
                      .arg(context.rawValueBytes));
 
-    reportTime(context, "copy", best.copy, QStringLiteral(", %1 rows").arg(best.copiedRows));
-    context.note(QStringLiteral("copy-memory: memoryUsage() %1 bytes, resident set growth %2 bytes; the larger counts")
-                     .arg(best.tableBytes).arg(best.residentGrowth));
-    context.report("copy-memory", double(std::max(best.tableBytes, best.residentGrowth)) / double(context.rawValueBytes));
-    reportTime(context, "render", best.render, QStringLiteral(", %1 bytes of UTF-8 text").arg(best.renderedBytes));
-    context.note(QStringLiteral("render into UTF-16 chunks: %1, ratio %2")
-                     .arg(timingText(best.renderUtf16))
-                     .arg(best.renderUtf16.cpu / context.baselineCpuSeconds, 0, 'f', 2));
+    if (context.wants("copy"))
+        reportTime(context, "copy", best.copy, QStringLiteral(", %1 rows").arg(best.copiedRows));
+    if (context.wants("copy-memory")) {
+        context.note(QStringLiteral("copy-memory: memoryUsage() %1 bytes, resident set growth %2 bytes; the larger counts")
+                         .arg(best.tableBytes).arg(best.residentGrowth));
+        context.report("copy-memory",
+                       double(std::max(best.tableBytes, best.residentGrowth)) / double(context.rawValueBytes));
+    }
+    if (context.wants("render")) {
+        reportTime(context, "render", best.render, QStringLiteral(", %1 bytes of UTF-8 text").arg(best.renderedBytes));
+        context.note(QStringLiteral("render into UTF-16 chunks: %1, ratio %2")
+                         .arg(timingText(best.renderUtf16))
+                         .arg(best.renderUtf16.cpu / context.baselineCpuSeconds, 0, 'f', 2));
+    }
     runResultSetBenchmarks(context);
-    runScriptInsertBenchmark(context);
+    if (context.wants("script-insert"))
+        runScriptInsertBenchmark(context);
     return 0;
 }
 
@@ -324,23 +386,21 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    int rowCount = defaultRowCount;
-    const QStringList arguments = QApplication::arguments();
-    const qsizetype rowsOption = arguments.indexOf(QStringLiteral("--rows"));
-    if (rowsOption >= 0) {
-        bool valid = false;
-        rowCount = arguments.value(rowsOption + 1).toInt(&valid);
-        if (!valid || rowCount < 1) {
-            std::fprintf(stderr, "tessaly-bench: --rows needs a positive number of rows\n");
-            return 2;
-        }
-    }
     try {
-        if (arguments.contains(QStringLiteral("script-insert"))) {
+        const Arguments arguments = parseArguments(QApplication::arguments());
+        if (arguments.help) {
+            printUsage();
+            return 0;
+        }
+        // script-insert makes its own database: alone it needs no fixture.
+        if (arguments.figures == QStringList{QStringLiteral("script-insert")}) {
             runScriptInsertBenchmark(BenchContext());
             return 0;
         }
-        return runBenchmarks(rowCount);
+        return runBenchmarks(arguments.rowCount, arguments.figures);
+    } catch (const std::invalid_argument& error) {
+        std::fprintf(stderr, "tessaly-bench: %s\n", error.what());
+        return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tessaly-bench: %s\n", error.what());
         return 1;

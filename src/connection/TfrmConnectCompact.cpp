@@ -6,6 +6,7 @@
 #include "controls/THelpRouter.h"
 #include "controls/TTitleBarHelp.h"
 #include "controls/TfrmMessageBox.h"
+#include "core/RecentFolders.h"
 #include "core/SettingsKeys.h"
 #include "core/TdmCommon.h"
 #include "core/Translation.h"
@@ -65,9 +66,12 @@ QString chooseDatabaseFile(QWidget* parent, const QString& preset)
         const QFileInfo presetFile(preset);
         dlgBrowse.setDirectory(presetFile.absolutePath());
         dlgBrowse.selectFile(presetFile.fileName());
+    } else {
+        dlgBrowse.setDirectory(RecentFolders::folderFor(FolderKind::Databases));
     }
     if (dlgBrowse.exec() != QDialog::Accepted)
         return {};
+    RecentFolders::remember(FolderKind::Databases, dlgBrowse.selectedFiles().value(0));
     return dlgBrowse.selectedFiles().value(0);
 }
 

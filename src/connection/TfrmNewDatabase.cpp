@@ -5,6 +5,7 @@
 #include "controls/NamedControl.h"
 #include "controls/THelpRouter.h"
 #include "controls/TfrmMessageBox.h"
+#include "core/RecentFolders.h"
 #include "core/TdmCommon.h"
 #include "core/Translation.h"
 #include "dal/DalError.h"
@@ -36,10 +37,12 @@ QString chooseNewDatabaseFile(QWidget* parent, const QString& preset)
     dlgSave.setOption(QFileDialog::DontConfirmOverwrite);
     dlgSave.setNameFilters({QStringLiteral("SQL Server Compact database (*.sdf)"), QStringLiteral("All files (*)")});
     dlgSave.setDefaultSuffix(QStringLiteral("sdf"));
+    dlgSave.setDirectory(RecentFolders::folderFor(FolderKind::Databases));
     if (!preset.isEmpty())
         dlgSave.selectFile(preset);
     if (dlgSave.exec() != QDialog::Accepted)
         return {};
+    RecentFolders::remember(FolderKind::Databases, dlgSave.selectedFiles().value(0));
     return dlgSave.selectedFiles().value(0);
 }
 

@@ -21,6 +21,7 @@ constexpr NamedColor namedColors[] = {
     {"Navy", 0x000080},    {"Purple", 0x800080},      {"Teal", 0x008080},     {"Gray", 0x808080},
     {"Silver", 0xC0C0C0},  {"Red", 0xFF0000},         {"Lime", 0x00FF00},     {"Yellow", 0xFFFF00},
     {"Blue", 0x0000FF},    {"Fuchsia", 0xFF00FF},     {"Aqua", 0x00FFFF},     {"White", 0xFFFFFF},
+    {"Light Yellow", 0xFFFFE6}, // the editor's default caret-line colour
     {"Money Green", 0xC0DCC0}, {"Sky Blue", 0xA6CAF0}, {"Cream", 0xFFFBF0}, {"Medium Gray", 0xA0A0A4},
 };
 
@@ -45,6 +46,7 @@ TColorComboBox::TColorComboBox(QWidget* parent) : QComboBox(parent)
 {
     setAccessibleName(tr_("Color"));
     setFocusPolicy(Qt::StrongFocus);
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
     addNamedColors();
     addItem(tr_("Custom..."));
     setCurrentIndex(m_colorIndex);

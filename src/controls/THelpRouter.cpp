@@ -1,5 +1,7 @@
 #include "controls/THelpRouter.h"
 
+#include "controls/TfrmMessageBox.h"
+#include "core/Translation.h"
 #include "desktop/DesktopOpen.h"
 
 #include <QCoreApplication>
@@ -44,10 +46,20 @@ int THelpRouter::contextOf(const QWidget* widget)
 
 void THelpRouter::showContents()
 {
-    OpenDocument(pageFile(QStringLiteral("index.html")));
+    openPage(pageFile(QStringLiteral("index.html")));
 }
 
 void THelpRouter::showTopic(int context)
 {
-    OpenDocument(pageFor(context));
+    openPage(pageFor(context));
+}
+
+void THelpRouter::openPage(const QString& target)
+{
+    if (desktop::openWithDesktop(target))
+        return;
+    const QUrl url = desktop::documentUrl(target);
+    ShowError(tr_("The page could not be opened."),
+              tr_("No program of the desktop opens this page. Open it by hand:") + u'\n'
+                  + (url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString()));
 }

@@ -23,4 +23,7 @@ public:
 
     static void showContents();
     static void showTopic(int context);
+    // Hands a page (a file or an address) to the desktop; when no program takes it, says
+    // so in the message box, with the page's path, so that the user can open it by hand.
+    static void openPage(const QString& target);
 };

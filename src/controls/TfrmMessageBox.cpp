@@ -12,7 +12,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
+
+#include <QtMath>
 
 namespace {
 
@@ -77,9 +81,10 @@ void TfrmMessageBox::Setup(TMessageKind kind, const QString& heading, TMessageBu
 {
     showKind(kind);
     lblCaption->setText(heading);
+    const int shownHeight = mmText->isHidden() ? 0 : mmText->height();
     setMessageText(text);
-    showOrHideText(!text.isEmpty());
-    placeText(heading);
+    mmText->setVisible(!text.isEmpty());
+    placeText(heading, shownHeight);
     showButtons(buttons);
 }
 
@@ -113,26 +118,32 @@ void TfrmMessageBox::setMessageText(const QString& text)
     mmText->moveCursor(QTextCursor::Start);
 }
 
-// The box keeps its size from one use to the next: hiding the text view gives back
-// its height but for a small gap, showing it again takes exactly that back.
-void TfrmMessageBox::showOrHideText(bool show)
-{
-    const bool shown = !mmText->isHidden();
-    if (show && !shown) {
-        setClientHeight(height() + m_collapsedBy);
-        m_collapsedBy = 0;
-    } else if (!show && shown) {
-        m_collapsedBy = mmText->height() - kCollapsedTextSpace;
-        setClientHeight(height() - m_collapsedBy);
-    }
-    mmText->setVisible(show);
-}
-
-void TfrmMessageBox::placeText(const QString& heading)
+// The text view sits below the heading, lower for a heading of two lines. It takes the
+// designed height, or less when the text needs less, and the box grows and shrinks with
+// it. Without a text the box shrinks by the height the view had, less a small gap.
+void TfrmMessageBox::placeText(const QString& heading, int shownHeight)
 {
     const bool longHeading = fontMetrics().horizontalAdvance(heading) > lblCaption->width();
     const int top = lblCaption->y() + (longHeading ? 40 : 24);
-    mmText->setGeometry(kTextLeft, top, kTextWidth, longHeading ? 129 : 145);
+    const int designedHeight = longHeading ? 129 : 145;
+    if (mmText->isHidden()) {
+        mmText->setGeometry(kTextLeft, top, kTextWidth, designedHeight);
+        if (shownHeight > 0)
+            setClientHeight(height() - (shownHeight - kCollapsedTextSpace));
+        return;
+    }
+    const int fitted = std::min(designedHeight, fittedTextHeight());
+    mmText->setGeometry(kTextLeft, top, kTextWidth, fitted);
+    setClientHeight(kClientHeight - (designedHeight - fitted));
+}
+
+// The height that shows the whole text without scrolling, at the view's width.
+int TfrmMessageBox::fittedTextHeight() const
+{
+    const int frame = 2 * mmText->frameWidth();
+    QTextDocument* document = mmText->document();
+    document->setTextWidth(kTextWidth - frame - mmText->verticalScrollBar()->sizeHint().width());
+    return qCeil(document->size().height()) + frame;
 }
 
 void TfrmMessageBox::showButtons(TMessageButtons buttons)

@@ -38,14 +38,13 @@ protected:
 private:
     void showKind(TMessageKind kind);
     void setMessageText(const QString& text);
-    void showOrHideText(bool show);
-    void placeText(const QString& heading);
+    void placeText(const QString& heading, int shownHeight);
+    int fittedTextHeight() const;
     void showButtons(TMessageButtons buttons);
     void mmTextAnchorClicked(const QUrl& link);
 
     QTextBrowser* mmText = nullptr;
     QString m_text;
-    int m_collapsedBy = 0;
 };
 
 // Shows an error in the shared message box (or, before there is one, in a box of

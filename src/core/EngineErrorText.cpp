@@ -3,10 +3,25 @@
 #include "core/Translation.h"
 #include "dal/EngineError.h"
 
+#include <QRegularExpression>
+
 QString EngineErrorText::heading(const dal::EngineError& error)
 {
     return QString::asprintf(tr_("Level %d, State %d, Line %d").toUtf8().constData(), int(error.severity()),
                              int(error.state()), int(error.line()));
+}
+
+std::optional<int> EngineErrorText::lineOfHeading(const QString& text)
+{
+    QStringList pieces = tr_("Level %d, State %d, Line %d").split(QStringLiteral("%d"));
+    for (QString& piece : pieces)
+        piece = QRegularExpression::escape(piece);
+    const QString pattern = pieces.join(QStringLiteral("(-?\\d+)"));
+    const QRegularExpression heading(QStringLiteral("^") + pattern + QStringLiteral("$"));
+    const QRegularExpressionMatch match = heading.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(heading.captureCount()).toInt();
 }
 
 QStringList EngineErrorText::lines(const dal::EngineError& error)

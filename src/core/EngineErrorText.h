@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace dal {
 class EngineError;
 }
@@ -16,4 +18,6 @@ public:
     static QStringList errorLines(const dal::EngineError& error);
     // The heading followed by the error lines: how a failed run reports the error.
     static QStringList lines(const dal::EngineError& error);
+    // The line number a heading names; none for any other text.
+    static std::optional<int> lineOfHeading(const QString& text);
 };

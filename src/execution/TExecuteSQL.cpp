@@ -7,6 +7,7 @@
 #include "dal/DalError.h"
 #include "dal/EngineError.h"
 #include "dal/TMSQuery.h"
+#include "platform/FreeMemory.h"
 
 #include <QCoreApplication>
 
@@ -73,6 +74,12 @@ QStringList TExecuteSQL::Messages() const
     return m_messages;
 }
 
+int TExecuteSQL::droppedResultSets() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_droppedResultSets;
+}
+
 bool TExecuteSQL::isIdle() const
 {
     const std::lock_guard lock(m_mutex);
@@ -101,6 +108,7 @@ void TExecuteSQL::threadLoop()
         QStringList messages = runCycle(sql);
         lock.lock();
         m_messages = std::move(messages);
+        m_droppedResultSets = m_cycleDropped;
         lock.unlock();
         postCompletion();
         lock.lock();
@@ -123,6 +131,7 @@ bool TExecuteSQL::waitForResume(std::unique_lock<std::mutex>& lock)
 QStringList TExecuteSQL::runCycle(const QString& sql)
 {
     QStringList messages;
+    m_cycleDropped = 0;
     try {
         m_query.setSql(sql);
         m_query.execute();
@@ -133,6 +142,8 @@ QStringList TExecuteSQL::runCycle(const QString& sql)
         messages.append(tr_("The script failed with an unknown error."));
     }
     closeQuery();
+    // A sorted result leaves the engine's sort memory freed but still held by the heap.
+    platform::returnFreeMemory();
     return messages;
 }
 
@@ -155,8 +166,10 @@ void TExecuteSQL::storeResultSet(int index)
         if (!slot)
             slot = std::make_unique<TResultSetDataLink>();
         slot->store(m_query);
-    } else if (TraceEnabled()) {
-        WriteTrace(QStringLiteral("TExecuteSQL.ProcessResultSets.ResultSetIndex: ") + QString::number(index));
+    } else {
+        ++m_cycleDropped;
+        if (TraceEnabled())
+            WriteTrace(QStringLiteral("TExecuteSQL.ProcessResultSets.ResultSetIndex: ") + QString::number(index));
     }
 }
 

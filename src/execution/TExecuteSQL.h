@@ -74,6 +74,8 @@ public:
 
     // The message lines of the last cycle; empty after a cycle without failure.
     QStringList Messages() const;
+    // The result sets the last cycle received past the stored ones and let go.
+    int droppedResultSets() const;
     // True while no cycle runs (before the first, between cycles, after the end).
     bool isIdle() const;
 
@@ -100,6 +102,8 @@ private:
     std::condition_variable m_ended;
     QString m_sql;
     QStringList m_messages;
+    int m_droppedResultSets = 0;
+    int m_cycleDropped = 0; // counted by the worker during a cycle
     bool m_resumePending = false;
     bool m_terminateRequested = false;
     bool m_cycleRunning = false;

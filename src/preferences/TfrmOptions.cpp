@@ -2,6 +2,7 @@
 
 #include "controls/DisplayAdaptation.h"
 #include "controls/NamedControl.h"
+#include "controls/PageControlFocus.h"
 #include "controls/TColorComboBox.h"
 #include "controls/THeaderPanel.h"
 #include "controls/THelpRouter.h"
@@ -9,6 +10,7 @@
 #include "controls/TfrmMessageBox.h"
 #include "core/TdmCommon.h"
 #include "core/Translation.h"
+#include "preferences/FontFamilies.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -97,6 +99,7 @@ void TfrmOptions::createControls()
     pnlHeader = named(new THeaderPanel(this), "pnlHeader");
     pgcMain = named(new QTabWidget, "pgcMain");
     pgcMain->tabBar()->hide();
+    PageControlFocus::takeNoFocus(*pgcMain);
     pgcMain->addTab(createEditorPage(), QStringLiteral("Editor options"));
     pgcMain->addTab(createQueryResultsPage(), QStringLiteral("Query results options"));
     pgcMain->addTab(createSessionPage(), QStringLiteral("Session options"));
@@ -112,6 +115,7 @@ QWidget* TfrmOptions::createEditorPage()
     QWidget* editor = page("tsEditor", EditorHelpContext);
     edtFont = named(new QFontComboBox(editor), "edtFont");
     dropFontNameEditor(edtFont);
+    FontFamilies::tidy(*edtFont);
     edtFont->setMinimumWidth(200);
     cbFixedPitchOnly = named(new QCheckBox(QStringLiteral("&List only fixed pitch fonts"), editor), "cbFixedPitchOnly");
     edtFontSize = spinEdit(SettingsKeys::EditorFontSize, "edtFontSize", editor);
@@ -130,17 +134,19 @@ QWidget* TfrmOptions::createEditorPage()
 
     auto* grid = new QGridLayout(editor);
     grid->addWidget(labelFor(QStringLiteral("&Font name"), edtFont, editor), 0, 0);
-    grid->addWidget(edtFont, 0, 1);
-    grid->addWidget(cbFixedPitchOnly, 0, 2);
-    grid->addWidget(labelFor(QStringLiteral("Font &size"), edtFontSize, editor), 1, 0);
-    grid->addWidget(edtFontSize, 1, 1, Qt::AlignLeft);
-    grid->addWidget(labelFor(QStringLiteral("&Tab width"), edtTabSize, editor), 2, 0);
-    grid->addLayout(withUnit(edtTabSize, QStringLiteral("characters"), editor), 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Highlight row"), editor), 3, 0);
-    grid->addLayout(highlightRow, 3, 1);
-    grid->addWidget(labelFor(QStringLiteral("&Color"), edtRowColor, editor), 4, 0);
-    grid->addWidget(edtRowColor, 4, 1, Qt::AlignLeft);
-    grid->setRowStretch(5, 1);
+    // The check box has a row of its own: beside the list, a long family name would
+    // push the list over it.
+    grid->addWidget(edtFont, 0, 1, 1, 2);
+    grid->addWidget(cbFixedPitchOnly, 1, 1, 1, 2, Qt::AlignLeft);
+    grid->addWidget(labelFor(QStringLiteral("Font &size"), edtFontSize, editor), 2, 0);
+    grid->addWidget(edtFontSize, 2, 1, Qt::AlignLeft);
+    grid->addWidget(labelFor(QStringLiteral("&Tab width"), edtTabSize, editor), 3, 0);
+    grid->addLayout(withUnit(edtTabSize, QStringLiteral("characters"), editor), 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Highlight row"), editor), 4, 0);
+    grid->addLayout(highlightRow, 4, 1);
+    grid->addWidget(labelFor(QStringLiteral("&Color"), edtRowColor, editor), 5, 0);
+    grid->addWidget(edtRowColor, 5, 1, Qt::AlignLeft);
+    grid->setRowStretch(6, 1);
     grid->setColumnStretch(2, 1);
 
     setTabOrder(edtFont, cbFixedPitchOnly);
@@ -264,6 +270,7 @@ void TfrmOptions::lbOptionListClick(int index)
 void TfrmOptions::cbFixedPitchOnlyClick(bool checked)
 {
     edtFont->setFontFilters(checked ? QFontComboBox::MonospacedFonts : QFontComboBox::AllFonts);
+    FontFamilies::tidy(*edtFont);
 }
 
 QString TfrmOptions::chosenFontName() const

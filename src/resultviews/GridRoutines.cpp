@@ -1,6 +1,7 @@
 #include "resultviews/GridRoutines.h"
 
 #include "controls/TCollapsiblePanel.h"
+#include "resultviews/FocusedCellDelegate.h"
 #include "resultviews/ResultTextView.h"
 #include "resultviews/VirtualGridModel.h"
 
@@ -20,13 +21,13 @@ void SetupGrid(QTableView* grid)
 {
     if (!qobject_cast<VirtualGridModel*>(grid->model()))
         grid->setModel(new VirtualGridModel(grid));
+    if (!dynamic_cast<FocusedCellDelegate*>(grid->itemDelegate()))
+        grid->setItemDelegate(new FocusedCellDelegate(grid));
 
     QHeaderView* header = grid->horizontalHeader();
     header->setVisible(true);
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     header->setHighlightSections(false);
@@ -49,7 +50,11 @@ void SetupGrid(QTableView* grid)
     grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     grid->setTabKeyNavigation(false);
     grid->setCornerButtonEnabled(false);
+    // Header clicks sort through the grid's binding; turning the view's own sorting off
+    // also hides the sort glyph, so the glyph comes back on afterwards.
     grid->setSortingEnabled(false);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 void SetupTextView(ResultTextView* view)

@@ -39,6 +39,9 @@ void ResultSetBinding::attach(TResultSetDataLink& store)
     if (m_frame.columnModel()->columnCount() == 0)
         m_definitionsLink.setColumns(definitions, true, false);
     m_definitionsLink.bind(definitions);
+    // Each result brings its own names and types: widths fitted to an earlier one
+    // would cut them off or waste room.
+    ColumnWidths::autoFit(*m_frame.columnGrid());
 
     showColumns();
     showRows();

@@ -1,5 +1,6 @@
 #include "resultviews/TfmeQueryDetails.h"
 
+#include "controls/PageControlFocus.h"
 #include "resultviews/ResultTextView.h"
 #include "resultviews/TfmeQueryDetailsData.h"
 #include "resultviews/VirtualGridModel.h"
@@ -18,6 +19,7 @@ TfmeQueryDetails::TfmeQueryDetails(QWidget* parent)
     m_tsData->setObjectName(QStringLiteral("tsData"));
     m_pgcAnalysis->addTab(m_tsData, QStringLiteral("Data"));
     m_pgcAnalysis->tabBar()->hide();
+    PageControlFocus::takeNoFocus(*m_pgcAnalysis);
     m_pgcAnalysis->setDocumentMode(true);
 
     auto* pageLayout = new QVBoxLayout(m_tsData);
@@ -38,6 +40,7 @@ void TfmeQueryDetails::initialise(int windowId)
 }
 
 void TfmeQueryDetails::clear() { m_frameQueryDetailsData->clear(); }
+void TfmeQueryDetails::clearWithColumns() { m_frameQueryDetailsData->clearWithColumns(); }
 
 QTableView* TfmeQueryDetails::rowsGrid() const { return m_frameQueryDetailsData->rowsGrid(); }
 ResultTextView* TfmeQueryDetails::textView() const { return m_frameQueryDetailsData->textView(); }

@@ -20,6 +20,8 @@ public:
 
     void initialise(int windowId);
     void clear();
+    // Clears the grids' columns too, for a page the last run left without a result.
+    void clearWithColumns();
 
     TfmeQueryDetailsData* dataFrame() const { return m_frameQueryDetailsData; }
     QTableView* rowsGrid() const;

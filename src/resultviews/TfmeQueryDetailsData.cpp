@@ -35,6 +35,7 @@ TfmeQueryDetailsData::TfmeQueryDetailsData(QWidget* parent) : QWidget(parent)
     createColumnGrid();
     createRowViews();
     createButtons();
+    setColumnsWidth(startColumnsWidth);
     m_binding = std::make_unique<ResultSetBinding>(*this);
     reset();
     clear();
@@ -164,6 +165,14 @@ void TfmeQueryDetailsData::clear()
     m_btnDisplayAll->hide();
 }
 
+void TfmeQueryDetailsData::clearWithColumns()
+{
+    clear();
+    rowsModel()->clearColumns();
+    columnModel()->clearColumns();
+    columnModel()->clearNodes();
+}
+
 VirtualGridModel* TfmeQueryDetailsData::rowsModel() const
 {
     return qobject_cast<VirtualGridModel*>(m_vstQueryResults->model());
@@ -277,13 +286,14 @@ void TfmeQueryDetailsData::grdColumnDefsDblClick()
         m_vstQueryResults->scrollTo(rows->index(row, column));
 }
 
-int TfmeQueryDetailsData::columnsWidth() const { return m_splitColumns->sizes().value(0); }
+int TfmeQueryDetailsData::columnsWidth() const { return m_splitColumns->keptPaneSize(); }
 
+// The rows panel keeps room for its caption and buttons; in a narrower frame the two
+// panels share the room.
 void TfmeQueryDetailsData::setColumnsWidth(int width)
 {
-    const QList<int> sizes = m_splitColumns->sizes();
-    const int total = sizes.value(0) + sizes.value(1);
-    m_splitColumns->setSizes({width, std::max(total - width, 1)});
+    constexpr int rowsWantedWidth = 300;
+    m_splitColumns->keepPaneSize(0, width, rowsWantedWidth);
     repositionButtons();
 }
 

@@ -5,13 +5,13 @@
 #include <functional>
 #include <memory>
 
-class QSplitter;
 class ResultSetBinding;
 class QTableView;
 class QToolButton;
 class ResultTextView;
 
 class CaptionPanel;
+class TqorSplitterEx;
 class VirtualGridModel;
 
 // The controls of one result set view: on the left the column definitions
@@ -41,6 +41,9 @@ public:
     // Detaches the store, empties the rows grid (its columns stay) and the text
     // view; captions count 0.
     void clear();
+    // Clears, and drops the columns of both grids as well: the frame then shows no trace
+    // of an earlier result.
+    void clearWithColumns();
 
     void setColumnCount(int count);
     void setGridCounts(int rows, int matching);
@@ -101,7 +104,7 @@ private:
     std::function<void()> m_textRequested;
     std::unique_ptr<ResultSetBinding> m_binding;
 
-    QSplitter* m_splitColumns = nullptr;
+    TqorSplitterEx* m_splitColumns = nullptr;
     CaptionPanel* m_pnlColumns = nullptr;
     CaptionPanel* m_pnlRows = nullptr;
     QTableView* m_grdColumnDefs = nullptr;

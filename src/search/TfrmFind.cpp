@@ -42,7 +42,10 @@ TfrmFind::TfrmFind(QWidget* owner) : QDialog(owner)
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     createControls();
     layOutControls();
-    setFixedSize(427, 233);
+    // The designed width, and the height the controls take: no empty band below them.
+    // Polished first, so that the controls measure in their final style and fonts.
+    ensurePolished();
+    setFixedSize(427, layout()->sizeHint().height());
     connect(cbText, &QComboBox::editTextChanged, this, &TfrmFind::cbTextChange);
     connect(btnFind, &QPushButton::clicked, this, &TfrmFind::btnFindClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmFind::reject);

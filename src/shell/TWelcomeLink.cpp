@@ -18,10 +18,15 @@ void TWelcomeLink::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.fillRect(rect(), palette().window());
     QFont linkFont = font();
-    linkFont.setUnderline(isHot());
+    linkFont.setUnderline(m_hovered);
     painter.setFont(linkFont);
-    painter.setPen(isHot() ? QColor(0, 0, 255) : QColor(0, 0, 0));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, m_text);
+    painter.setPen(m_hovered ? QColor(0, 0, 255) : QColor(0, 0, 0));
+    QRect textBounds;
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, m_text, &textBounds);
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        painter.drawRect(textBounds.adjusted(-2, 0, 1, -1).intersected(rect().adjusted(0, 0, -1, -1)));
+    }
 }
 
 void TWelcomeLink::enterEvent(QEnterEvent*)

@@ -3,8 +3,9 @@
 #include <QWidget>
 
 // A link of the welcome screen, drawn by us: black text normally, blue and underlined
-// while the mouse is over it or while it has the keyboard focus. Click, Enter or Space
-// activates it.
+// while the mouse is over it, framed by the focus rectangle while it has the keyboard
+// focus, so that the mouse and the keyboard each show their own link. Click, Enter or
+// Space activates it.
 class TWelcomeLink : public QWidget
 {
     Q_OBJECT
@@ -12,7 +13,7 @@ public:
     TWelcomeLink(const QString& text, QWidget* parent);
 
     QString text() const { return m_text; }
-    bool isHot() const { return m_hovered || hasFocus(); }
+    bool isHovered() const { return m_hovered; }
     QSize sizeHint() const override { return QSize(537, 33); }
 
 Q_SIGNALS:

@@ -2,7 +2,7 @@
 
 #include "controls/DialogImages.h"
 #include "controls/DisplayAdaptation.h"
-#include "desktop/DesktopOpen.h"
+#include "controls/THelpRouter.h"
 #include "platform/ProgramVersion.h"
 
 #include <QFrame>
@@ -162,7 +162,7 @@ bool TfrmSplash::eventFilter(QObject* watched, QEvent* event)
         return false;
     const QVariant address = watched->property(kAddressProperty);
     if (address.isValid()) {
-        OpenDocument(address.toString());
+        THelpRouter::openPage(address.toString());
         return true;
     }
     if (watched == imgSplash || watched == lblVersion || watched == TntLabel1)

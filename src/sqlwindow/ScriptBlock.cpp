@@ -13,9 +13,16 @@ QString ScriptBlock::blockAt(const QStringList& lines, int caretLine)
 {
     if (lines.isEmpty())
         return {};
-    const int first = firstLineOfBlock(lines, std::clamp(caretLine, 0, int(lines.size()) - 1));
+    const int first = blockStart(lines, caretLine);
     const int last = lastLineOfBlock(lines, first);
     return lines.mid(first, last - first + 1).join(QStringLiteral("\r\n"));
+}
+
+int ScriptBlock::blockStart(const QStringList& lines, int caretLine)
+{
+    if (lines.isEmpty())
+        return 0;
+    return firstLineOfBlock(lines, std::clamp(caretLine, 0, int(lines.size()) - 1));
 }
 
 QString ScriptBlock::textToRun(const QStringList& lines, int caretLine, const QString& selectedText)

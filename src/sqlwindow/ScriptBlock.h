@@ -16,6 +16,8 @@ public:
     // kept as they are. A caret on blank lines takes the block above it, or, on blank
     // lines at the top, the first block below. Empty for no lines.
     static QString blockAt(const QStringList& lines, int caretLine);
+    // The line where the block at the caret line starts; 0 for no lines.
+    static int blockStart(const QStringList& lines, int caretLine);
 
     // The selection when there is one, otherwise the block at the caret.
     static QString textToRun(const QStringList& lines, int caretLine, const QString& selectedText);

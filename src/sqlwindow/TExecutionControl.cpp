@@ -65,7 +65,7 @@ TExecutionControl::RunResult TExecutionControl::finish()
     }
     QStringList messages = m_thread->Messages();
     const Outcome outcome = messages.isEmpty() ? Outcome::Succeeded : Outcome::Failed;
-    return {outcome, std::move(messages), m_text, m_startedAt, m_runClock.elapsed()};
+    return {outcome, std::move(messages), m_text, m_startedAt, m_runClock.elapsed(), m_thread->droppedResultSets()};
 }
 
 void TExecutionControl::leaveRunningState()

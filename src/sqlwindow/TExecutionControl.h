@@ -30,7 +30,8 @@ public:
     // Dropped: the window is closing, or no run was in progress.
     enum class Outcome { Dropped, Failed, Succeeded };
     // What a finished run leaves: the error lines of a failed run, none otherwise; the text
-    // that ran, when it started and how long it took.
+    // that ran, when it started and how long it took; and how many result sets past the
+    // stored ones the run let go.
     struct RunResult
     {
         Outcome outcome = Outcome::Dropped;
@@ -38,6 +39,7 @@ public:
         QString text;
         QDateTime startedAt;
         qint64 durationMs = 0;
+        int droppedResultSets = 0;
     };
 
     // The actions and the clock timer belong to the window; the queries too.

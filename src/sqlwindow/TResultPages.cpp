@@ -6,16 +6,13 @@
 #include "resultviews/TfmeQueryDetails.h"
 #include "resultviews/TfmeQueryDetailsData.h"
 
-#include <QEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 TResultPages::TResultPages(QTabWidget& pages, TfmeQueryDetails& firstFrame, PrepareFrame prepareFrame)
-    : m_pages(pages), m_prepareFrame(std::move(prepareFrame)), m_frames{&firstFrame}, m_widthsUntilShown{std::nullopt}
+    : m_pages(pages), m_prepareFrame(std::move(prepareFrame)), m_frames{&firstFrame}
 {
-    if (!firstFrame.isVisible())
-        m_widthsUntilShown[0] = TfmeQueryDetails::startColumnsWidth;
-    firstFrame.installEventFilter(this);
 }
 
 TfmeQueryDetails* TResultPages::frame(int index) const
@@ -33,30 +30,13 @@ int TResultPages::activeIndex() const
 int TResultPages::columnsWidth(int index) const
 {
     const TfmeQueryDetails* shown = frame(index);
-    if (!shown)
-        return 0;
-    return m_widthsUntilShown[std::size_t(index)].value_or(shown->columnsWidth());
+    return shown ? shown->columnsWidth() : 0;
 }
 
 void TResultPages::setColumnsWidth(int index, int width)
 {
-    TfmeQueryDetails* target = frame(index);
-    if (!target)
-        return;
-    target->setColumnsWidth(width);
-    if (!target->isVisible() && m_widthsUntilShown[std::size_t(index)])
-        m_widthsUntilShown[std::size_t(index)] = width;
-}
-
-bool TResultPages::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Show) {
-        for (std::size_t index = 0; index < m_frames.size(); ++index) {
-            if (m_frames[index] == watched)
-                m_widthsUntilShown[index].reset();
-        }
-    }
-    return QObject::eventFilter(watched, event);
+    if (TfmeQueryDetails* target = frame(index))
+        target->setColumnsWidth(width);
 }
 
 void TResultPages::clearFrames()
@@ -78,8 +58,22 @@ int TResultPages::build(const TResultSetDataLinkArray& stores, DisplayLimits lim
         }
     }
     for (int index = resultSetCount; index < count(); ++index)
-        m_frames[std::size_t(index)]->clear();
+        m_frames[std::size_t(index)]->clearWithColumns();
+    markEmptyPages(resultSetCount);
     return resultSetCount;
+}
+
+// Page buttons of pages without a result of the last run look disabled, but stay
+// selectable: the active page never changes with a run.
+void TResultPages::markEmptyPages(int resultSetCount)
+{
+    QTabBar* buttons = m_pages.tabBar();
+    const QColor emptyColor = buttons->palette().color(QPalette::Disabled, QPalette::ButtonText);
+    for (int index = 0; index < count(); ++index) {
+        const bool empty = index >= resultSetCount;
+        buttons->setTabTextColor(index, empty ? emptyColor : QColor());
+        m_pages.setTabToolTip(index, empty ? tr_("The last run left this page empty.") : QString());
+    }
 }
 
 int TResultPages::countStoresWithRows(const TResultSetDataLinkArray& stores)
@@ -113,9 +107,7 @@ TfmeQueryDetails& TResultPages::addPage(int windowId, int columnsWidth)
     m_prepareFrame(*frame);
     frame->initialise(windowId);
     frame->setColumnsWidth(columnsWidth);
-    frame->installEventFilter(this);
     m_pages.addTab(page, QString());
     m_frames.push_back(frame);
-    m_widthsUntilShown.push_back(columnsWidth);
     return *frame;
 }

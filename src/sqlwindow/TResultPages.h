@@ -2,10 +2,7 @@
 
 #include "resultsets/TResultSetDataLink.h"
 
-#include <QObject>
-
 #include <functional>
-#include <optional>
 #include <vector>
 
 class QTabWidget;
@@ -16,7 +13,7 @@ class TfmeQueryDetails;
 // stores. Page 0 is the window's own page with its own frame; further pages are made the
 // first time a run needs them and stay until the window goes. Building never removes a
 // page and never changes which page is active.
-class TResultPages : public QObject
+class TResultPages
 {
 public:
     // Gives a new frame the window's menus and focus hooks.
@@ -29,9 +26,7 @@ public:
     int activeIndex() const;
     TfmeQueryDetails* activeFrame() const { return frame(activeIndex()); }
 
-    // The width of the column-definitions panel of the frame on page `index`. A frame that
-    // has never been shown lays its panels out only when it first is, so until then its
-    // width is the one last given to it.
+    // The width kept for the column-definitions panel of the frame on page `index`.
     int columnsWidth(int index) const;
     void setColumnsWidth(int index, int width);
 
@@ -39,23 +34,20 @@ public:
     void clearFrames();
     // Shows a successful run: one page per store that has rows, walking the slots up to
     // the first empty one, captioned "Result %d" from 1; the frames of the pages past
-    // them are emptied. Returns the number of result pages in use.
+    // them are emptied, columns included, and their buttons look disabled. Returns the
+    // number of result pages in use.
     int build(const TResultSetDataLinkArray& stores, DisplayLimits limits, int windowId,
               int columnsWidth);
 
     // The stores holding a result set of the last run, counted up to the first empty slot.
     static int countStoresWithRows(const TResultSetDataLinkArray& stores);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     TfmeQueryDetails& frameForPage(int index, int windowId, int columnsWidth);
     TfmeQueryDetails& addPage(int windowId, int columnsWidth);
+    void markEmptyPages(int resultSetCount);
 
     QTabWidget& m_pages;
     PrepareFrame m_prepareFrame;
     std::vector<TfmeQueryDetails*> m_frames;
-    // Per page: the width given to a frame not shown yet; none once it has been shown.
-    std::vector<std::optional<int>> m_widthsUntilShown;
 };

@@ -31,7 +31,7 @@ TSQLStatusBar::TSQLStatusBar(QWidget* parent) : QFrame(parent)
     label(StatusPanel::State)->resize(StatePanelWidth, 0);
     QLabel* encoding = label(StatusPanel::Encoding);
     encoding->setFocusPolicy(Qt::TabFocus);
-    encoding->setAccessibleName(tr_("Script encoding"));
+    m_panelNames[std::size_t(StatusPanel::Encoding)] = tr_("Script encoding");
     encoding->setAccessibleDescription(tr_("Press Space to choose the encoding of the script file."));
     encoding->installEventFilter(this);
     m_progress = new QProgressBar(this);
@@ -45,6 +45,7 @@ TSQLStatusBar::TSQLStatusBar(QWidget* parent) : QFrame(parent)
     m_cancel->hide();
     connect(m_cancel, &QToolButton::clicked, this, &TSQLStatusBar::cancelRequested);
     setFileName({});
+    setPanelText(StatusPanel::Encoding, QString());
 }
 
 void TSQLStatusBar::showProgress(qsizetype done, qsizetype total)
@@ -72,9 +73,14 @@ void TSQLStatusBar::placeProgress()
     m_progress->setGeometry(panel.left(), panel.top(), std::max(0, panel.width() - buttonWidth - 2), panel.height());
 }
 
+// A panel with a name of its own reports name and text to screen readers, which
+// would otherwise read the name alone.
 void TSQLStatusBar::setPanelText(StatusPanel panel, const QString& text)
 {
     label(panel)->setText(text);
+    const QString& name = m_panelNames[std::size_t(panel)];
+    if (!name.isEmpty())
+        label(panel)->setAccessibleName(name + QStringLiteral(": ") + text);
 }
 
 QString TSQLStatusBar::panelText(StatusPanel panel) const

@@ -72,6 +72,9 @@ private:
     void placeProgress();
 
     std::array<QLabel*, PanelCount> m_panels{};
+    // Per panel: the name screen readers announce before its text; empty for panels
+    // whose text speaks for itself.
+    std::array<QString, PanelCount> m_panelNames{};
     QString m_fileName;
     int m_fileNameWidth = 0;
     QProgressBar* m_progress = nullptr;

@@ -1,6 +1,7 @@
 #include "sqlwindow/TScriptFileCommands.h"
 
 #include "controls/TfrmMessageBox.h"
+#include "core/RecentFolders.h"
 #include "core/Translation.h"
 #include "desktop/QsciHeaders.h"
 #include "sqlwindow/ScriptEditorCommands.h"
@@ -249,7 +250,9 @@ std::optional<QString> TScriptFileCommands::chooseWithFileDialog(ScriptFileDialo
     dialog.setFileMode(opening ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilter(ScriptFile::dialogFilter());
     dialog.setDefaultSuffix(ScriptFile::defaultSuffix());
+    dialog.setDirectory(RecentFolders::folderFor(FolderKind::Scripts));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    RecentFolders::remember(FolderKind::Scripts, dialog.selectedFiles().constFirst());
     return dialog.selectedFiles().constFirst();
 }

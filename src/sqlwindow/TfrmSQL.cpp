@@ -11,6 +11,7 @@
 #include "dal/DalError.h"
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
+#include "execution/TExecuteSQL.h"
 #include "objectbrowser/TfmeObjectBrowser.h"
 #include "desktop/ClipboardText.h"
 #include "desktop/QsciHeaders.h"
@@ -26,6 +27,7 @@
 #include "sqlwindow/ScriptBlock.h"
 #include "sqlwindow/ScriptEditorCommands.h"
 #include "sqlwindow/ScriptEditorKeyFilter.h"
+#include "sqlwindow/TErrorsPanelLinks.h"
 #include "sqlwindow/TExecutionControl.h"
 #include "sqlwindow/TResultPages.h"
 #include "sqlwindow/TResultsMenus.h"
@@ -87,7 +89,7 @@ TfrmSQL::TfrmSQL(TSQLCompact30HighlighterU& highlighter, QWidget* parent)
     ui.mmSQLEx->setLexer(&highlighter);
     // Attaching a lexer resets the editor's word characters.
     ScriptEditorCommands::useWordSeparators(*ui.mmSQLEx);
-    m_errorsPanelHeight = TFormLayout().ErrorsPanelHeight;
+    keepErrorsPanelHeight(TFormLayout().ErrorsPanelHeight);
     ui.frameObjectBrowser->setObjectListWidth(TFormLayout().ObjectListWidth);
 
     AdaptFonts(this);
@@ -124,8 +126,8 @@ void TfrmSQL::wireControls()
     connect(ui.mmSQLEx, &QsciScintilla::cursorPositionChanged, this, &TfrmSQL::refreshCaretPanel);
     connect(ui.mmSQLEx, &QsciScintilla::textChanged, this, &TfrmSQL::scriptChanged);
     connect(ui.actSaveFile, &QAction::changed, this, &TfrmSQL::scriptChanged);
-    connect(ui.splitErrors, &QSplitter::splitterMoved, this, [this] { m_errorsPanelHeight = ui.pnlErrors->height(); });
     connect(ui.pgcSQL, &QTabWidget::currentChanged, this, &TfrmSQL::pgcSQLChange);
+    m_errorLinks = new TErrorsPanelLinks(*ui.mmErrors, *ui.mmSQLEx);
     connect(ui.frameObjectBrowser, &TfmeObjectBrowser::scriptRequested, this, &TfrmSQL::insertScript);
     connect(ui.actExportResults, &QAction::triggered, this, &TfrmSQL::actExportResultsExecute);
     connect(ui.btnReconnect, &QPushButton::clicked, this, &TfrmSQL::reconnect);
@@ -256,9 +258,7 @@ void TfrmSQL::ApplyEditorOptions()
 void TfrmSQL::ApplyLayout()
 {
     const TFormLayout& layout = TdmCommon::instance()->layout();
-    m_errorsPanelHeight = layout.ErrorsPanelHeight;
-    if (!ui.pnlErrors->isHidden())
-        ui.splitErrors->setSizes({std::max(1, ui.splitErrors->height() - m_errorsPanelHeight), m_errorsPanelHeight});
+    keepErrorsPanelHeight(layout.ErrorsPanelHeight);
     m_resultPages->setColumnsWidth(m_resultPages->activeIndex(), layout.ColumnsPanelWidth);
     ui.frameObjectBrowser->setObjectListWidth(layout.ObjectListWidth);
 }
@@ -266,7 +266,7 @@ void TfrmSQL::ApplyLayout()
 TFormLayout TfrmSQL::GetLayout() const
 {
     TFormLayout layout = TdmCommon::instance()->layout();
-    layout.ErrorsPanelHeight = !ui.pnlErrors->isHidden() ? ui.pnlErrors->height() : m_errorsPanelHeight;
+    layout.ErrorsPanelHeight = ui.splitErrors->keptPaneSize();
     if (m_resultPages->activeFrame())
         layout.ColumnsPanelWidth = m_resultPages->columnsWidth(m_resultPages->activeIndex());
     layout.ObjectListWidth = ui.frameObjectBrowser->objectListWidth();
@@ -286,6 +286,21 @@ QString TfrmSQL::textToRun() const
     return ScriptBlock::textToRun(ScriptBlock::splitLines(ui.mmSQLEx->text()), line, ui.mmSQLEx->selectedText());
 }
 
+// The editor line on which the text to run starts: the selection's first line, or the
+// first line of the block at the caret.
+int TfrmSQL::firstLineToRun() const
+{
+    int lineFrom = 0;
+    int indexFrom = 0;
+    int lineTo = 0;
+    int indexTo = 0;
+    ui.mmSQLEx->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    if (lineFrom >= 0 && ui.mmSQLEx->hasSelectedText())
+        return lineFrom;
+    ui.mmSQLEx->getCursorPosition(&lineFrom, &indexFrom);
+    return ScriptBlock::blockStart(ScriptBlock::splitLines(ui.mmSQLEx->text()), lineFrom);
+}
+
 void TfrmSQL::actExecuteExecute()
 {
     if (ui.frameObjectBrowser->objectList()->hasFocus()) {
@@ -297,6 +312,7 @@ void TfrmSQL::actExecuteExecute()
     const QString text = textToRun();
     if (text.isEmpty())
         return;
+    m_errorLinks->runStarted(firstLineToRun());
     ui.mmErrors->clear();
     m_resultPages->clearFrames();
     for (const std::unique_ptr<TResultSetDataLink>& store : *m_resultSets) {
@@ -322,7 +338,7 @@ void TfrmSQL::ExecutionFinished()
     if (run.outcome == TExecutionControl::Outcome::Failed)
         showErrors(run.messages);
     else
-        showResults();
+        showResults(run.droppedResultSets);
     refreshStatusBar();
     m_execution->leaveRunningState();
     Q_EMIT runFinished(RunHistory::entryOf(run, m_properties.DatabaseFile, *m_resultSets));
@@ -333,26 +349,52 @@ void TfrmSQL::showErrors(const QStringList& messages)
     ui.sbMain->setPanelText(StatusPanel::State, tr_("Error"));
     ui.mmErrors->setPlainText(messages.join(u'\n'));
     ui.pgcSQL->setCurrentWidget(ui.tabSQLEditor);
+    revealErrorsPanel();
+}
+
+void TfrmSQL::revealErrorsPanel()
+{
     if (ui.pnlErrors->isHidden()) {
         ui.pnlErrors->show();
-        ui.splitErrors->setSizes({std::max(1, ui.splitErrors->height() - m_errorsPanelHeight), m_errorsPanelHeight});
+        keepErrorsPanelHeight(ui.splitErrors->keptPaneSize());
     }
+}
+
+// The errors panel keeps its height while the editor keeps room for a dozen lines or so;
+// in a smaller window the two share the room.
+void TfrmSQL::keepErrorsPanelHeight(int height)
+{
+    constexpr int editorWantedHeight = 160;
+    ui.splitErrors->keepPaneSize(1, height, editorWantedHeight);
+}
+
+// A successful run that received more result sets than the pages keep says so in the
+// errors panel, without counting as failed.
+void TfrmSQL::reportDroppedResultSets(int dropped)
+{
+    if (dropped <= 0)
+        return;
+    ui.mmErrors->setPlainText(dropped == 1
+                                  ? trNumbers("1 more result set was not kept: a run keeps the first %d.",
+                                              {TExecuteSQL::StoredResultSets})
+                                  : trNumbers("%d more result sets were not kept: a run keeps the first %d.",
+                                              {dropped, TExecuteSQL::StoredResultSets}));
+    revealErrorsPanel();
 }
 
 void TfrmSQL::hideErrors()
 {
-    if (!ui.pnlErrors->isHidden())
-        m_errorsPanelHeight = ui.pnlErrors->height();
     ui.pnlErrors->hide();
 }
 
-void TfrmSQL::showResults()
+void TfrmSQL::showResults(int droppedResultSets)
 {
     ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
     const TAppOptions& options = TdmCommon::instance()->options();
     m_resultSetCount = m_resultPages->build(*m_resultSets, {options.displayMaxText, options.displayMaxBinary},
                                             m_windowId, TdmCommon::instance()->layout().ColumnsPanelWidth);
     hideErrors();
+    reportDroppedResultSets(droppedResultSets);
     if (m_resultSetCount > 0)
         ui.pgcSQL->setCurrentWidget(ui.tabResults);
 }

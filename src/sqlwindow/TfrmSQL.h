@@ -14,6 +14,7 @@
 class QAction;
 class ResultSetBinding;
 class ResultSetSearch;
+class TErrorsPanelLinks;
 class TExecutionControl;
 class TResultExportJob;
 class TResultPages;
@@ -108,8 +109,11 @@ private:
     void refreshRowsPanel();
     void refreshCaretPanel();
     void showErrors(const QStringList& messages);
+    void revealErrorsPanel();
+    void keepErrorsPanelHeight(int height);
     void hideErrors();
-    void showResults();
+    void reportDroppedResultSets(int dropped);
+    void showResults(int droppedResultSets);
 
     void actExecuteExecute();
     void actCancelExecute();
@@ -125,16 +129,17 @@ private:
     void runCloseSequence();
     void insertScript(const QString& script);
     QString textToRun() const;
+    int firstLineToRun() const;
 
     TfrmSQLUi ui;
     TResultsMenus* m_menus = nullptr;
+    TErrorsPanelLinks* m_errorLinks = nullptr;
     TScriptFileCommands* m_scriptFiles = nullptr;
     std::unique_ptr<TScriptEditorSearch> m_editorSearch;
     std::unique_ptr<ResultSetSearch> m_resultSearch;
     TSQLConnectionProperties m_properties;
     int m_windowId = 0;
     int m_resultSetCount = 0;
-    int m_errorsPanelHeight = 0;
     bool m_closed = false;
     bool m_readOnly = false;
 

@@ -1,5 +1,6 @@
 #include "sqlwindow/TfrmSQLUi.h"
 
+#include "controls/PageControlFocus.h"
 #include "controls/THelpRouter.h"
 #include "controls/TSQLWindowImages.h"
 #include "controls/TqorSplitterEx.h"
@@ -190,6 +191,7 @@ void TfrmSQLUi::createResultsPage()
     pgcResultSets->setObjectName(QStringLiteral("pgcResultSets"));
     pgcResultSets->setDocumentMode(true);
     pgcResultSets->setTabBarAutoHide(true);
+    PageControlFocus::takeNoFocus(*pgcResultSets);
     fillingLayout(tabResults)->addWidget(pgcResultSets);
     QWidget* firstPage = namedWidget("tsResultSet1");
     frameQueryDetails = new TfmeQueryDetails(firstPage);

@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
@@ -26,12 +27,14 @@ private:
         return box.findChild<QPushButton*>(name);
     }
     static QString longHeading() { return QString(120, u'W'); }
+    // A text longer than the designed text view shows.
+    static QString longText() { return QStringList(20, QStringLiteral("line")).join(u'\n'); }
 
 private Q_SLOTS:
     void emptyTextHidesViewAndShrinksUntilNextText()
     {
         TfrmMessageBox box;
-        box.Setup(TMessageKind::Error, "Short", TMessageButtons::OK, "first");
+        box.Setup(TMessageKind::Error, "Short", TMessageButtons::OK, longText());
         QCOMPARE(box.height(), 307);
         QVERIFY(!textView(box)->isHidden());
         QCOMPARE(textView(box)->geometry(), QRect(16, 88, 470, 145));
@@ -41,7 +44,7 @@ private Q_SLOTS:
             QVERIFY(textView(box)->isHidden());
             QCOMPARE(box.height(), 307 - (145 - 24));
 
-            box.Setup(TMessageKind::Error, "Short", TMessageButtons::OK, "again");
+            box.Setup(TMessageKind::Error, "Short", TMessageButtons::OK, longText());
             QVERIFY(!textView(box)->isHidden());
             QCOMPARE(box.height(), 307);
             QCOMPARE(textView(box)->geometry(), QRect(16, 88, 470, 145));
@@ -51,23 +54,49 @@ private Q_SLOTS:
     void sizeComesBackWhenHeadingLengthChangesWhileHidden()
     {
         TfrmMessageBox box;
-        box.Setup(TMessageKind::Error, longHeading(), TMessageButtons::OK, "text");
+        box.Setup(TMessageKind::Error, longHeading(), TMessageButtons::OK, longText());
         box.Setup(TMessageKind::Error, "Short", TMessageButtons::OK, QString());
         QCOMPARE(box.height(), 307 - (129 - 24));
-        box.Setup(TMessageKind::Error, "Short", TMessageButtons::OK, "text");
+        box.Setup(TMessageKind::Error, "Short", TMessageButtons::OK, longText());
         QCOMPARE(box.height(), 307);
     }
 
     void longHeadingMovesTextDownAndShortensIt()
     {
         TfrmMessageBox box;
-        box.Setup(TMessageKind::Warning, "Short", TMessageButtons::OK, "text");
+        box.Setup(TMessageKind::Warning, "Short", TMessageButtons::OK, longText());
         const QRect shortGeometry = textView(box)->geometry();
-        box.Setup(TMessageKind::Warning, longHeading(), TMessageButtons::OK, "text");
+        box.Setup(TMessageKind::Warning, longHeading(), TMessageButtons::OK, longText());
         const QRect longGeometry = textView(box)->geometry();
         QCOMPARE(longGeometry.top(), shortGeometry.top() + 16);
         QCOMPARE(longGeometry.height(), shortGeometry.height() - 16);
         QCOMPARE(longGeometry, QRect(16, 104, 470, 129));
+        QCOMPARE(box.height(), 307);
+    }
+
+    void aShortTextGetsAViewJustItsSize_data()
+    {
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<int>("designedHeight");
+        QTest::newRow("short heading") << QStringLiteral("Short") << 145;
+        QTest::newRow("long heading") << longHeading() << 129;
+    }
+
+    void aShortTextGetsAViewJustItsSize()
+    {
+        QFETCH(QString, heading);
+        QFETCH(int, designedHeight);
+        TfrmMessageBox box;
+        box.Setup(TMessageKind::Error, heading, TMessageButtons::OK, QStringLiteral("One line of text."));
+        box.show();
+        QTextBrowser* view = textView(box);
+        QVERIFY(view->height() < designedHeight / 2);
+        QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(box.height(), 307 - (designedHeight - view->height()));
+        QVERIFY(box.findChild<QWidget*>("pnlBottom")->geometry().top() > view->geometry().bottom());
+
+        box.Setup(TMessageKind::Error, heading, TMessageButtons::OK, longText());
+        QCOMPARE(view->height(), designedHeight);
         QCOMPARE(box.height(), 307);
     }
 

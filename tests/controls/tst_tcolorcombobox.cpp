@@ -4,6 +4,8 @@
 #include "controls/TColorComboBox.h"
 
 #include <QColorDialog>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -31,14 +33,36 @@ private Q_SLOTS:
         QCOMPARE(combo.findText(QStringLiteral("Custom")), -1);
     }
 
-    void unnamedColourIsListedAsCustomBeforeThePicker()
+    void theEditorsDefaultCaretLineColourHasAName()
     {
         TColorComboBox combo;
         combo.setColor(QColor(255, 255, 230));
+        QCOMPARE(combo.currentText(), QStringLiteral("Light Yellow"));
+        QCOMPARE(combo.findText(QStringLiteral("Custom")), -1);
+    }
+
+    void everyColourNameFitsTheList()
+    {
+        TColorComboBox combo;
+        combo.setColor(QColor(0xA0, 0xA0, 0xA4));
+        QCOMPARE(combo.currentText(), QStringLiteral("Medium Gray"));
+        combo.show();
+        QStyleOptionComboBox option;
+        option.initFrom(&combo);
+        const QRect textRoom = combo.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                             QStyle::SC_ComboBoxEditField, &combo);
+        const int needed = combo.iconSize().width() + 4 + combo.fontMetrics().horizontalAdvance(combo.currentText());
+        QVERIFY2(textRoom.width() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(textRoom.width()).arg(needed)));
+    }
+
+    void unnamedColourIsListedAsCustomBeforeThePicker()
+    {
+        TColorComboBox combo;
+        combo.setColor(QColor(250, 240, 201));
         const int count = combo.count();
         QCOMPARE(combo.currentText(), QStringLiteral("Custom"));
         QCOMPARE(combo.currentIndex(), pickerIndex(combo) - 1);
-        QCOMPARE(combo.color(), QColor(255, 255, 230));
+        QCOMPARE(combo.color(), QColor(250, 240, 201));
 
         combo.setColor(QColor(1, 2, 3));
         QCOMPARE(combo.count(), count);
@@ -70,13 +94,13 @@ private Q_SLOTS:
     void cancelledColourDialogKeepsTheColour()
     {
         TColorComboBox combo;
-        combo.setColor(QColor(255, 255, 230));
+        combo.setColor(QColor(250, 240, 201));
         const int selected = combo.currentIndex();
         ModalCloser closer;
         QTest::keyClick(&combo, Qt::Key_Down);
         QVERIFY(closer.sawDialog());
         QCOMPARE(combo.currentIndex(), selected);
-        QCOMPARE(combo.color(), QColor(255, 255, 230));
+        QCOMPARE(combo.color(), QColor(250, 240, 201));
     }
 };
 

@@ -224,13 +224,13 @@ private Q_SLOTS:
         QVERIFY(dialog.isHidden());
 
         TAppOptions expected;
-        expected.EditorOptions = {chosenFont, 14, 8, false, 0xA4A0A0}; // Medium Gray, above "Custom"
+        expected.EditorOptions = {chosenFont, 14, 8, false, 0xFFFFFF}; // White, above the default "Light Yellow"
         expected.displayMaxText = 1000;
         expected.displayMaxBinary = 16;
         compareOptions(m_common->options(), expected);
         const QByteArray bytes = fileBytes(settingsFile());
         for (const char* line : {"EditorFontSize=14\n", "EditorTabSize=8\n", "EditorHighlightRow=FALSE\n",
-                                       "EditorRowColor=10789024\n", "DisplayMaxText=1000\n", "DisplayMaxBinary=16\n"})
+                                       "EditorRowColor=16777215\n", "DisplayMaxText=1000\n", "DisplayMaxBinary=16\n"})
             QVERIFY2(bytes.contains(line), line);
         QVERIFY(bytes.contains(chosenFont.toUtf8()));
     }

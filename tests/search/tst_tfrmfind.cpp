@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -83,8 +84,13 @@ private Q_SLOTS:
     void looksAsDesigned()
     {
         QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Find"));
-        QCOMPARE(m_dialog->size(), QSize(427, 233));
+        QCOMPARE(m_dialog->width(), 427);
         QCOMPARE(m_dialog->minimumSize(), m_dialog->maximumSize());
+        // No empty band below the controls: the last option ends within the margin.
+        m_dialog->layout()->activate();
+        const int margin = m_dialog->layout()->contentsMargins().bottom();
+        QVERIFY2(m_dialog->height() - check("cbFilterMatchingLines")->geometry().bottom() <= margin + 8,
+                 qPrintable(QString::number(m_dialog->height())));
         QCOMPARE(check("cbMatchCase")->text(), QStringLiteral("Match &case"));
         QCOMPARE(check("cbMatchText")->text(), QStringLiteral("Match &whole word"));
         QCOMPARE(check("cbSearchFromTop")->text(), QStringLiteral("&Search from top"));

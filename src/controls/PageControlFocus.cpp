@@ -1,0 +1,13 @@
+#include "controls/PageControlFocus.h"
+
+#include <QTabWidget>
+
+namespace PageControlFocus {
+
+void takeNoFocus(QTabWidget& pages)
+{
+    pages.setFocusProxy(nullptr);
+    pages.setFocusPolicy(Qt::NoFocus);
+}
+
+} // namespace PageControlFocus

@@ -1,0 +1,18 @@
+#include "platform/FreeMemory.h"
+
+#include <cstdlib> // names the C library (__GLIBC__)
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace platform {
+
+void returnFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace platform
