@@ -4,6 +4,8 @@
 #include "dal/FieldDef.h"
 #include "dal/FieldKinds.h"
 
+#include <QSet>
+
 #include <array>
 
 namespace dal {
