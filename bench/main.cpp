@@ -8,10 +8,11 @@
 //   copy-memory  memory the copied table adds, over the raw value bytes
 //   render       rendering the copied table as fixed-width UTF-8 text
 // followed by the result set figures (ResultSetBench.h) and script-insert
-// (ScriptInsertBench.h). Other lines start with "# ". With the argument
-// "script-insert" only that figure is measured.
+// (ScriptInsertBench.h) and expr (ExpressionBench.h). Other lines start with
+// "# ". With the argument "script-insert" or "expr" only that figure is measured.
 
 #include "BenchContext.h"
+#include "ExpressionBench.h"
 #include "ResultSetBench.h"
 #include "ScriptInsertBench.h"
 
@@ -277,15 +278,22 @@ void reportTime(const BenchContext& context, const char* name, const BestTiming&
     context.report(name, timing.cpu / context.baselineCpuSeconds);
 }
 
-int runBenchmarks(int rowCount)
+// The context of a fixture database in folder, not yet built.
+BenchContext fixtureContext(const QTemporaryDir& folder, int rowCount)
 {
-    QTemporaryDir folder;
     if (!folder.isValid())
         throw std::runtime_error("no temporary folder for the fixture database");
     BenchContext context;
     context.databasePath = folder.filePath(QStringLiteral("bench.sdf"));
     context.query = QStringLiteral("SELECT * FROM t");
     context.rowCount = rowCount;
+    return context;
+}
+
+int runBenchmarks(int rowCount)
+{
+    const QTemporaryDir folder;
+    BenchContext context = fixtureContext(folder, rowCount);
 
     const Stopwatch fixtureStopwatch;
     buildFixture(context.databasePath, rowCount);
@@ -315,6 +323,16 @@ int runBenchmarks(int rowCount)
                      .arg(best.renderUtf16.cpu / context.baselineCpuSeconds, 0, 'f', 2));
     runResultSetBenchmarks(context);
     runScriptInsertBenchmark(context);
+    runExpressionBenchmark(context);
+    return 0;
+}
+
+int runExpressionBenchmarkAlone(int rowCount)
+{
+    const QTemporaryDir folder;
+    const BenchContext context = fixtureContext(folder, rowCount);
+    buildFixture(context.databasePath, rowCount);
+    runExpressionBenchmark(context);
     return 0;
 }
 
@@ -340,6 +358,8 @@ int main(int argc, char** argv)
             runScriptInsertBenchmark(BenchContext());
             return 0;
         }
+        if (arguments.contains(QStringLiteral("expr")))
+            return runExpressionBenchmarkAlone(rowCount);
         return runBenchmarks(rowCount);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tessaly-bench: %s\n", error.what());

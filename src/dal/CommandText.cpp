@@ -84,13 +84,7 @@ private:
     // Replaces user bytes [start, end); the replacement is undone in result column names.
     void replace(int start, int end, const QByteArray& text, TextEdit::Rank rank = TextEdit::Rank::Replace)
     {
-        TextEdit change;
-        change.start = start;
-        change.end = end;
-        change.text = text;
-        change.rank = rank;
-        change.sequence = int(m_edits.size());
-        m_edits.push_back(change);
+        m_edits.push_back(TextEdit::make(start, end, text, rank, int(m_edits.size())));
         m_command.m_replacements.emplace_back(QString::fromUtf8(text), QString::fromUtf8(m_text.mid(start, end - start)));
     }
 
@@ -135,11 +129,13 @@ private:
         return "X'" + (hexDigits.size() % 2 ? "0" + hexDigits : hexDigits) + "'";
     }
 
-    // SELECT [DISTINCT] TOP n or TOP (n), the row limit of the dialect.
+    // SELECT [DISTINCT] TOP n or TOP (n), the row limit of the dialect; the
+    // expression translation carries the limit of an APPLY's SELECT itself.
     bool isSelectTop(std::size_t i) const
     {
         const std::size_t top = isWord(i + 1, "distinct") ? i + 2 : i + 1;
-        return isWord(i, "select") && isWord(top, "top") && topCount(top + 1).has_value();
+        const bool applied = i >= 2 && isPunct(i - 1, '(') && isWord(i - 2, "apply");
+        return isWord(i, "select") && isWord(top, "top") && topCount(top + 1).has_value() && !applied;
     }
     std::optional<QByteArray> topCount(std::size_t i) const
     {

@@ -1,6 +1,7 @@
 #include "dal/ExpressionTranslator.h"
 
 #include "dal/ColumnDescription.h"
+#include "dal/DalError.h"
 #include "dal/FieldDef.h"
 #include "dal/FieldKinds.h"
 
@@ -179,13 +180,7 @@ QByteArray ExpressionTranslator::textOf(std::size_t first, std::size_t last) con
 
 void ExpressionTranslator::edit(int start, int end, const QByteArray& text, TextEdit::Rank rank)
 {
-    TextEdit change;
-    change.start = start;
-    change.end = end;
-    change.text = text;
-    change.rank = rank;
-    change.sequence = int(m_edits.size());
-    m_edits.push_back(std::move(change));
+    m_edits.push_back(TextEdit::make(start, end, text, rank, int(m_edits.size())));
 }
 
 void ExpressionTranslator::run()
@@ -286,8 +281,80 @@ void ExpressionTranslator::skipUnparsed()
 {
     if (isWord(m_i, "offset"))
         rewriteOffset();
+    else if ((isWord(m_i, "cross") || isWord(m_i, "outer")) && isWord(m_i + 1, "apply"))
+        applyJoin();
     else
         ++m_i;
+}
+
+// CROSS|OUTER APPLY (SELECT [TOP n] list FROM table [[AS] a] [WHERE c] [ORDER BY o]) [AS] x
+// → [LEFT] JOIN (SELECT list, a.rowid AS key FROM table [AS] a) AS x
+//     ON x.key IN (SELECT a.rowid FROM table AS a [WHERE c] [ORDER BY o] [LIMIT n])
+// The correlated conditions stay in the IN subquery, which SQLite runs for
+// each outer row and which picks the joined rows by rowid.
+void ExpressionTranslator::applyJoin()
+{
+    const std::size_t applyFirst = m_i;
+    const QString what = isWord(m_i, "outer") ? QStringLiteral("OUTER APPLY") : QStringLiteral("CROSS APPLY");
+    const auto unsupported = [&what]() {
+        return DalError(QStringLiteral("%1 can join only a derived table over one table: "
+                                       "(SELECT [TOP n] ... FROM table [WHERE ...] [ORDER BY ...]) AS name.")
+                            .arg(what));
+    };
+    const std::size_t open = m_i + 2;
+    if (!isPunct(open, '(') || !isWord(open + 1, "select"))
+        throw unsupported();
+    std::size_t j = open + 2;
+    QByteArray limit;
+    if (isWord(j, "top")) {
+        const bool bracketed = isPunct(j + 1, '(');
+        limit = textOf(bracketed ? j + 2 : j + 1, bracketed ? j + 3 : j + 2);
+        j += bracketed ? 4 : 2;
+    }
+    const std::size_t listFirst = j;
+    std::size_t from = 0;
+    std::size_t tail = 0;
+    std::size_t close = 0;
+    for (int depth = 0; j < m_tokens.size() && close == 0; ++j) {
+        if (isPunct(j, '(')) {
+            ++depth;
+        } else if (isPunct(j, ')')) {
+            close = depth-- == 0 ? j : 0;
+        } else if (depth == 0 && (isWord(j, "group") || isWord(j, "having") || isWord(j, "union") || isWord(j, "join")
+                                  || isWord(j, "distinct") || isWord(j, "except") || isWord(j, "intersect")
+                                  || (from > 0 && tail == 0 && isPunct(j, ',')))) {
+            throw unsupported();
+        } else if (depth == 0 && isWord(j, "from") && from == 0) {
+            from = j;
+        } else if (depth == 0 && from > 0 && tail == 0 && (isWord(j, "where") || isWord(j, "order"))) {
+            tail = j;
+        }
+    }
+    if (from == 0 || close == 0 || !isName(from + 1))
+        throw unsupported();
+    tail = tail == 0 ? close : tail;
+    std::size_t tableLast = from + 2;
+    while (isPunct(tableLast, '.') && isName(tableLast + 1))
+        tableLast += 2;
+    const QByteArray table = textOf(from + 1, tableLast);
+    std::size_t aliasToken = isWord(tableLast, "as") ? tableLast + 1 : tableLast;
+    const QByteArray alias = aliasToken < tail && isName(aliasToken) ? textOf(aliasToken, aliasToken + 1)
+                                                                     : textOf(tableLast - 1, tableLast);
+    if (aliasToken < tail && aliasToken + 1 != tail)
+        throw unsupported();
+    const std::size_t nameToken = isWord(close + 1, "as") ? close + 2 : close + 1;
+    if (!isName(nameToken))
+        throw unsupported();
+    const QByteArray name = textOf(nameToken, nameToken + 1);
+    const QByteArray key = "\"tessaly_apply_key\"";
+    edit(startOf(applyFirst), endOf(listFirst - 1), what.startsWith(QLatin1String("OUTER")) ? "LEFT JOIN (SELECT" : "JOIN (SELECT",
+         TextEdit::Rank::Replace);
+    edit(startOf(from), startOf(from), ", " + alias + ".rowid AS " + key + " ", TextEdit::Rank::Open);
+    edit(startOf(tail), startOf(tail),
+         ") AS " + name + " ON " + name + "." + key + " IN (SELECT " + alias + ".rowid FROM " + table + " AS " + alias + " ",
+         TextEdit::Rank::Open);
+    edit(startOf(close), endOf(nameToken), limit.isEmpty() ? ")" : " LIMIT " + limit + ")", TextEdit::Rank::Replace);
+    m_i = listFirst;
 }
 
 ExpressionTranslator::Operator ExpressionTranslator::operatorAt(std::size_t i) const
@@ -468,7 +535,9 @@ void ExpressionTranslator::compareTexts(const Expr& left, const Expr& right)
     const bool texts = (left.kind == Kind::Character || left.kind == Kind::Unknown)
         && (right.kind == Kind::Character || right.kind == Kind::Unknown)
         && (left.kind == Kind::Character || right.kind == Kind::Character);
-    if (!texts)
+    const bool assignment = isWord(0, "update") && left.column && left.first > 0
+        && (isWord(left.first - 1, "set") || isPunct(left.first - 1, ','));
+    if (!texts || assignment)
         return;
     const bool columns = left.column || right.column;
     const bool wideLiteral = (left.literal && !isPlainAscii(textOf(left.first, left.last)))
@@ -641,6 +710,18 @@ ExpressionTranslator::Expr ExpressionTranslator::parseCase()
     return result;
 }
 
+// A type name: its words and the bracket of its arguments.
+void ExpressionTranslator::skipTypeName()
+{
+    while (m_i < m_tokens.size() && m_tokens[m_i].kind == TokenKind::Word)
+        ++m_i;
+    if (isPunct(m_i, '(')) {
+        while (m_i < m_tokens.size() && !isPunct(m_i, ')'))
+            ++m_i;
+        ++m_i;
+    }
+}
+
 // CAST(x AS type) → convert('type', x[, NULL, 'source type']).
 ExpressionTranslator::Expr ExpressionTranslator::parseCast()
 {
@@ -652,13 +733,7 @@ ExpressionTranslator::Expr ExpressionTranslator::parseCast()
         return Expr::of(castToken, m_i);
     const std::size_t asToken = m_i++;
     const std::size_t typeFirst = m_i;
-    while (m_i < m_tokens.size() && !isPunct(m_i, ')') && !isPunct(m_i, '('))
-        ++m_i;
-    if (isPunct(m_i, '(')) {
-        while (m_i < m_tokens.size() && !isPunct(m_i, ')'))
-            ++m_i;
-        ++m_i;
-    }
+    skipTypeName();
     const std::size_t typeLast = m_i;
     if (typeLast == typeFirst || !isPunct(m_i, ')'))
         return Expr::of(castToken, m_i);
@@ -679,13 +754,7 @@ ExpressionTranslator::Expr ExpressionTranslator::parseConvert()
     const std::size_t first = m_i;
     m_i += 2;
     const std::size_t typeFirst = m_i;
-    while (m_i < m_tokens.size() && m_tokens[m_i].kind == TokenKind::Word)
-        ++m_i;
-    if (isPunct(m_i, '(')) {
-        while (m_i < m_tokens.size() && !isPunct(m_i, ')'))
-            ++m_i;
-        ++m_i;
-    }
+    skipTypeName();
     const std::size_t typeLast = m_i;
     if (!isPunct(m_i, ',') || typeLast == typeFirst)
         return Expr::of(first, m_i);

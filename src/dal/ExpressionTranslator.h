@@ -28,7 +28,9 @@ namespace dal {
 //   of Unicode (COLLATE tessaly_nocase); columns compare by their own collation;
 // - AVG of an integer gives an integer, of money money;
 // - OFFSET m ROWS [FETCH FIRST|NEXT n ROWS ONLY] becomes LIMIT n OFFSET m;
-// - CROSS APPLY and OUTER APPLY of a derived table become a join (see applyJoin).
+// - CROSS APPLY and OUTER APPLY of a derived table over one table (the form
+//   data access libraries write: a correlated SELECT [TOP n] ... ORDER BY)
+//   become a join (see applyJoin); another form fails with DalError naming APPLY.
 // Types come from literals, the declared types of the columns of the tables the
 // statement names, CAST/CONVERT targets and the result types of the functions.
 // The first SELECT list's result types and the names of its rewritten items
@@ -102,6 +104,8 @@ private:
     void scanToEnd();
     void scanSubquery();
     void skipUnparsed();
+    void applyJoin();
+    void skipTypeName();
 
     Operator operatorAt(std::size_t i) const;
     Expr parse(int minPrecedence);

@@ -225,12 +225,12 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
             runProcedure(parsed, statement.line);
             return;
         }
+        m_command.emplace(text, statement.line, db());
     } catch (const EngineError&) {
         throw;
     } catch (const DalError& error) {
         throw EngineErrors::make(SQLITE_ERROR, error.message(), statement.line);
     }
-    m_command.emplace(text, statement.line, db());
     m_position = 0;
 }
 

@@ -21,6 +21,17 @@ struct TextEdit
     int sequence = 0; // order of making, set by the collector
     int identity = -1; // CommandText: index of the identity whose default this edit writes
 
+    static TextEdit make(int start, int end, const QByteArray& text, Rank rank, int sequence)
+    {
+        TextEdit change;
+        change.start = start;
+        change.end = end;
+        change.text = text;
+        change.rank = rank;
+        change.sequence = sequence;
+        return change;
+    }
+
     bool operator<(const TextEdit& other) const
     {
         if (start != other.start)

@@ -4,6 +4,7 @@
 #include "dal/DateTimeText.h"
 #include "dal/DeclaredType.h"
 #include "dal/FieldKinds.h"
+#include "dal/FunctionValues.h"
 #include "dal/SqlDateTime.h"
 #include "dal/TsqlDateFunctions.h"
 #include "dal/ValueText.h"
@@ -23,11 +24,6 @@ constexpr double moneyLimit = 922337203685477.5807;
 constexpr double smallMoneyLimit = 214748.3647;
 constexpr int defaultLength = 30; // of a character or binary type written without a length
 
-QString textOf(sqlite3_value* value)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
-}
-
 QByteArray bytesOf(sqlite3_value* value)
 {
     return QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
@@ -36,18 +32,12 @@ QByteArray bytesOf(sqlite3_value* value)
 [[noreturn]] void conversionFailed(sqlite3_value* value, const QString& typeName)
 {
     throw DalError(QStringLiteral("Conversion failed when converting the nvarchar value '%1' to data type %2.")
-                       .arg(textOf(value), typeName));
+                       .arg(FunctionValues::text(value), typeName));
 }
 
 [[noreturn]] void overflow(const QString& typeName)
 {
     throw DalError(QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(typeName));
-}
-
-void resultText(sqlite3_context* context, const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_result_text64(context, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 void resultDate(sqlite3_context* context, std::int64_t msecs)
@@ -91,7 +81,7 @@ double numberOf(const Source& source, const QString& typeName)
         return daysOf(source.dateMsecs());
     if (source.type() == SQLITE_TEXT) {
         bool ok = false;
-        const double number = textOf(source.value).trimmed().toDouble(&ok);
+        const double number = FunctionValues::text(source.value).trimmed().toDouble(&ok);
         if (!ok)
             conversionFailed(source.value, typeName);
         return number;
@@ -156,7 +146,7 @@ QString textOfSource(const Source& source, const FieldDef& target, int style)
         if (!styled.isEmpty())
             return styled;
     }
-    return textOf(source.value);
+    return FunctionValues::text(source.value);
 }
 
 void toText(sqlite3_context* context, const Source& source, const FieldDef& field, int style)
@@ -165,7 +155,7 @@ void toText(sqlite3_context* context, const Source& source, const FieldDef& fiel
     const int limit = field.isMemoField() ? 0 : field.sizedByValues ? defaultLength : field.size;
     if (limit > 0 && text.size() > limit)
         text.truncate(limit);
-    resultText(context, text);
+    FunctionValues::setText(context, text);
 }
 
 void integerRange(const FieldDef& field, qint64& low, qint64& high)
@@ -188,7 +178,7 @@ void toInteger(sqlite3_context* context, const Source& source, const FieldDef& f
         value = sqlite3_value_int64(source.value);
     } else if (source.type() == SQLITE_TEXT && !source.isDate()) {
         bool ok = false;
-        value = textOf(source.value).trimmed().toLongLong(&ok);
+        value = FunctionValues::text(source.value).trimmed().toLongLong(&ok);
         if (!ok)
             conversionFailed(source.value, typeName);
     } else {
@@ -206,7 +196,7 @@ void toDateTime(sqlite3_context* context, const Source& source, int style)
 {
     std::int64_t msecs = 0;
     if (source.type() == SQLITE_TEXT) {
-        const auto parsed = DateTimeText::parse(textOf(source.value), style);
+        const auto parsed = DateTimeText::parse(FunctionValues::text(source.value), style);
         if (!parsed)
             throw DalError(QStringLiteral("Conversion failed when converting date and/or time from character string."));
         msecs = *parsed;
@@ -228,11 +218,11 @@ void toDateTime(sqlite3_context* context, const Source& source, int style)
 
 void toGuid(sqlite3_context* context, const Source& source)
 {
-    const QByteArray raw = source.type() == SQLITE_BLOB ? bytesOf(source.value) : textOf(source.value).trimmed().toUtf8();
+    const QByteArray raw = source.type() == SQLITE_BLOB ? bytesOf(source.value) : FunctionValues::text(source.value).trimmed().toUtf8();
     const QString guid = ValueText::guidText(raw);
     if (guid.isEmpty())
         throw DalError(QStringLiteral("Conversion failed when converting from a character string to uniqueidentifier."));
-    resultText(context, guid.mid(1, 36));
+    FunctionValues::setText(context, guid.mid(1, 36));
 }
 
 // The bytes of an integer, most significant first, as wide as its type.
@@ -261,7 +251,7 @@ void toBinary(sqlite3_context* context, const Source& source, const FieldDef& fi
     switch (source.type()) {
     case SQLITE_BLOB: bytes = bytesOf(source.value); break;
     case SQLITE_TEXT: {
-        const QString text = textOf(source.value);
+        const QString text = FunctionValues::text(source.value);
         bytes = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
         break;
     }
@@ -292,7 +282,7 @@ void toBinary(sqlite3_context* context, const Source& source, const FieldDef& fi
 void toBoolean(sqlite3_context* context, const Source& source, const QString& typeName)
 {
     if (source.type() == SQLITE_TEXT) {
-        const QString text = textOf(source.value).trimmed();
+        const QString text = FunctionValues::text(source.value).trimmed();
         if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return sqlite3_result_int(context, 1);
         if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
@@ -352,9 +342,9 @@ void TsqlConvert::convert(sqlite3_context* context, int argc, sqlite3_value** ar
         Source source{argv[1], {}};
         if (argc > 3) {
             ColumnDescription description;
-            source.typed = FieldKinds::fromDeclaredType(textOf(argv[3]), source.field, description);
+            source.typed = FieldKinds::fromDeclaredType(FunctionValues::text(argv[3]), source.field, description);
         }
-        convertTo(context, textOf(argv[0]), source, style);
+        convertTo(context, FunctionValues::text(argv[0]), source, style);
     } catch (const DalError& error) {
         sqlite3_result_error(context, error.what(), -1);
     }

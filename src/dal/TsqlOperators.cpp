@@ -1,5 +1,6 @@
 #include "dal/TsqlOperators.h"
 
+#include "dal/FunctionValues.h"
 #include "dal/SqlDateTime.h"
 
 #include <QString>
@@ -11,22 +12,6 @@
 namespace dal {
 
 namespace {
-
-QString textOf(sqlite3_value* value)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
-}
-
-void resultText(sqlite3_context* context, const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_result_text64(context, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-}
-
-void fail(sqlite3_context* context, const QString& message)
-{
-    sqlite3_result_error(context, message.toUtf8().constData(), -1);
-}
 
 bool isNumber(int type)
 {
@@ -55,7 +40,7 @@ void addDays(sqlite3_context* context, sqlite3_value* date, sqlite3_value* days)
     const double last = double(SqlDateTime::fromParts({9999, 12, 31, 23, 59, 59, 997}));
     const double first = double(SqlDateTime::fromParts({1753, 1, 1}));
     if (!(added >= first && added <= last))
-        return fail(context, QStringLiteral("Arithmetic overflow error converting expression to data type datetime."));
+        return FunctionValues::fail(context, QStringLiteral("Arithmetic overflow error converting expression to data type datetime."));
     char buffer[24];
     sqlite3_result_text(context, buffer, SqlDateTime::format(std::int64_t(std::llround(added)), buffer), SQLITE_TRANSIENT);
 }
@@ -63,7 +48,7 @@ void addDays(sqlite3_context* context, sqlite3_value* date, sqlite3_value* days)
 // text + number: the text read as a number of the other side's type.
 void addText(sqlite3_context* context, sqlite3_value* text, sqlite3_value* number)
 {
-    const QString digits = textOf(text).trimmed();
+    const QString digits = FunctionValues::text(text).trimmed();
     bool ok = false;
     if (sqlite3_value_type(number) == SQLITE_INTEGER) {
         const qint64 value = digits.toLongLong(&ok);
@@ -71,14 +56,14 @@ void addText(sqlite3_context* context, sqlite3_value* text, sqlite3_value* numbe
         if (ok && !__builtin_add_overflow(value, sqlite3_value_int64(number), &sum))
             return sqlite3_result_int64(context, sum);
         if (ok)
-            return fail(context, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
-        return fail(context, QStringLiteral("Conversion failed when converting the nvarchar value '%1' to data type int.")
-                                 .arg(textOf(text)));
+            return FunctionValues::fail(context, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
+        return FunctionValues::fail(context, QStringLiteral("Conversion failed when converting the nvarchar value '%1' to data type int.")
+                                 .arg(FunctionValues::text(text)));
     }
     const double value = digits.toDouble(&ok);
     if (!ok)
-        return fail(context, QStringLiteral("Conversion failed when converting the nvarchar value '%1' to data type float.")
-                                 .arg(textOf(text)));
+        return FunctionValues::fail(context, QStringLiteral("Conversion failed when converting the nvarchar value '%1' to data type float.")
+                                 .arg(FunctionValues::text(text)));
     sqlite3_result_double(context, value + sqlite3_value_double(number));
 }
 
@@ -109,7 +94,7 @@ void add(sqlite3_context* context, int, sqlite3_value** argv)
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
         qint64 sum = 0;
         if (__builtin_add_overflow(sqlite3_value_int64(a), sqlite3_value_int64(b), &sum))
-            return fail(context, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
+            return FunctionValues::fail(context, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
         return sqlite3_result_int64(context, sum);
     }
     if (isNumber(ta) && isNumber(tb))
@@ -118,7 +103,7 @@ void add(sqlite3_context* context, int, sqlite3_value** argv)
         return type == SQLITE_BLOB ? QStringLiteral("varbinary") : type == SQLITE_TEXT ? QStringLiteral("nvarchar")
                                                                                        : QStringLiteral("float");
     };
-    fail(context, QStringLiteral("The data types %1 and %2 are incompatible in the add operator.")
+    FunctionValues::fail(context, QStringLiteral("The data types %1 and %2 are incompatible in the add operator.")
                       .arg(typeName(ta), typeName(tb)));
 }
 
@@ -128,10 +113,10 @@ void divisor(sqlite3_context* context, int, sqlite3_value** argv)
     bool zero = isNumber(type) && sqlite3_value_double(argv[0]) == 0;
     if (type == SQLITE_TEXT) {
         bool ok = false;
-        zero = textOf(argv[0]).trimmed().toDouble(&ok) == 0 && ok;
+        zero = FunctionValues::text(argv[0]).trimmed().toDouble(&ok) == 0 && ok;
     }
     if (zero)
-        return fail(context, QStringLiteral("Divide by zero error encountered."));
+        return FunctionValues::fail(context, QStringLiteral("Divide by zero error encountered."));
     sqlite3_result_value(context, argv[0]);
 }
 
@@ -139,14 +124,14 @@ void upper(sqlite3_context* context, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(context);
-    resultText(context, textOf(argv[0]).toUpper());
+    FunctionValues::setText(context, FunctionValues::text(argv[0]).toUpper());
 }
 
 void lower(sqlite3_context* context, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(context);
-    resultText(context, textOf(argv[0]).toLower());
+    FunctionValues::setText(context, FunctionValues::text(argv[0]).toLower());
 }
 
 // Whether [set] at pattern[p] holds c; end is set past its "]". False with end
@@ -225,10 +210,10 @@ void like(sqlite3_context* context, int argc, sqlite3_value** argv)
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
             return sqlite3_result_null(context);
     }
-    const QString escape = argc > 2 ? textOf(argv[2]) : QString();
+    const QString escape = argc > 2 ? FunctionValues::text(argv[2]) : QString();
     if (argc > 2 && escape.size() != 1)
-        return fail(context, QStringLiteral("The escape character of LIKE must be one character."));
-    const bool matches = likeMatches(textOf(argv[0]).toCaseFolded(), textOf(argv[1]).toCaseFolded(),
+        return FunctionValues::fail(context, QStringLiteral("The escape character of LIKE must be one character."));
+    const bool matches = likeMatches(FunctionValues::text(argv[0]).toCaseFolded(), FunctionValues::text(argv[1]).toCaseFolded(),
                                      escape.isEmpty() ? QChar() : escape.toCaseFolded().at(0));
     sqlite3_result_int(context, matches ? 1 : 0);
 }
@@ -239,7 +224,7 @@ void nchar(sqlite3_context* context, int, sqlite3_value** argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || code < 0 || code > 0x10FFFF)
         return sqlite3_result_null(context);
     const char32_t point = char32_t(code);
-    resultText(context, QString::fromUcs4(&point, 1));
+    FunctionValues::setText(context, QString::fromUcs4(&point, 1));
 }
 
 int compareIgnoringCase(void*, int aSize, const void* a, int bSize, const void* b)

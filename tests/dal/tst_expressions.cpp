@@ -141,6 +141,47 @@ private Q_SLOTS:
         QCOMPARE(select(QStringLiteral("SELECT n FROM Numbers ORDER BY n DESC OFFSET 8 ROWS")), QStringList({"2", "1"}));
     }
 
+    void applyJoinsACorrelatedDerivedTable_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("OUTER APPLY TOP 1 ORDER BY")
+            << "SELECT c.Name, [Latest].[Placed] FROM Customers AS c OUTER APPLY (SELECT TOP (1) [o].[Placed] AS [Placed]"
+               " FROM [Orders] AS [o] WHERE [o].[Customer] = c.Id ORDER BY [o].[Placed] DESC) AS [Latest] ORDER BY c.Id"
+            << QStringList({"Ann|2008-03-01", "Bob|NULL"});
+        QTest::newRow("CROSS APPLY drops rows without a match")
+            << "SELECT c.Name, x.Total FROM Customers c CROSS APPLY (SELECT Amount + 1 AS Total FROM Orders"
+               " WHERE Orders.Customer = c.Id) x ORDER BY x.Total"
+            << QStringList({"Ann|11", "Ann|21"});
+        QTest::newRow("TOP n") << "SELECT c.Name, x.Amount FROM Customers c CROSS APPLY (SELECT TOP 1 Amount FROM Orders o"
+                                  " WHERE o.Customer = c.Id ORDER BY o.Amount) AS x"
+                               << QStringList({"Ann|10"});
+    }
+
+    void applyJoinsACorrelatedDerivedTable()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, rows);
+        run(QStringLiteral("CREATE TABLE Customers (Id int PRIMARY KEY, Name nvarchar(10));"
+                           "CREATE TABLE Orders (Customer int, Placed datetime, Amount int);"
+                           "INSERT INTO Customers (Id, Name) VALUES (1, 'Ann'), (2, 'Bob');"
+                           "INSERT INTO Orders (Customer, Placed, Amount) VALUES (1, '2008-01-01', 20), (1, '2008-03-01', 10)"));
+        const QStringList found = select(sql);
+        run(QStringLiteral("DROP TABLE Orders; DROP TABLE Customers"));
+        QCOMPARE(found.size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            QVERIFY2(found.at(i).startsWith(rows.at(i)), qPrintable(found.at(i)));
+    }
+
+    void applyOfAnotherFormNamesApply()
+    {
+        const auto [message, line] =
+            failure(QStringLiteral("SELECT 1;\r\nSELECT * FROM People p\r\nCROSS APPLY (SELECT COUNT(*) AS n FROM People q,"
+                                   " People r WHERE q.Id = p.Id) AS x"));
+        QVERIFY2(message.startsWith(QLatin1String("CROSS APPLY can join only a derived table")), qPrintable(message));
+        QCOMPARE(line, 2);
+    }
+
     void errors_data()
     {
         QTest::addColumn<QString>("sql");
@@ -180,6 +221,8 @@ private Q_SLOTS:
         QCOMPARE(select(QStringLiteral("SELECT Name FROM People WHERE Name = N'ärger'")), QStringList{"Ärger"});
         QCOMPARE(select(QStringLiteral("SELECT Name FROM People WHERE Id < 3 ORDER BY Name")),
                  QStringList({"jones", "Smith"}));
+        run(QStringLiteral("UPDATE People SET Title = N'Frau' WHERE Name = N'ÄRGER'"));
+        QCOMPARE(select(QStringLiteral("SELECT Title FROM People WHERE Id = 3")), QStringList{"Frau"});
         run(QStringLiteral("CREATE TABLE Tags (Tag nvarchar(20) NOT NULL); CREATE UNIQUE INDEX UX_Tags ON Tags (Tag);"
                            "INSERT INTO Tags (Tag) VALUES ('Red')"));
         const auto [message, line] = failure(QStringLiteral("INSERT INTO Tags (Tag) VALUES ('RED')"));
