@@ -737,15 +737,28 @@ ExpressionTranslator::Expr ExpressionTranslator::parseCast()
     const std::size_t typeLast = m_i;
     if (typeLast == typeFirst || !isPunct(m_i, ')'))
         return Expr::of(castToken, m_i);
-    ++m_i;
+    const std::size_t closeToken = m_i++;
     const QByteArray type = textOf(typeFirst, typeLast);
-    replaceToken(castToken, "convert");
-    edit(startOf(openToken), endOf(openToken), "(" + sqlLiteral(type) + ", ", TextEdit::Rank::Replace);
-    const QByteArray source = value.declared.isEmpty() ? QByteArray() : ", NULL, " + sqlLiteral(value.declared.toUtf8());
-    edit(startOf(asToken), endOf(typeLast - 1), source, TextEdit::Rank::Replace);
     Expr result = Expr::of(castToken, m_i, kindOfDeclared(QString::fromUtf8(type)));
     result.declared = QString::fromUtf8(type);
+    if (result.kind == Kind::Money && isNumberKind(value.kind)) {
+        castNumberToMoney(castToken, asToken, closeToken, type);
+        return result;
+    }
+    edit(startOf(castToken), endOf(openToken), "convert(" + sqlLiteral(type) + ", ", TextEdit::Rank::Replace);
+    const QByteArray source = value.declared.isEmpty() ? QByteArray() : ", NULL, " + sqlLiteral(value.declared.toUtf8());
+    edit(startOf(asToken), endOf(typeLast - 1), source, TextEdit::Rank::Replace);
     return result;
+}
+
+// A number to money or smallmoney, as it is common in queries over many rows:
+// tessaly_money(x, small) without the general conversion's type lookups.
+void ExpressionTranslator::castNumberToMoney(std::size_t castToken, std::size_t asToken, std::size_t closeToken,
+                                             const QByteArray& type)
+{
+    const bool small = type.trimmed().toLower() == "smallmoney";
+    edit(startOf(castToken), endOf(castToken + 1), "tessaly_money(", TextEdit::Rank::Replace);
+    edit(startOf(asToken), endOf(closeToken), small ? ", 1)" : ", 0)", TextEdit::Rank::Replace);
 }
 
 // CONVERT(type, x[, style]): CommandText quotes the type; the source type follows the style.

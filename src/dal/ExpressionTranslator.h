@@ -114,6 +114,7 @@ private:
     Expr parseBracket();
     Expr parseCase();
     Expr parseCast();
+    void castNumberToMoney(std::size_t castToken, std::size_t asToken, std::size_t closeToken, const QByteArray& type);
     Expr parseConvert();
     Expr parseCall();
     Expr parseColumn();

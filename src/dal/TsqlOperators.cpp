@@ -120,6 +120,18 @@ void divisor(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_value(context, argv[0]);
 }
 
+void money(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    const bool small = sqlite3_value_int(argv[1]) != 0;
+    const double rounded = std::round(sqlite3_value_double(argv[0]) * 10000.0) / 10000.0;
+    if (!(std::fabs(rounded) <= (small ? 214748.3647 : 922337203685477.5807)))
+        return FunctionValues::fail(context, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
+                                                 .arg(small ? QStringLiteral("smallmoney") : QStringLiteral("money")));
+    sqlite3_result_double(context, rounded);
+}
+
 void upper(sqlite3_context* context, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
@@ -247,7 +259,7 @@ void TsqlOperators::install(sqlite3* db)
     static constexpr Entry entries[] = {
         {"tessaly_add", 2, &add},     {"tessaly_divisor", 1, &divisor}, {"tessaly_upper", 1, &upper},
         {"tessaly_lower", 1, &lower}, {"tessaly_like", 2, &like},       {"tessaly_like", 3, &like},
-        {"nchar", 1, &nchar},
+        {"nchar", 1, &nchar},         {"tessaly_money", 2, &money},
     };
     for (const Entry& entry : entries) {
         sqlite3_create_function_v2(db, entry.name, entry.arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,

@@ -12,6 +12,9 @@ namespace dal {
 //   value '...' to data type int|float."); numbers add, integers failing on
 //   overflow.
 // - tessaly_divisor(b): b, failing with "Divide by zero error encountered." for 0.
+// - tessaly_money(x, small): a number as money (small 0) or smallmoney (1):
+//   rounded to four places, failing with the arithmetic overflow error beyond
+//   the type's range.
 // - tessaly_upper(x), tessaly_lower(x): case mapping over all of Unicode.
 // - tessaly_like(value, pattern[, escape]): LIKE of the dialect ignoring case
 //   over all of Unicode: % any run, _ one character, [abc], [a-z], [^x].

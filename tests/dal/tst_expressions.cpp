@@ -29,8 +29,10 @@ private:
             TMSQuery query(m_connection);
             query.setSql(sql);
             query.execute();
-            while (query.nextResultSet()) {
-            }
+            do {
+                while (!query.eof())
+                    query.next();
+            } while (query.nextResultSet());
         } catch (const EngineError& error) {
             return {error.message(), error.line()};
         }
@@ -82,6 +84,7 @@ private Q_SLOTS:
         QTest::newRow("date through style 101") << "(SELECT CAST(CONVERT(nvarchar(10), Born, 101) AS datetime) FROM People WHERE Id = 1)"
                                                 << "2001-02-03";
         QTest::newRow("CAST 1 AS money") << "CAST(1 AS money)" << "1.0000";
+        QTest::newRow("float column to money") << "CAST(Ratio AS money) FROM People WHERE Id = 2" << "0.1250";
         QTest::newRow("money rounds to four places") << "CAST(2.123456 AS money)" << "2.1235";
         QTest::newRow("numeric scale") << "CAST(2.125 AS numeric(10,2))" << "2.13";
         QTest::newRow("CAST float to int truncates") << "CAST(-2.7 AS int)" << "-2";
@@ -197,6 +200,9 @@ private Q_SLOTS:
                                            << "Arithmetic overflow error converting expression to data type datetime." << 1;
         QTest::newRow("money overflow") << "SELECT CAST(1e20 AS money)"
                                         << "Arithmetic overflow error converting expression to data type money." << 1;
+        QTest::newRow("smallmoney overflow of a column")
+            << "UPDATE People SET Ratio = 1e10 WHERE Id = 3;\r\nSELECT CAST(Ratio AS smallmoney) FROM People"
+            << "Arithmetic overflow error converting expression to data type smallmoney." << 2;
         QTest::newRow("text to int") << "SELECT 'abc' + 1"
                                      << "Conversion failed when converting the nvarchar value 'abc' to data type int." << 1;
         QTest::newRow("text to date") << "SELECT CAST('tomorrow' AS datetime)"
