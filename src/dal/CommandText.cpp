@@ -72,6 +72,8 @@ public:
                 quoteConvertType(i + 2);
             else if (isWord(i, "create"))
                 i = rewriteCreate(i);
+            else if (m_db && isWord(i, "alter") && isWord(i + 1, "table"))
+                collateAddedColumn(i + 2);
             else if (isUnicodeLiteral(i))
                 replace(m_tokens[i].start, m_tokens[i + 1].end, textOf(i + 1));
             else if (isHexLiteral(i))
@@ -290,6 +292,17 @@ private:
         return j;
     }
 
+    // ALTER TABLE name ADD [COLUMN] definition: a text column as in CREATE TABLE.
+    void collateAddedColumn(std::size_t name)
+    {
+        std::size_t i = name + 1;
+        while (isPunct(i, '.'))
+            i += 2;
+        if (!isWord(i, "add"))
+            return;
+        collateTextColumn(isWord(i + 1, "column") ? i + 2 : i + 1);
+    }
+
     // A text column without a collation of its own gets NOCASE after its type.
     void collateTextColumn(std::size_t nameToken)
     {
@@ -433,7 +446,7 @@ bool isWordByte(char c)
 bool isTriggerWord(const char* word, int length)
 {
     static constexpr std::array words = {"dateadd", "datediff", "datepart", "datename", "convert", "top", "create",
-                                         "cast", "upper", "lower", "like", "avg", "offset", "apply"};
+                                         "cast", "upper", "lower", "like", "avg", "offset", "apply", "alter"};
     const char first = char(word[0] | 0x20);
     if (first != 'd' && first != 'c' && first != 't' && first != 'u' && first != 'l' && first != 'a' && first != 'o')
         return false;

@@ -46,7 +46,7 @@ struct IdentityDefinition
 //   identities().
 // For the user's own statements (a connection is given) also:
 // - the expressions get the dialect's meaning (ExpressionTranslator);
-// - a text column of CREATE TABLE without a collation gets COLLATE NOCASE:
+// - a text column of CREATE TABLE or ALTER TABLE ... ADD without a collation gets COLLATE NOCASE:
 //   it compares, orders and is unique without regard to case, and since NOCASE
 //   is SQLite's own, every other tool orders its indexes the same way.
 class CommandText

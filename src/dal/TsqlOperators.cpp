@@ -132,6 +132,14 @@ void money(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_double(context, rounded);
 }
 
+void square(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    const double value = sqlite3_value_double(argv[0]);
+    sqlite3_result_double(context, value * value);
+}
+
 void upper(sqlite3_context* context, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
@@ -260,6 +268,7 @@ void TsqlOperators::install(sqlite3* db)
         {"tessaly_add", 2, &add},     {"tessaly_divisor", 1, &divisor}, {"tessaly_upper", 1, &upper},
         {"tessaly_lower", 1, &lower}, {"tessaly_like", 2, &like},       {"tessaly_like", 3, &like},
         {"nchar", 1, &nchar},         {"tessaly_money", 2, &money},
+        {"square", 1, &square},
     };
     for (const Entry& entry : entries) {
         sqlite3_create_function_v2(db, entry.name, entry.arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,

@@ -18,7 +18,8 @@ namespace dal {
 // - tessaly_upper(x), tessaly_lower(x): case mapping over all of Unicode.
 // - tessaly_like(value, pattern[, escape]): LIKE of the dialect ignoring case
 //   over all of Unicode: % any run, _ one character, [abc], [a-z], [^x].
-// - nchar(n): the character of a code point (NULL outside 0 to 0x10FFFF).
+// - nchar(n): the character of a code point (NULL outside 0 to 0x10FFFF);
+//   square(x): x * x as a float.
 // - the collation tessaly_nocase: Unicode text ignoring case, for comparisons
 //   the translation writes into queries (never into the stored schema).
 class TsqlOperators

@@ -105,6 +105,7 @@ private Q_SLOTS:
         QTest::newRow("LOWER of Unicode") << "LOWER(N'ÆØÅ')" << "æøå";
         QTest::newRow("NCHAR") << "NCHAR(65)" << "A";
         QTest::newRow("NCHAR beyond ASCII") << "NCHAR(252)" << "ü";
+        QTest::newRow("SQUARE") << "SQUARE(1.5)" << "2.25";
         QTest::newRow("literals compare ignoring case") << "CASE WHEN 'abc' = 'ABC' THEN 1 ELSE 0 END" << "1";
         QTest::newRow("Unicode literals compare ignoring case") << "CASE WHEN N'ä' = N'Ä' THEN 1 ELSE 0 END" << "1";
         QTest::newRow("LIKE with a set") << "CASE WHEN 'b1' LIKE '[a-c]_' THEN 1 ELSE 0 END" << "1";
@@ -233,6 +234,8 @@ private Q_SLOTS:
                            "INSERT INTO Tags (Tag) VALUES ('Red')"));
         const auto [message, line] = failure(QStringLiteral("INSERT INTO Tags (Tag) VALUES ('RED')"));
         QVERIFY2(message.contains(QLatin1String("UNIQUE")), qPrintable(message));
+        run(QStringLiteral("ALTER TABLE Tags ADD Shade nvarchar(10); UPDATE Tags SET Shade = 'Dark'"));
+        QCOMPARE(select(QStringLiteral("SELECT Tag FROM Tags WHERE Shade = 'DARK'")), QStringList{"Red"});
     }
 
     // The file stays an ordinary SQLite database: another tool reads and writes it
