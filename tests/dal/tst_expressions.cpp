@@ -236,6 +236,8 @@ private Q_SLOTS:
         QVERIFY2(message.contains(QLatin1String("UNIQUE")), qPrintable(message));
         run(QStringLiteral("ALTER TABLE Tags ADD Shade nvarchar(10); UPDATE Tags SET Shade = 'Dark'"));
         QCOMPARE(select(QStringLiteral("SELECT Tag FROM Tags WHERE Shade = 'DARK'")), QStringList{"Red"});
+        run(QStringLiteral("ALTER TABLE Tags ALTER COLUMN Shade nvarchar(20)"));
+        QCOMPARE(select(QStringLiteral("SELECT Tag FROM Tags WHERE Shade = 'dark'")), QStringList{"Red"});
     }
 
     // The file stays an ordinary SQLite database: another tool reads and writes it
