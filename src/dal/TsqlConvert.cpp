@@ -155,6 +155,8 @@ void toText(sqlite3_context* context, const Source& source, const FieldDef& fiel
     const int limit = field.isMemoField() ? 0 : field.sizedByValues ? defaultLength : field.size;
     if (limit > 0 && text.size() > limit)
         text.truncate(limit);
+    if (field.fixedLength && text.size() < limit)
+        text = text.leftJustified(limit, QLatin1Char(' '));
     FunctionValues::setText(context, text);
 }
 

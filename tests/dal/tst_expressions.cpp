@@ -92,6 +92,7 @@ private Q_SLOTS:
         QTest::newRow("CAST text to bit") << "CAST('true' AS bit)" << "True";
         QTest::newRow("CAST float to text") << "CAST(1234567.0E0 AS nvarchar)" << "1.23457e+006";
         QTest::newRow("CAST int to text") << "CAST(42 AS nvarchar(1))" << "4";
+        QTest::newRow("CAST to nchar pads") << "'[' + CAST('ab' AS nchar(4)) + ']'" << "[ab  ]";
         QTest::newRow("CAST date to text") << "(SELECT CAST(Born AS nvarchar(30)) FROM People WHERE Id = 1)" << "Feb  3 2001  2:15PM";
         QTest::newRow("CONVERT money to text") << "(SELECT CONVERT(nvarchar, Pay) FROM People WHERE Id = 1)" << "1234.50";
         QTest::newRow("CONVERT money style 1") << "(SELECT CONVERT(nvarchar, Pay, 1) FROM People WHERE Id = 1)" << "1,234.50";
