@@ -68,6 +68,10 @@ private Q_SLOTS:
         QTest::newRow("NULL + text") << "NULL + 'a'" << "NULL";
         QTest::newRow("columns concatenate") << "(SELECT Name + Title FROM People WHERE Id = 1)" << "SmithDr";
         QTest::newRow("NULL column propagates") << "(SELECT Name + Title FROM People WHERE Id = 2)" << "NULL";
+        QTest::newRow("untyped texts concatenate per value") << "x + y FROM (SELECT 'a' AS x, 'b' AS y)" << "ab";
+        QTest::newRow("untyped numbers add per value") << "x + y FROM (SELECT 1 AS x, '2' AS y)" << "3";
+        QTest::newRow("untyped date + days per value")
+            << "d + 1 FROM (SELECT CAST('2008-01-10' AS datetime) AS d)" << "2008-01-11";
         QTest::newRow("date + days") << "(SELECT Born + 1 FROM People WHERE Id = 1)" << "2001-02-04 14:15:16.250";
         QTest::newRow("date - days") << "(SELECT Born - 1 FROM People WHERE Id = 1)" << "2001-02-02 14:15:16.250";
         QTest::newRow("CAST text to datetime") << "CAST('2012-12-12 12:12:12' AS datetime)" << "2012-12-12 12:12:12";
