@@ -429,7 +429,7 @@ const std::array<unsigned char, 256>& byteClasses()
             const bool digit = c >= '0' && c <= '9';
             table[std::size_t(c)] = (letter ? WordStart | WordPart : 0) | (digit || c == '$' ? WordPart : 0)
                 | (c == '@' || c == '0' || c == '\'' ? Notable : 0)
-                | (c == '+' || c == '/' || c == '%' || c == '=' || c == '<' || c == '>' ? Operator : 0);
+                | (c == '+' || c == '-' || c == '/' || c == '%' || c == '=' || c == '<' || c == '>' ? Operator : 0);
         }
         return table;
     }();

@@ -72,6 +72,7 @@ private Q_SLOTS:
         QTest::newRow("untyped numbers add per value") << "x + y FROM (SELECT 1 AS x, '2' AS y)" << "3";
         QTest::newRow("untyped date + days per value")
             << "d + 1 FROM (SELECT CAST('2008-01-10' AS datetime) AS d)" << "2008-01-11";
+        QTest::newRow("latest date - days") << "MAX(Born) - 1 FROM People" << "2001-02-02 14:15:16.250";
         QTest::newRow("date + days") << "(SELECT Born + 1 FROM People WHERE Id = 1)" << "2001-02-04 14:15:16.250";
         QTest::newRow("date - days") << "(SELECT Born - 1 FROM People WHERE Id = 1)" << "2001-02-02 14:15:16.250";
         QTest::newRow("CAST text to datetime") << "CAST('2012-12-12 12:12:12' AS datetime)" << "2012-12-12 12:12:12";
