@@ -8,10 +8,11 @@
 //   copy-memory  memory the copied table adds, over the raw value bytes
 //   render       rendering the copied table as fixed-width UTF-8 text
 // followed by the result set figures (ResultSetBench.h) and script-insert
-// (ScriptInsertBench.h). Other lines start with "# ". Figure names given as
-// arguments measure only those; "--help" prints the usage.
+// (ScriptInsertBench.h) and expr (ExpressionBench.h). Other lines start with "# ".
+// Figure names given as arguments measure only those; "--help" prints the usage.
 
 #include "BenchContext.h"
+#include "ExpressionBench.h"
 #include "ResultSetBench.h"
 #include "ScriptInsertBench.h"
 
@@ -285,7 +286,7 @@ const QStringList ownFigures = {QStringLiteral("copy"), QStringLiteral("copy-mem
 
 QStringList allFigureNames()
 {
-    return ownFigures + resultSetFigureNames() + QStringList{QStringLiteral("script-insert")};
+    return ownFigures + resultSetFigureNames() + QStringList{QStringLiteral("script-insert"), QStringLiteral("expr")};
 }
 
 void printUsage()
@@ -333,7 +334,6 @@ Arguments parseArguments(const QStringList& arguments)
 
 int runBenchmarks(int rowCount, const QStringList& figures)
 {
-    QTemporaryDir folder;
     if (!folder.isValid())
         throw std::runtime_error("no temporary folder for the fixture database");
     BenchContext context;
@@ -377,6 +377,8 @@ int runBenchmarks(int rowCount, const QStringList& figures)
     runResultSetBenchmarks(context);
     if (context.wants("script-insert"))
         runScriptInsertBenchmark(context);
+    if (context.wants("expr"))
+        runExpressionBenchmark(context);
     return 0;
 }
 

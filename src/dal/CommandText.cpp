@@ -1,6 +1,9 @@
 #include "dal/CommandText.h"
 
+#include "dal/ExpressionTranslator.h"
 #include "dal/SqlTokenizer.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -13,14 +16,32 @@ namespace dal {
 using Token = SqlTokenizer::Token;
 using Kind = SqlTokenizer::Kind;
 
-// Finds the places to rewrite in the user's text and asks CommandText to
-// replace them, in text order.
+namespace {
+
+// The declared type of a column of the main database; null when there is no such column.
+QString declaredColumnType(sqlite3* db, const QString& table, const QString& column)
+{
+    const char* declared = nullptr;
+    const QByteArray tableName = table.toUtf8();
+    const QByteArray columnName = column.toUtf8();
+    if (sqlite3_table_column_metadata(db, "main", tableName.constData(), columnName.constData(), &declared, nullptr,
+                                      nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        return {};
+    return declared ? QString::fromUtf8(declared) : QString(QLatin1String(""));
+}
+
+} // namespace
+
+// Finds the places to rewrite in the user's text and collects the edits, which
+// CommandText applies in text order.
 class CommandRewriter
 {
 public:
-    explicit CommandRewriter(CommandText& command)
+    CommandRewriter(CommandText& command, sqlite3* db)
         : m_command(command)
         , m_text(command.m_user)
+        , m_db(db)
     {
         for (const Token& token : SqlTokenizer::tokenize(m_text)) {
             if (token.kind != Kind::Blank && token.kind != Kind::Comment)
@@ -30,28 +51,45 @@ public:
 
     void run()
     {
+        if (m_db) {
+            ExpressionTranslator translator(m_text, m_tokens, [this](const QString& table, const QString& column) {
+                return declaredColumnType(m_db, table, column);
+            });
+            translator.run();
+            m_edits = translator.takeEdits();
+            m_command.m_resultTypes = translator.resultTypes();
+            m_command.m_givenNames = translator.givenNames();
+        }
         addMissingKeyword();
         for (std::size_t i = 0; i < m_tokens.size(); ++i) {
-            insertPendingLimits(m_tokens[i].start);
             if (isSelectTop(i))
                 i = rewriteTop(i + 1);
             else if (m_tokens[i].kind == Kind::Variable && isWord(i, "@@identity"))
-                m_command.replace(m_tokens[i].start, m_tokens[i].end, "tessaly_identity()");
+                replace(m_tokens[i].start, m_tokens[i].end, "tessaly_identity()");
             else if (isDatePartFunction(i))
                 quoteDatePart(i + 2);
             else if (isWord(i, "convert") && isPunct(i + 1, '('))
                 quoteConvertType(i + 2);
             else if (isWord(i, "create"))
                 i = rewriteCreate(i);
+            else if (m_db && isWord(i, "alter") && isWord(i + 1, "table"))
+                collateAddedColumn(i + 2);
             else if (isUnicodeLiteral(i))
-                m_command.replace(m_tokens[i].start, m_tokens[i + 1].end, textOf(i + 1));
+                replace(m_tokens[i].start, m_tokens[i + 1].end, textOf(i + 1));
             else if (isHexLiteral(i))
-                m_command.replace(m_tokens[i].start, m_tokens[i].end, blobLiteral(textOf(i).mid(2)));
+                replace(m_tokens[i].start, m_tokens[i].end, blobLiteral(textOf(i).mid(2)));
         }
-        insertPendingLimits(int(m_text.size()));
+        m_command.apply(m_edits);
     }
 
 private:
+    // Replaces user bytes [start, end); the replacement is undone in result column names.
+    void replace(int start, int end, const QByteArray& text, TextEdit::Rank rank = TextEdit::Rank::Replace)
+    {
+        m_edits.push_back(TextEdit::make(start, end, text, rank, int(m_edits.size())));
+        m_command.m_replacements.emplace_back(QString::fromUtf8(text), QString::fromUtf8(m_text.mid(start, end - start)));
+    }
+
     QByteArray textOf(std::size_t i) const
     {
         return m_text.mid(m_tokens[i].start, m_tokens[i].end - m_tokens[i].start);
@@ -93,11 +131,13 @@ private:
         return "X'" + (hexDigits.size() % 2 ? "0" + hexDigits : hexDigits) + "'";
     }
 
-    // SELECT [DISTINCT] TOP n or TOP (n), the row limit of the dialect.
+    // SELECT [DISTINCT] TOP n or TOP (n), the row limit of the dialect; the
+    // expression translation carries the limit of an APPLY's SELECT itself.
     bool isSelectTop(std::size_t i) const
     {
         const std::size_t top = isWord(i + 1, "distinct") ? i + 2 : i + 1;
-        return isWord(i, "select") && isWord(top, "top") && topCount(top + 1).has_value();
+        const bool applied = i >= 2 && isPunct(i - 1, '(') && isWord(i - 2, "apply");
+        return isWord(i, "select") && isWord(top, "top") && topCount(top + 1).has_value() && !applied;
     }
     std::optional<QByteArray> topCount(std::size_t i) const
     {
@@ -129,18 +169,9 @@ private:
         }
         if (end < m_tokens.size() && !isPunct(end, ';') && !isPunct(end, ')'))
             return afterSelect;
-        m_command.replace(m_tokens[top].start, m_tokens[countEnd].end, " ");
-        m_pendingLimits.push_back({m_tokens[end - 1].end, " LIMIT " + count});
-        std::sort(m_pendingLimits.begin(), m_pendingLimits.end(),
-                  [](const PendingLimit& a, const PendingLimit& b) { return a.offset < b.offset; });
+        replace(m_tokens[top].start, m_tokens[countEnd].end, " ");
+        replace(m_tokens[end - 1].end, m_tokens[end - 1].end, " LIMIT " + count, TextEdit::Rank::Close);
         return countEnd;
-    }
-    void insertPendingLimits(int upTo)
-    {
-        while (!m_pendingLimits.empty() && m_pendingLimits.front().offset <= upTo) {
-            m_command.replace(m_pendingLimits.front().offset, m_pendingLimits.front().offset, m_pendingLimits.front().text);
-            m_pendingLimits.erase(m_pendingLimits.begin());
-        }
     }
 
     bool isDatePartFunction(std::size_t i) const
@@ -159,7 +190,7 @@ private:
             return;
         const QByteArray word = textOf(i).toLower();
         if (std::find_if(parts.begin(), parts.end(), [&](const char* p) { return word == p; }) != parts.end())
-            m_command.replace(m_tokens[i].start, m_tokens[i].end, "'" + textOf(i) + "'");
+            replace(m_tokens[i].start, m_tokens[i].end, "'" + textOf(i) + "'");
     }
 
     // CONVERT(type-words [(args)], ...): the type becomes one string literal.
@@ -182,23 +213,23 @@ private:
             return;
         const int start = m_tokens[i].start;
         const int end = m_tokens[j - 1].end;
-        m_command.replace(start, end, "'" + m_text.mid(start, end - start) + "'");
+        replace(start, end, "'" + m_text.mid(start, end - start) + "'");
     }
 
     // INSERT t ... and DELETE t ... of the dialect, at the start of the statement.
     void addMissingKeyword()
     {
         if (isWord(0, "insert") && isName(1) && !isWord(1, "into") && !isWord(1, "or"))
-            m_command.replace(m_tokens[0].start, m_tokens[0].end, textOf(0) + " INTO");
+            replace(m_tokens[0].start, m_tokens[0].end, textOf(0) + " INTO");
         else if (isWord(0, "delete") && isName(1) && !isWord(1, "from"))
-            m_command.replace(m_tokens[0].start, m_tokens[0].end, textOf(0) + " FROM");
+            replace(m_tokens[0].start, m_tokens[0].end, textOf(0) + " FROM");
     }
 
     std::size_t rewriteCreate(std::size_t i)
     {
         const std::size_t kind = isWord(i + 1, "unique") ? i + 2 : i + 1;
         if ((isWord(kind, "nonclustered") || isWord(kind, "clustered")) && isWord(kind + 1, "index")) {
-            m_command.replace(m_tokens[kind].start, m_tokens[kind].end, "");
+            replace(m_tokens[kind].start, m_tokens[kind].end, "");
             return kind;
         }
         return rewriteCreateTable(i);
@@ -234,6 +265,8 @@ private:
         int depth = 1;
         std::size_t definitionStart = j;
         while (j < m_tokens.size() && depth > 0) {
+            if (m_db && depth == 1 && j == definitionStart)
+                collateTextColumn(j);
             if (isPunct(j, '(')) {
                 ++depth;
             } else if (isPunct(j, ')')) {
@@ -243,20 +276,64 @@ private:
             } else if (depth == 1 && isWord(j, "identity") && j > definitionStart && isName(definitionStart)) {
                 j = rewriteIdentity(definitionStart, j);
             } else if (depth == 1 && (isWord(j, "rowguidcol") || isWord(j, "clustered") || isWord(j, "nonclustered"))) {
-                m_command.replace(m_tokens[j].start, m_tokens[j].end, "");
+                replace(m_tokens[j].start, m_tokens[j].end, "");
             } else if (isDefaultFunction(j)) {
                 j = rewriteDefaultFunction(j);
             } else if (isUnicodeLiteral(j)) {
-                m_command.replace(m_tokens[j].start, m_tokens[j + 1].end, textOf(j + 1));
+                replace(m_tokens[j].start, m_tokens[j + 1].end, textOf(j + 1));
                 ++j;
             } else if (isHexLiteral(j)) {
-                m_command.replace(m_tokens[j].start, m_tokens[j].end, blobLiteral(textOf(j).mid(2)));
+                replace(m_tokens[j].start, m_tokens[j].end, blobLiteral(textOf(j).mid(2)));
             } else if (isPunct(j, ';')) {
                 break;
             }
             ++j;
         }
         return j;
+    }
+
+    // ALTER TABLE name ADD [COLUMN] definition: a text column as in CREATE TABLE.
+    void collateAddedColumn(std::size_t name)
+    {
+        std::size_t i = name + 1;
+        while (isPunct(i, '.'))
+            i += 2;
+        if (!isWord(i, "add"))
+            return;
+        collateTextColumn(isWord(i + 1, "column") ? i + 2 : i + 1);
+    }
+
+    // A text column without a collation of its own gets NOCASE after its type.
+    void collateTextColumn(std::size_t nameToken)
+    {
+        static constexpr std::array textWords = {"nvarchar", "nchar", "ntext", "varchar", "char", "text",
+                                                 "national", "character", "varying"};
+        const auto isTextWord = [&](std::size_t i) {
+            return std::any_of(textWords.begin(), textWords.end(), [&](const char* word) { return isWord(i, word); });
+        };
+        if (!isName(nameToken) || !isTextWord(nameToken + 1))
+            return;
+        std::size_t typeEnd = nameToken + 1;
+        while (isTextWord(typeEnd))
+            ++typeEnd;
+        if (isPunct(typeEnd, '(')) {
+            while (typeEnd < m_tokens.size() && !isPunct(typeEnd, ')'))
+                ++typeEnd;
+            ++typeEnd;
+        }
+        int depth = 0;
+        for (std::size_t i = typeEnd; i < m_tokens.size(); ++i) {
+            if (isWord(i, "collate"))
+                return;
+            if (isPunct(i, '('))
+                ++depth;
+            else if (isPunct(i, ')') && depth-- == 0)
+                break;
+            else if (depth == 0 && isPunct(i, ','))
+                break;
+        }
+        const int end = m_tokens[typeEnd - 1].end;
+        replace(end, end, " COLLATE NOCASE", TextEdit::Rank::Close);
     }
 
     // GETDATE() or NEWID() in a table definition.
@@ -276,7 +353,7 @@ private:
             " || substr('89AB', 1 + abs(random() % 4), 1) || substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6)))";
         const QByteArray expression = isWord(i, "getdate") ? now : guid;
         const bool bare = i > 0 && isWord(i - 1, "default");
-        m_command.replace(m_tokens[i].start, m_tokens[i + 2].end, bare ? "(" + expression + ")" : expression);
+        replace(m_tokens[i].start, m_tokens[i + 2].end, bare ? "(" + expression + ")" : expression);
         return i + 2;
     }
 
@@ -299,8 +376,8 @@ private:
         }
         const QByteArray replacement = "DEFAULT(tessaly_next_identity(" + sqlLiteral(identity.table) + ", "
             + sqlLiteral(identity.column) + "))";
-        identity.offset = m_command.m_sql.size() + (m_tokens[identityToken].start - m_command.m_copiedUpTo);
-        m_command.replace(m_tokens[identityToken].start, m_tokens[last].end, replacement);
+        replace(m_tokens[identityToken].start, m_tokens[last].end, replacement);
+        m_edits.back().identity = int(m_command.m_identities.size());
         m_command.m_identities.push_back(identity);
         return last;
     }
@@ -332,20 +409,16 @@ private:
 
     CommandText& m_command;
     const QByteArray& m_text;
+    sqlite3* m_db;
     std::vector<Token> m_tokens;
-    struct PendingLimit
-    {
-        int offset;
-        QByteArray text;
-    };
-    std::vector<PendingLimit> m_pendingLimits; // LIMIT clauses not yet reached, by offset
+    std::vector<TextEdit> m_edits;
     QString m_table;
 };
 
 namespace {
 
 // Classes of bytes for the quick look over a statement.
-enum ByteClass : unsigned char { Other = 0, WordStart = 1, WordPart = 2, Notable = 4 };
+enum ByteClass : unsigned char { Other = 0, WordStart = 1, WordPart = 2, Notable = 4, Operator = 8 };
 
 const std::array<unsigned char, 256>& byteClasses()
 {
@@ -355,7 +428,8 @@ const std::array<unsigned char, 256>& byteClasses()
             const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
             const bool digit = c >= '0' && c <= '9';
             table[std::size_t(c)] = (letter ? WordStart | WordPart : 0) | (digit || c == '$' ? WordPart : 0)
-                | (c == '@' || c == '0' || c == '\'' ? Notable : 0);
+                | (c == '@' || c == '0' || c == '\'' ? Notable : 0)
+                | (c == '+' || c == '-' || c == '/' || c == '%' || c == '=' || c == '<' || c == '>' ? Operator : 0);
         }
         return table;
     }();
@@ -371,9 +445,10 @@ bool isWordByte(char c)
 // that lets most statements skip the rewriter).
 bool isTriggerWord(const char* word, int length)
 {
-    static constexpr std::array words = {"dateadd", "datediff", "datepart", "datename", "convert", "top", "create"};
+    static constexpr std::array words = {"dateadd", "datediff", "datepart", "datename", "convert", "top", "create",
+                                         "cast", "upper", "lower", "like", "avg", "offset", "apply", "alter"};
     const char first = char(word[0] | 0x20);
-    if (first != 'd' && first != 'c' && first != 't')
+    if (first != 'd' && first != 'c' && first != 't' && first != 'u' && first != 'l' && first != 'a' && first != 'o')
         return false;
     return std::any_of(words.begin(), words.end(), [&](const char* candidate) {
         return int(qstrlen(candidate)) == length && qstrnicmp(word, length, candidate, length) == 0;
@@ -385,9 +460,9 @@ bool wordIs(const QByteArray& text, int start, int end, const char* word)
     return qstrnicmp(text.constData() + start, end - start, word, -1) == 0;
 }
 
-// False only when no rewrite can apply: no @@, no N'...' or 0x literal, no word
-// a rewrite starts at (outside string literals), and no INSERT without INTO or
-// DELETE without FROM.
+// False only when no rewrite can apply: no @@, no N'...' or 0x literal, no
+// operator or word a rewrite starts at (outside string literals), and no
+// INSERT without INTO or DELETE without FROM.
 bool mayNeedRewrite(const QByteArray& text)
 {
     const int size = int(text.size());
@@ -401,6 +476,8 @@ bool mayNeedRewrite(const QByteArray& text)
         const unsigned char kind = classes[static_cast<unsigned char>(c)];
         if (kind == Other || (kind & WordPart && !(kind & WordStart) && !(kind & Notable)))
             continue;
+        if (kind & Operator)
+            return true;
         if (c == '@' || (c == '0' && i + 1 < size && (bytes[i + 1] == 'x' || bytes[i + 1] == 'X')))
             return true;
         if (c == '\'') {
@@ -430,12 +507,12 @@ bool mayNeedRewrite(const QByteArray& text)
 
 } // namespace
 
-CommandText::CommandText(const QByteArray& statement, int firstLine)
+CommandText::CommandText(const QByteArray& statement, int firstLine, sqlite3* db)
     : m_user(statement)
     , m_firstLine(firstLine)
 {
     if (mayNeedRewrite(m_user))
-        CommandRewriter(*this).run();
+        CommandRewriter(*this, db).run();
     finish();
 }
 
@@ -447,8 +524,22 @@ void CommandText::replace(int userStart, int userEnd, const QByteArray& text)
     }
     m_pieces.push_back({int(m_sql.size()), userStart, int(text.size()), false});
     m_sql.append(text);
-    m_replacements.emplace_back(QString::fromUtf8(text), QString::fromUtf8(m_user.mid(userStart, userEnd - userStart)));
     m_copiedUpTo = userEnd;
+}
+
+void CommandText::apply(std::vector<TextEdit>& edits)
+{
+    std::stable_sort(edits.begin(), edits.end());
+    for (const TextEdit& change : edits) {
+        if (change.identity >= 0)
+            m_identities[std::size_t(change.identity)].offset = int(m_sql.size()) + (change.start - m_copiedUpTo);
+        replace(change.start, change.end, change.text);
+    }
+}
+
+QString CommandText::resultType(int column) const
+{
+    return column < int(m_resultTypes.size()) ? m_resultTypes[std::size_t(column)] : QString();
 }
 
 void CommandText::finish()
@@ -485,6 +576,8 @@ int CommandText::lineAt(int offset) const
 QString CommandText::userSpelling(const QString& columnName) const
 {
     QString name = columnName;
+    if (std::find(m_givenNames.begin(), m_givenNames.end(), name) != m_givenNames.end())
+        return name;
     for (const auto& [rewritten, original] : m_replacements) {
         if (!rewritten.trimmed().isEmpty() && name.contains(rewritten))
             name.replace(rewritten, original);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "dal/TextEdit.h"
+
 #include <QByteArray>
 #include <QVarLengthArray>
 #include <QString>
 
 #include <utility>
 #include <vector>
+
+struct sqlite3;
 
 namespace dal {
 
@@ -40,12 +44,18 @@ struct IdentityDefinition
 // - IDENTITY[(seed, increment)] in a column definition of CREATE TABLE becomes
 //   DEFAULT(tessaly_next_identity('table', 'column')), and is listed in
 //   identities().
+// For the user's own statements (a connection is given) also:
+// - the expressions get the dialect's meaning (ExpressionTranslator);
+// - a text column of CREATE TABLE or ALTER TABLE ... ADD without a collation gets COLLATE NOCASE:
+//   it compares, orders and is unique without regard to case, and since NOCASE
+//   is SQLite's own, every other tool orders its indexes the same way.
 class CommandText
 {
 public:
     // statement: the user's text of one statement, UTF-8; firstLine: the line
-    // of the command on which it starts.
-    CommandText(const QByteArray& statement, int firstLine);
+    // of the command on which it starts; db: the connection whose schema types
+    // the user's expressions, null for the layer's own statements.
+    CommandText(const QByteArray& statement, int firstLine, sqlite3* db = nullptr);
 
     // The rewritten text, UTF-8 (not zero-terminated: the statement's own bytes
     // when nothing is rewritten).
@@ -58,6 +68,9 @@ public:
     // A result column name as the user wrote it: SQLite names an expression
     // column after its text, which may hold a rewrite.
     QString userSpelling(const QString& columnName) const;
+    // The declared type of result column i of the statement's first SELECT list
+    // where the expression's type is known; empty where the values decide.
+    QString resultType(int column) const;
 
 private:
     struct Piece
@@ -69,6 +82,7 @@ private:
     };
 
     void replace(int userStart, int userEnd, const QByteArray& text);
+    void apply(std::vector<TextEdit>& edits);
     void finish();
 
     QByteArray m_user;
@@ -77,6 +91,8 @@ private:
     mutable std::vector<int> m_lineStarts; // offsets of the user's lines, made when first asked for
     std::vector<IdentityDefinition> m_identities;
     std::vector<std::pair<QString, QString>> m_replacements; // rewritten text, the user's text
+    std::vector<QString> m_resultTypes;
+    std::vector<QString> m_givenNames; // result column names the translation wrote as the user spelled them
     int m_copiedUpTo = 0;
     int m_firstLine = 1;
 

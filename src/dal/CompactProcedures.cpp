@@ -172,7 +172,7 @@ void CompactProcedures::alterTable(const CompactStatement& statement)
 void CompactProcedures::addColumn(const CompactStatement& statement)
 {
     TableRebuild rebuild(m_db, statement.table);
-    const CommandText column("CREATE TABLE " + SqliteStatement::quoteName(rebuild.name()) + " (" + statement.clause + ")", 1);
+    const CommandText column("CREATE TABLE " + SqliteStatement::quoteName(rebuild.name()) + " (" + statement.clause + ")", 1, m_db);
     const TableDefinition parsed(column.sql());
     if (parsed.items().size() != 1 || parsed.items().front().isConstraint)
         throw DalError(describe(statement) + QStringLiteral(" adds one column at a time."));

@@ -232,12 +232,12 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
             runProcedure(parsed, statement.line);
             return;
         }
+        m_command.emplace(text, statement.line, db());
     } catch (const EngineError&) {
         throw;
     } catch (const DalError& error) {
         throw EngineErrors::make(SQLITE_ERROR, error.message(), statement.line);
     }
-    m_command.emplace(text, statement.line);
     m_position = 0;
 }
 
@@ -393,6 +393,8 @@ void TMSQuery::describeColumns()
         description.baseColumn = utf8OrEmpty(sqlite3_column_origin_name(m_statement, i));
         description.catalogName = utf8OrEmpty(sqlite3_column_database_name(m_statement, i));
         description.declaredType = utf8OrEmpty(sqlite3_column_decltype(m_statement, i));
+        if (description.declaredType.isEmpty())
+            description.declaredType = m_command->resultType(i);
         if (!FieldKinds::fromDeclaredType(description.declaredType, field, description)) {
             if (m_hasRow) {
                 FieldKinds::fromValue(sqlite3_column_value(m_statement, i), field, description);

@@ -1,7 +1,10 @@
 #include "dal/TsqlConvert.h"
 
 #include "dal/DalError.h"
+#include "dal/DateTimeText.h"
+#include "dal/DeclaredType.h"
 #include "dal/FieldKinds.h"
+#include "dal/FunctionValues.h"
 #include "dal/SqlDateTime.h"
 #include "dal/TsqlDateFunctions.h"
 #include "dal/ValueText.h"
@@ -11,151 +14,323 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace dal {
 
 namespace {
 
-QString textOf(sqlite3_value* value)
+constexpr double moneyLimit = 922337203685477.5807;
+constexpr double smallMoneyLimit = 214748.3647;
+constexpr int defaultLength = 30; // of a character or binary type written without a length
+
+QByteArray bytesOf(sqlite3_value* value)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+    return QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
 }
 
 [[noreturn]] void conversionFailed(sqlite3_value* value, const QString& typeName)
 {
-    throw DalError(QStringLiteral("Conversion failed when converting the value '%1' to data type %2.")
-                       .arg(textOf(value), typeName));
+    throw DalError(QStringLiteral("Conversion failed when converting the nvarchar value '%1' to data type %2.")
+                       .arg(FunctionValues::text(value), typeName));
 }
 
-void resultText(sqlite3_context* context, const QString& text)
+[[noreturn]] void overflow(const QString& typeName)
 {
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_result_text64(context, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    throw DalError(QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(typeName));
 }
 
-double numberOf(sqlite3_value* value, const QString& typeName)
+void resultDate(sqlite3_context* context, std::int64_t msecs)
 {
-    if (sqlite3_value_type(value) == SQLITE_TEXT) {
+    char buffer[24];
+    sqlite3_result_text(context, buffer, SqlDateTime::format(msecs, buffer), SQLITE_TRANSIENT);
+}
+
+// One side of a conversion: the value and, when the statement's types tell it,
+// the type it has in the dialect.
+struct Source
+{
+    sqlite3_value* value;
+    FieldDef field;
+    bool typed = false;
+
+    int type() const { return sqlite3_value_type(value); }
+    // A date-time: typed so, or (untyped) text in the canonical date-time form.
+    bool isDate() const
+    {
+        if (typed)
+            return field.isDateTimeField();
+        return type() == SQLITE_TEXT
+            && SqlDateTime::isCanonicalText(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+    }
+    std::int64_t dateMsecs() const
+    {
+        const auto msecs = TsqlDateFunctions::dateArgument(value);
+        return *msecs;
+    }
+};
+
+double daysOf(std::int64_t msecs)
+{
+    return double(msecs - SqlDateTime::fromParts({})) / double(SqlDateTime::msecsPerDay);
+}
+
+double numberOf(const Source& source, const QString& typeName)
+{
+    if (source.isDate())
+        return daysOf(source.dateMsecs());
+    if (source.type() == SQLITE_TEXT) {
         bool ok = false;
-        const double number = textOf(value).trimmed().toDouble(&ok);
+        const double number = FunctionValues::text(source.value).trimmed().toDouble(&ok);
         if (!ok)
-            conversionFailed(value, typeName);
+            conversionFailed(source.value, typeName);
         return number;
     }
-    if (sqlite3_value_type(value) == SQLITE_BLOB)
-        conversionFailed(value, typeName);
-    return sqlite3_value_double(value);
+    if (source.type() == SQLITE_BLOB)
+        throw DalError(QStringLiteral("Explicit conversion from data type varbinary to %1 is not allowed.").arg(typeName));
+    return sqlite3_value_double(source.value);
 }
 
-void toText(sqlite3_context* context, sqlite3_value* value, const FieldDef& field, int style)
+// A float as the dialect writes it without a style: at most six significant
+// digits, scientific with a three-digit exponent where needed.
+QString floatText(double value)
 {
-    QString text = textOf(value);
-    if (style >= 0 && sqlite3_value_type(value) == SQLITE_TEXT) {
-        const auto date = SqlDateTime::parse(text);
-        const QString styled = date ? TsqlConvert::styledDate(*date, style) : QString();
-        if (!styled.isEmpty())
-            text = styled;
-    } else if (sqlite3_value_type(value) == SQLITE_BLOB) {
-        const QByteArray bytes(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
-        text = field.dataType == DataType::String ? QString::fromLatin1(bytes)
-                                                  : QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    QString text = QString::number(value, 'g', 6);
+    const qsizetype exponent = text.indexOf(QLatin1Char('e'));
+    if (exponent < 0)
+        return text;
+    const QChar sign = text.at(exponent + 1);
+    const int digits = text.mid(exponent + 2).toInt();
+    return text.left(exponent + 1) + sign + QStringLiteral("%1").arg(digits, 3, 10, QLatin1Char('0'));
+}
+
+// Money as CONVERT writes it: style 0 two decimals, 1 two decimals with
+// thousands separators, 2 four decimals.
+QString moneyText(double value, int style)
+{
+    if (style == 2)
+        return QString::number(value, 'f', 4);
+    QString text = QString::number(value, 'f', 2);
+    if (style != 1)
+        return text;
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const qsizetype digitsStart = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    for (qsizetype i = point - 3; i > digitsStart; i -= 3)
+        text.insert(i, QLatin1Char(','));
+    return text;
+}
+
+QString textOfSource(const Source& source, const FieldDef& target, int style)
+{
+    switch (source.type()) {
+    case SQLITE_BLOB: {
+        const QByteArray bytes = bytesOf(source.value);
+        return target.dataType == DataType::String
+            ? QString::fromLatin1(bytes)
+            : QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     }
-    if (!field.sizedByValues && field.size > 0 && text.size() > field.size)
-        text.truncate(field.size);
-    resultText(context, text);
+    case SQLITE_INTEGER:
+        if (source.typed && source.field.isCurrencyField())
+            return moneyText(sqlite3_value_double(source.value), style);
+        return QString::number(sqlite3_value_int64(source.value));
+    case SQLITE_FLOAT:
+        if (source.typed && source.field.isCurrencyField())
+            return moneyText(sqlite3_value_double(source.value), style);
+        if (source.typed && source.field.isFmtBcdField())
+            return QString::number(sqlite3_value_double(source.value), 'f', source.field.scale);
+        return floatText(sqlite3_value_double(source.value));
+    default: break;
+    }
+    if (source.isDate() && (style >= 0 || source.typed)) {
+        const QString styled = TsqlConvert::styledDate(source.dateMsecs(), style >= 0 ? style : 0);
+        if (!styled.isEmpty())
+            return styled;
+    }
+    return FunctionValues::text(source.value);
 }
 
-void toInteger(sqlite3_context* context, sqlite3_value* value, const QString& typeName)
+void toText(sqlite3_context* context, const Source& source, const FieldDef& field, int style)
 {
-    if (sqlite3_value_type(value) == SQLITE_INTEGER)
-        return sqlite3_result_int64(context, sqlite3_value_int64(value));
-    const double number = std::trunc(numberOf(value, typeName));
-    if (!std::isfinite(number) || std::fabs(number) > 9.2e18)
-        throw DalError(QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(typeName));
-    sqlite3_result_int64(context, qint64(number));
+    QString text = textOfSource(source, field, style);
+    const int limit = field.isMemoField() ? 0 : field.sizedByValues ? defaultLength : field.size;
+    if (limit > 0 && text.size() > limit)
+        text.truncate(limit);
+    if (field.fixedLength && text.size() < limit)
+        text = text.leftJustified(limit, QLatin1Char(' '));
+    FunctionValues::setText(context, text);
 }
 
-void toDateTime(sqlite3_context* context, sqlite3_value* value)
+void integerRange(const FieldDef& field, qint64& low, qint64& high)
 {
-    const auto msecs = TsqlDateFunctions::dateArgument(value);
-    char buffer[24];
-    sqlite3_result_text(context, buffer, SqlDateTime::format(*msecs, buffer), SQLITE_TRANSIENT);
+    switch (field.dataType) {
+    case DataType::Word: low = 0; high = 255; return;
+    case DataType::SmallInt: low = -32768; high = 32767; return;
+    case DataType::Integer: low = INT32_MIN; high = INT32_MAX; return;
+    default: low = INT64_MIN; high = INT64_MAX; return;
+    }
 }
 
-void toGuid(sqlite3_context* context, sqlite3_value* value)
+void toInteger(sqlite3_context* context, const Source& source, const FieldDef& field, const QString& typeName)
 {
-    const QByteArray raw = sqlite3_value_type(value) == SQLITE_BLOB
-        ? QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value))
-        : textOf(value).trimmed().toUtf8();
+    qint64 low = 0;
+    qint64 high = 0;
+    integerRange(field, low, high);
+    qint64 value = 0;
+    if (source.type() == SQLITE_INTEGER) {
+        value = sqlite3_value_int64(source.value);
+    } else if (source.type() == SQLITE_TEXT && !source.isDate()) {
+        bool ok = false;
+        value = FunctionValues::text(source.value).trimmed().toLongLong(&ok);
+        if (!ok)
+            conversionFailed(source.value, typeName);
+    } else {
+        const double number = std::trunc(numberOf(source, typeName));
+        if (!(number >= -9.2e18 && number <= 9.2e18))
+            overflow(typeName);
+        value = qint64(number);
+    }
+    if (value < low || value > high)
+        overflow(typeName);
+    sqlite3_result_int64(context, value);
+}
+
+void toDateTime(sqlite3_context* context, const Source& source, int style)
+{
+    std::int64_t msecs = 0;
+    if (source.type() == SQLITE_TEXT) {
+        const auto parsed = DateTimeText::parse(FunctionValues::text(source.value), style);
+        if (!parsed)
+            throw DalError(QStringLiteral("Conversion failed when converting date and/or time from character string."));
+        msecs = *parsed;
+    } else if (source.type() == SQLITE_BLOB) {
+        throw DalError(QStringLiteral("Explicit conversion from data type varbinary to datetime is not allowed."));
+    } else {
+        const double days = sqlite3_value_double(source.value);
+        const double first = daysOf(SqlDateTime::fromParts({1753, 1, 1}));
+        const double last = daysOf(SqlDateTime::fromParts({9999, 12, 31, 23, 59, 59, 997}));
+        if (!(days >= first && days <= last))
+            overflow(QStringLiteral("datetime"));
+        msecs = SqlDateTime::fromParts({}) + std::llround(days * double(SqlDateTime::msecsPerDay));
+    }
+    const std::int64_t earliest = SqlDateTime::fromParts({1753, 1, 1});
+    if (msecs < earliest)
+        throw DalError(QStringLiteral("The conversion of a nvarchar data type to a datetime data type resulted in an out-of-range value."));
+    resultDate(context, msecs);
+}
+
+void toGuid(sqlite3_context* context, const Source& source)
+{
+    const QByteArray raw = source.type() == SQLITE_BLOB ? bytesOf(source.value) : FunctionValues::text(source.value).trimmed().toUtf8();
     const QString guid = ValueText::guidText(raw);
     if (guid.isEmpty())
-        conversionFailed(value, QStringLiteral("uniqueidentifier"));
-    resultText(context, guid.mid(1, 36));
+        throw DalError(QStringLiteral("Conversion failed when converting from a character string to uniqueidentifier."));
+    FunctionValues::setText(context, guid.mid(1, 36));
 }
 
-void toBinary(sqlite3_context* context, sqlite3_value* value, const FieldDef& field)
+// The bytes of an integer, most significant first, as wide as its type.
+QByteArray integerBytes(const Source& source)
+{
+    const qint64 number = sqlite3_value_int64(source.value);
+    int width = number >= INT32_MIN && number <= INT32_MAX ? 4 : 8;
+    if (source.typed) {
+        qint64 low = 0;
+        qint64 high = 0;
+        integerRange(source.field, low, high);
+        width = high == 255 ? 1 : high == 32767 ? 2 : high == INT32_MAX ? 4 : 8;
+    }
+    QByteArray bytes;
+    for (int i = width - 1; i >= 0; --i)
+        bytes.append(char((number >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+// Numbers keep their low-order bytes and are padded on the left; text and
+// bytes keep their first bytes and are padded on the right.
+void toBinary(sqlite3_context* context, const Source& source, const FieldDef& field)
 {
     QByteArray bytes;
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_BLOB:
-        bytes = QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
-        break;
+    bool number = false;
+    switch (source.type()) {
+    case SQLITE_BLOB: bytes = bytesOf(source.value); break;
     case SQLITE_TEXT: {
-        const QString text = textOf(value);
+        const QString text = FunctionValues::text(source.value);
         bytes = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
         break;
     }
+    case SQLITE_INTEGER:
+        bytes = integerBytes(source);
+        number = true;
+        break;
     default: {
-        const qint64 number = sqlite3_value_int64(value);
-        const int width = number >= INT32_MIN && number <= INT32_MAX ? 4 : 8;
-        for (int i = width - 1; i >= 0; --i)
-            bytes.append(char((number >> (8 * i)) & 0xFF));
+        const double value = sqlite3_value_double(source.value);
+        quint64 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int i = 7; i >= 0; --i)
+            bytes.append(char((bits >> (8 * i)) & 0xFF));
+        number = true;
         break;
     }
     }
-    if (!field.sizedByValues && field.size > 0) {
-        if (bytes.size() > field.size)
-            bytes.truncate(field.size);
-        else if (field.fixedLength)
-            bytes.append(QByteArray(field.size - bytes.size(), '\0'));
+    if (!field.isBlobField()) {
+        const int size = field.sizedByValues ? defaultLength : field.size;
+        if (bytes.size() > size)
+            bytes = number ? bytes.right(size) : bytes.left(size);
+        else if (field.fixedLength && bytes.size() < size)
+            bytes = number ? QByteArray(size - bytes.size(), '\0') + bytes : bytes + QByteArray(size - bytes.size(), '\0');
     }
     sqlite3_result_blob64(context, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
 }
 
-void convertTo(sqlite3_context* context, const QString& typeText, sqlite3_value* value, int style)
+void toBoolean(sqlite3_context* context, const Source& source, const QString& typeName)
+{
+    if (source.type() == SQLITE_TEXT) {
+        const QString text = FunctionValues::text(source.value).trimmed();
+        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return sqlite3_result_int(context, 1);
+        if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return sqlite3_result_int(context, 0);
+    }
+    sqlite3_result_int(context, numberOf(source, typeName) != 0 ? 1 : 0);
+}
+
+// money, smallmoney and numeric(p, s): rounded to their scale, within their range.
+void toScaled(sqlite3_context* context, const Source& source, const FieldDef& field, const QString& typeName)
+{
+    const double number = numberOf(source, typeName);
+    const bool money = field.isCurrencyField();
+    const int scale = money ? 4 : field.scale;
+    const double factor = std::pow(10.0, scale);
+    const double rounded = std::round(number * factor) / factor;
+    const double limit = money ? (field.precision == 10 ? smallMoneyLimit : moneyLimit)
+                               : std::pow(10.0, field.precision - field.scale);
+    if (!std::isfinite(rounded) || (money ? std::fabs(rounded) > limit : std::fabs(rounded) >= limit))
+        overflow(typeName);
+    sqlite3_result_double(context, rounded);
+}
+
+void convertTo(sqlite3_context* context, const QString& typeText, const Source& source, int style)
 {
     FieldDef field;
     ColumnDescription description;
     if (!FieldKinds::fromDeclaredType(typeText, field, description))
         throw DalError(QStringLiteral("Type %1 is not a defined system type.").arg(typeText));
-    if (field.isBooleanField()) {
-        if (sqlite3_value_type(value) == SQLITE_TEXT) {
-            const QString text = textOf(value).trimmed();
-            if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-                return sqlite3_result_int(context, 1);
-            if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-                return sqlite3_result_int(context, 0);
-        }
-        return sqlite3_result_int(context, numberOf(value, typeText) != 0 ? 1 : 0);
-    }
-    if (field.isStringField() && !field.isGuidField())
-        return toText(context, value, field, style);
-    if (field.isMemoField())
-        return toText(context, value, field, style);
+    const QString typeName = DeclaredType::parse(typeText).name;
+    if (field.isBooleanField())
+        return toBoolean(context, source, typeName);
     if (field.isGuidField())
-        return toGuid(context, value);
+        return toGuid(context, source);
+    if (field.isStringField() || field.isMemoField())
+        return toText(context, source, field, style);
     if (field.isIntegerField() || field.isLargeIntField())
-        return toInteger(context, value, typeText);
+        return toInteger(context, source, field, typeName);
     if (field.isDateTimeField())
-        return toDateTime(context, value);
+        return toDateTime(context, source, style);
     if (field.isBinaryField() || field.isBlobField())
-        return toBinary(context, value, field);
-    const double number = numberOf(value, typeText);
-    if (field.isFmtBcdField() || field.isCurrencyField()) {
-        const double scale = std::pow(10.0, field.isCurrencyField() ? 4 : field.scale);
-        return sqlite3_result_double(context, std::round(number * scale) / scale);
-    }
-    sqlite3_result_double(context, number);
+        return toBinary(context, source, field);
+    if (field.isFmtBcdField() || field.isCurrencyField())
+        return toScaled(context, source, field, typeName);
+    const double number = numberOf(source, typeName);
+    sqlite3_result_double(context, field.precision == 7 ? double(float(number)) : number);
 }
 
 } // namespace
@@ -166,7 +341,12 @@ void TsqlConvert::convert(sqlite3_context* context, int argc, sqlite3_value** ar
         return sqlite3_result_null(context);
     try {
         const int style = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? sqlite3_value_int(argv[2]) : -1;
-        convertTo(context, textOf(argv[0]), argv[1], style);
+        Source source{argv[1], {}};
+        if (argc > 3) {
+            ColumnDescription description;
+            source.typed = FieldKinds::fromDeclaredType(FunctionValues::text(argv[3]), source.field, description);
+        }
+        convertTo(context, FunctionValues::text(argv[0]), source, style);
     } catch (const DalError& error) {
         sqlite3_result_error(context, error.what(), -1);
     }
@@ -178,11 +358,13 @@ QString TsqlConvert::styledDate(std::int64_t msecs, int style)
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const SqlDateTime::Parts p = SqlDateTime::toParts(msecs);
     const auto two = [](int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
-    const QString year = QStringLiteral("%1").arg(p.year, 4, 10, QLatin1Char('0'));
+    // Styles 1 to 14 are 101 to 114 with a two-digit year.
+    const bool shortYear = style > 0 && style < 20;
+    const QString year = shortYear ? two(p.year % 100) : QStringLiteral("%1").arg(p.year, 4, 10, QLatin1Char('0'));
     const QString month = QString::fromLatin1(months[p.month - 1]);
     const QString time = two(p.hour) + QLatin1Char(':') + two(p.minute) + QLatin1Char(':') + two(p.second);
     const QString millis = QStringLiteral("%1").arg(p.millisecond, 3, 10, QLatin1Char('0'));
-    switch (style) {
+    switch (shortYear ? style + 100 : style) {
     case 0:
     case 100: {
         const int hour12 = p.hour % 12 == 0 ? 12 : p.hour % 12;

@@ -9,20 +9,33 @@ struct sqlite3_value;
 
 namespace dal {
 
-// CONVERT('type', value[, style]): the value as the dialect's type would hold
-// it. Text types give text (cut to a declared length), integer types integers
-// (reals truncated toward zero, numeric text parsed), bit 0 or 1, float, money
-// and numeric reals (numeric rounded to its scale), datetime the canonical
-// date-time text, uniqueidentifier upper-case GUID text, binary types bytes
-// (text as UTF-16LE, as nvarchar is stored). With a style, a date-time value
-// converted to text takes the style's form (101, 102, 103, 104, 105, 106, 107,
-// 108, 110, 111, 112, 114, 120/20, 121/21, 126; 0/100 "mon dd yyyy hh:miAM").
-// A value that cannot be converted fails with a conversion error.
+// CONVERT('type', value[, style[, 'source type']]): the value as the dialect's
+// type would hold it; CAST(value AS type) reaches it as CONVERT without a style.
+// The source type, when the statement's types tell it, decides what a value
+// means: money converts to text with two decimals (style 1 with thousands
+// separators, style 2 four decimals), a date-time to text in style 0 unless a
+// style is given, an integer to binary as wide as its type. Without it, text in
+// the canonical date-time form counts as a date-time.
+// - text types: cut to their length (30 when none is written); floats with six
+//   significant digits; date-times in the style (see styledDate);
+// - integer types: integers within the type's range (else an arithmetic
+//   overflow error), text only when it is an integer, reals truncated;
+// - bit: 0 or 1, also from 'true' and 'false';
+// - float and real: numbers; a date-time as days since 1900-01-01;
+// - money, smallmoney, numeric(p, s): rounded to the scale, within the range;
+// - datetime: text in the forms of DateTimeText (the style tells the order of
+//   day and month), numbers as days since 1900-01-01, 1753 to 9999;
+// - uniqueidentifier: upper-case GUID text from text or 16 bytes;
+// - binary types: numbers big-endian keeping their low-order bytes and padded
+//   on the left, text as UTF-16LE (as nvarchar is stored) and bytes cut or
+//   padded on the right.
+// A value that cannot be converted fails with the dialect's message.
 class TsqlConvert
 {
 public:
     static void convert(sqlite3_context* context, int argc, sqlite3_value** argv);
-    // The text form of a date-time in a T-SQL style; empty for an unknown style.
+    // The text form of a date-time in a T-SQL style (0 to 14 and 20, 21, 100 to 114,
+    // 120, 121, 126; below 20 with a two-digit year); empty for an unknown style.
     static QString styledDate(std::int64_t msecs, int style);
 };
 

@@ -3,6 +3,7 @@
 #include "dal/DalError.h"
 #include "dal/TsqlConvert.h"
 #include "dal/TsqlDateFunctions.h"
+#include "dal/TsqlOperators.h"
 
 #include <QRandomGenerator>
 #include <QString>
@@ -279,6 +280,7 @@ void TsqlFunctions::install(sqlite3* db)
         {"cot", 1, &cot, true},           {"rand", 0, &rand, false},          {"rand", 1, &rand, false},
         {"round", 2, &round, true},       {"round", 3, &round, true},         {"convert", 2, &TsqlConvert::convert, true},
         {"convert", 3, &TsqlConvert::convert, true},
+        {"convert", 4, &TsqlConvert::convert, true},
     };
     for (const Entry& entry : entries) {
         const int flags = SQLITE_UTF8 | (entry.deterministic ? SQLITE_DETERMINISTIC : 0);
@@ -286,6 +288,7 @@ void TsqlFunctions::install(sqlite3* db)
                                    nullptr);
     }
     TsqlDateFunctions::install(db);
+    TsqlOperators::install(db);
 }
 
 } // namespace dal

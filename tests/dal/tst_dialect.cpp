@@ -177,7 +177,7 @@ private Q_SLOTS:
         QTest::newRow("ROUND negative") << "ROUND(1234, -2)" << "1200";
         QTest::newRow("CONVERT nvarchar") << "CONVERT(nvarchar(3), 'abcdef')" << "abc";
         QTest::newRow("CONVERT int") << "CONVERT(int, '42')" << "42";
-        QTest::newRow("CONVERT date style") << "CONVERT(nvarchar(10), '2008-01-10 13:45:07', 103)" << "10/01/2008";
+        QTest::newRow("CONVERT date style") << "CONVERT(nvarchar(10), CAST('2008-01-10 13:45:07' AS datetime), 103)" << "10/01/2008";
         QTest::newRow("GETDATE") << "LEN(GETDATE())" << "23";
         QTest::newRow("Unicode literal") << "N'Ærø' || n'!'" << "Ærø!";
         QTest::newRow("N as a name stays") << "(SELECT 2 AS N) * 3" << "6";
