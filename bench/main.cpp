@@ -334,6 +334,7 @@ Arguments parseArguments(const QStringList& arguments)
 
 int runBenchmarks(int rowCount, const QStringList& figures)
 {
+    const QTemporaryDir folder;
     if (!folder.isValid())
         throw std::runtime_error("no temporary folder for the fixture database");
     BenchContext context;
