@@ -98,6 +98,8 @@ public:
         QHeaderView* header = frame().rowsGrid()->horizontalHeader();
         return timingOf([&] {
             Q_EMIT header->sectionClicked(column);
+            while (frame().binding().isSorting())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             frame().rowsGrid()->viewport()->grab();
         });
     }

@@ -7,13 +7,15 @@
 //   copy         TVirtualTable::copyFrom of the result set
 //   copy-memory  memory the copied table adds, over the raw value bytes
 //   render       rendering the copied table as fixed-width UTF-8 text
-// followed by the result set figures (ResultSetBench.h) and script-insert
-// (ScriptInsertBench.h). Other lines start with "# ". With the argument
-// "script-insert" only that figure is measured.
+// followed by the result set figures (ResultSetBench.h), the streaming figures
+// (StreamingBench.h) and script-insert (ScriptInsertBench.h). Other lines start
+// with "# ". With the argument "script-insert" only that figure is measured;
+// with the name of a streaming figure, the baseline and that figure.
 
 #include "BenchContext.h"
 #include "ResultSetBench.h"
 #include "ScriptInsertBench.h"
+#include "StreamingBench.h"
 
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
@@ -277,7 +279,7 @@ void reportTime(const BenchContext& context, const char* name, const BestTiming&
     context.report(name, timing.cpu / context.baselineCpuSeconds);
 }
 
-int runBenchmarks(int rowCount)
+int runBenchmarks(int rowCount, const QString& streamingFigure)
 {
     QTemporaryDir folder;
     if (!folder.isValid())
@@ -295,6 +297,17 @@ int runBenchmarks(int rowCount)
                                 "copy and render are ratios of CPU seconds of this process")
                      .arg(repetitions));
 
+    if (!streamingFigure.isEmpty()) {
+        BestTiming baseline;
+        for (int round = 0; round < repetitions; ++round)
+            baseline.add(runBareLoop(context.databasePath, context.query).timing);
+        context.baselineSeconds = baseline.wall;
+        context.baselineCpuSeconds = baseline.cpu;
+        context.note(QStringLiteral("baseline: bare sqlite3_step loop reading every column of \"%1\": %2")
+                         .arg(context.query, timingText(baseline)));
+        runStreamingBenchmarks(context, streamingFigure);
+        return 0;
+    }
     const Measurements best = measure(context.databasePath, context.query);
     context.baselineSeconds = best.baseline.wall;
     context.baselineCpuSeconds = best.baseline.cpu;
@@ -314,6 +327,7 @@ int runBenchmarks(int rowCount)
                      .arg(timingText(best.renderUtf16))
                      .arg(best.renderUtf16.cpu / context.baselineCpuSeconds, 0, 'f', 2));
     runResultSetBenchmarks(context);
+    runStreamingBenchmarks(context);
     runScriptInsertBenchmark(context);
     return 0;
 }
@@ -340,7 +354,12 @@ int main(int argc, char** argv)
             runScriptInsertBenchmark(BenchContext());
             return 0;
         }
-        return runBenchmarks(rowCount);
+        QString streamingFigure;
+        for (const QString& argument : arguments) {
+            if (isStreamingFigure(argument))
+                streamingFigure = argument;
+        }
+        return runBenchmarks(rowCount, streamingFigure);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tessaly-bench: %s\n", error.what());
         return 1;

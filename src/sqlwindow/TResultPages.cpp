@@ -70,16 +70,47 @@ int TResultPages::build(const TResultSetDataLinkArray& stores, DisplayLimits lim
 {
     const int resultSetCount = countStoresWithRows(stores);
     for (int index = 0; index < resultSetCount; ++index) {
-        TfmeQueryDetails& frame = frameForPage(index, windowId, columnsWidth);
-        m_pages.setTabText(index, QString::asprintf(qUtf8Printable(tr_("Result %d")), index + 1));
-        if (TResultSetDataLink* store = stores[std::size_t(index)].get()) {
+        ResultSetBinding& binding = captionedFrame(index, windowId, columnsWidth).dataFrame()->binding();
+        TResultSetDataLink* store = stores[std::size_t(index)].get();
+        if (store && binding.store() == store && binding.isShowingArrivals()) {
+            binding.completeArrival();
+        } else if (store) {
             store->setDisplayLimits(limits);
-            frame.dataFrame()->binding().attach(*store);
+            binding.attach(*store);
         }
     }
     for (int index = resultSetCount; index < count(); ++index)
         m_frames[std::size_t(index)]->clear();
     return resultSetCount;
+}
+
+void TResultPages::showArrived(const TResultSetDataLinkArray& stores, int arrived, DisplayLimits limits,
+                               int windowId, int columnsWidth)
+{
+    for (int index = 0; index < arrived; ++index) {
+        TResultSetDataLink* store = stores[std::size_t(index)].get();
+        if (!store)
+            break;
+        {
+            const auto lock = store->readLock();
+            if (!store->hasRows())
+                continue;
+        }
+        ResultSetBinding& binding = captionedFrame(index, windowId, columnsWidth).dataFrame()->binding();
+        if (binding.store() == store) {
+            binding.showArrivedRows();
+        } else {
+            store->setDisplayLimits(limits);
+            binding.attach(*store);
+        }
+    }
+}
+
+TfmeQueryDetails& TResultPages::captionedFrame(int index, int windowId, int columnsWidth)
+{
+    TfmeQueryDetails& frame = frameForPage(index, windowId, columnsWidth);
+    m_pages.setTabText(index, QString::asprintf(qUtf8Printable(tr_("Result %d")), index + 1));
+    return frame;
 }
 
 int TResultPages::countStoresWithRows(const TResultSetDataLinkArray& stores)

@@ -43,6 +43,11 @@ public:
     int build(const TResultSetDataLinkArray& stores, DisplayLimits limits, int windowId,
               int columnsWidth);
 
+    // Shows the rows arrived so far of the stores in the slots below `arrived`, making
+    // and captioning their pages as build() does (see TExecuteSQL.h for what may be read).
+    void showArrived(const TResultSetDataLinkArray& stores, int arrived, DisplayLimits limits, int windowId,
+                     int columnsWidth);
+
     // The stores holding a result set of the last run, counted up to the first empty slot.
     static int countStoresWithRows(const TResultSetDataLinkArray& stores);
 
@@ -51,6 +56,7 @@ protected:
 
 private:
     TfmeQueryDetails& frameForPage(int index, int windowId, int columnsWidth);
+    TfmeQueryDetails& captionedFrame(int index, int windowId, int columnsWidth);
     TfmeQueryDetails& addPage(int windowId, int columnsWidth);
 
     QTabWidget& m_pages;

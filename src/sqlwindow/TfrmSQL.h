@@ -90,6 +90,9 @@ private:
     void showErrors(const QStringList& messages);
     void hideErrors();
     void showResults();
+    void showArrivedResults();
+    bool keptCancelledRows() const;
+    DisplayLimits displayLimits() const;
 
     void actExecuteExecute();
     void actCancelExecute();

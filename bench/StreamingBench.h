@@ -1,0 +1,18 @@
+#pragma once
+
+#include "BenchContext.h"
+
+#include <QString>
+
+// The figures of results that stream, one line each, against the bare loop of the
+// context (wall-clock ratios: they measure waiting, not work):
+//   first-rows  from resuming the script execution thread on the query to the first
+//               chunk of rows shown by a result grid
+//   sort-ui     the time a header click that sorts the name column blocks the
+//               user-interface thread (the sort itself runs on a worker)
+//   cli-memory  peak resident memory of tessaly-cli writing the result as text to
+//               /dev/null, over the same program writing an empty result, in MB
+// figure names one of them; an empty name runs all three. Needs a QApplication.
+void runStreamingBenchmarks(const BenchContext& context, const QString& figure = {});
+// Whether name is one of the figures above.
+bool isStreamingFigure(const QString& name);
