@@ -1,5 +1,6 @@
 #include "StreamingBench.h"
 
+#include "cli/TCommandLineRunner.h"
 #include "core/ExecutionFinishedEvent.h"
 #include "core/ResultRowsArrivedEvent.h"
 #include "dal/TMSCompactConnection.h"
@@ -13,22 +14,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QTableView>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -131,40 +126,37 @@ private:
     TfmeQueryDetails m_view;
 };
 
-// Peak resident bytes of one tessaly-cli run over the database with the script, its
-// output going to /dev/null.
-std::size_t cliPeakResident(const BenchContext& context, const QString& script)
+// A kernel counter of this process in bytes, from /proc/self/status ("VmRSS", "VmHWM").
+std::size_t statusBytes(const char* name)
 {
-    const std::string program = TESSALY_CLI_PATH;
-    const std::string database = context.databasePath.toStdString();
-    const std::string command = script.toStdString();
-    std::vector<char*> arguments{const_cast<char*>(program.c_str()), const_cast<char*>(database.c_str()),
-                                 const_cast<char*>("-"), nullptr};
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    int input[2];
-    if (pipe(input) != 0)
-        throw std::runtime_error("cli-memory: no pipe");
-    posix_spawn_file_actions_adddup2(&files, input[0], 0);
-    posix_spawn_file_actions_addclose(&files, input[1]);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), &files, nullptr, arguments.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    close(input[0]);
-    if (spawned != 0) {
-        close(input[1]);
-        throw std::runtime_error("cli-memory: tessaly-cli cannot be started");
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return std::size_t(line.mid(key.size()).trimmed().split(' ').value(0).toULongLong()) * 1024;
     }
-    if (write(input[1], command.data(), command.size()) != ssize_t(command.size()))
-        throw std::runtime_error("cli-memory: the script did not reach tessaly-cli");
-    close(input[1]);
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("cli-memory: tessaly-cli failed");
-    return std::size_t(usage.ru_maxrss) * 1024;
+    return 0;
+}
+
+// Peak resident growth of tessaly-cli's runner writing the result to /dev/null, run in
+// this process: the high-water mark is reset to the resident size first (clear_refs 5).
+std::size_t cliPeakGrowth(const BenchContext& context)
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
+        throw std::runtime_error("cli-memory: the peak resident size cannot be reset");
+    clearRefs.close();
+    const std::size_t before = statusBytes("VmRSS");
+    std::istringstream script(context.query.toStdString());
+    std::ofstream output("/dev/null");
+    std::ostringstream errors;
+    TCommandLineRunner runner(script, output, errors);
+    if (runner.run({context.databasePath}) != 0)
+        throw std::runtime_error("cli-memory: " + errors.str());
+    const std::size_t peak = statusBytes("VmHWM");
+    return peak > before ? peak - before : 0;
 }
 
 double best(const std::function<double()>& measure)
@@ -207,13 +199,10 @@ void runStreamingBenchmarks(const BenchContext& context, const QString& figure)
         run.frame().binding().detach();
     }
     if (wanted("cli-memory")) {
-        const std::size_t empty = cliPeakResident(context, context.query + QStringLiteral(" WHERE 0 = 1"));
-        const std::size_t full = cliPeakResident(context, context.query);
-        const std::size_t growth = full > empty ? full - empty : 0;
-        context.note(QStringLiteral("cli-memory: peak resident %1 bytes for the result, %2 bytes for an empty one; "
-                                    "the figure is the growth in MB (2^20 bytes)")
-                         .arg(full)
-                         .arg(empty));
+        const std::size_t growth = cliPeakGrowth(context);
+        context.note(QStringLiteral("cli-memory: peak resident growth %1 bytes while tessaly-cli's runner wrote the "
+                                    "result as text to /dev/null; the figure is in MB (2^20 bytes)")
+                         .arg(growth));
         context.report("cli-memory", double(growth) / (1024.0 * 1024.0));
     }
 }

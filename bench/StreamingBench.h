@@ -10,8 +10,8 @@
 //               chunk of rows shown by a result grid
 //   sort-ui     the time a header click that sorts the name column blocks the
 //               user-interface thread (the sort itself runs on a worker)
-//   cli-memory  peak resident memory of tessaly-cli writing the result as text to
-//               /dev/null, over the same program writing an empty result, in MB
+//   cli-memory  peak resident growth while tessaly-cli's runner (TCommandLineRunner, in
+//               this process) writes the result as text to /dev/null, in MB
 // figure names one of them; an empty name runs all three. Needs a QApplication.
 void runStreamingBenchmarks(const BenchContext& context, const QString& figure = {});
 // Whether name is one of the figures above.

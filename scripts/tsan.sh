@@ -6,7 +6,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TESSALY_TSAN_BUILD_DIR:-$root/build-tsan}"
-tests=(tst_executesql tst_resultsetstore tst_gridbinding tst_commandlinerunner)
+tests=(tst_executesql tst_resultsetstore tst_gridbinding tst_querydetails tst_commandlinerunner)
 "$root/scripts/install-deps.sh"
 # The engine's source package is checked by its hash; a copy from the default build
 # spares a second download.
@@ -22,5 +22,5 @@ find "$build" -path '*_autogen/timestamp' -delete
 cmake --build "$build" --parallel "$(nproc)" --target "${tests[@]}"
 cd "$build"
 pattern="^($(IFS='|'; echo "${tests[*]}"))\$"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp ${TSAN_OPTIONS:-}" \
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -R "$pattern" "$@"

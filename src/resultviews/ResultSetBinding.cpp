@@ -102,6 +102,8 @@ void ResultSetBinding::completeArrival()
                                                  : TfmeQueryDetailsData::RowsState::Complete);
     showColumnTypes();
     m_definitionsLink.bind(m_store->columnDefinitions());
+    if (m_frame.rowsModel()->nodeCount() < ColumnWidths::estimateFromRows)
+        ColumnWidths::autoFit(*m_frame.rowsGrid());
     if (m_frame.isTextRendered()) {
         m_store->renderer().prepare(rows);
         m_frame.textView()->replaceLines(textLines());
@@ -153,7 +155,9 @@ void ResultSetBinding::showRows()
     m_store->gridSearch().setDataSet(&rows, &model.nodeOrder());
     connectRowsGrid();
     grid.setUpdatesEnabled(true);
-    if (model.nodeCount() < ColumnWidths::estimateFromRows)
+    // Rows that still arrive get estimated widths: fitting measures every cell, and the
+    // count is not known yet.
+    if (model.nodeCount() < ColumnWidths::estimateFromRows && !m_showingArrivals)
         ColumnWidths::autoFit(grid);
     else
         ColumnWidths::setEstimated(grid, rows);
