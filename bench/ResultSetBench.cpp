@@ -99,7 +99,7 @@ public:
         return timingOf([&] {
             Q_EMIT header->sectionClicked(column);
             while (frame().binding().isSorting())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             frame().rowsGrid()->viewport()->grab();
         });
     }

@@ -52,7 +52,7 @@ protected:
 void processEventsUntil(const bool& condition)
 {
     while (!condition)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 class StreamingRun
@@ -105,7 +105,7 @@ public:
         Q_EMIT header->sectionClicked(column);
         const double seconds = timer.nsecsElapsed() / 1e9;
         while (frame().binding().isSorting())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return seconds;
     }
 
