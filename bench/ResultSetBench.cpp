@@ -106,6 +106,8 @@ public:
         QHeaderView* header = frame().rowsGrid()->horizontalHeader();
         return timingOf([&] {
             Q_EMIT header->sectionClicked(column);
+            while (frame().binding().isSorting())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             frame().rowsGrid()->viewport()->grab();
         });
     }

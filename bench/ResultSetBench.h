@@ -7,7 +7,8 @@
 // wall-clock ratios go on notes):
 //   store          storing the result set (definitions, rows, finishing)
 //   bind           attaching it to a result view and painting one screen of cells
-//   sort-nvarchar  a header click sorting the rows grid by the nvarchar(40) column
+//   sort-nvarchar  a header click sorting the rows grid by the nvarchar(40) column, up to
+//                  the sorted grid painted (the sort runs on a worker)
 //   sort-float     the same by the float column
 //   text-view      switching to the text view, up to its first painted screen
 //   export-csv     writing the result set to a CSV file

@@ -7,14 +7,16 @@
 //   copy         TVirtualTable::copyFrom of the result set
 //   copy-memory  memory the copied table adds, over the raw value bytes
 //   render       rendering the copied table as fixed-width UTF-8 text
-// followed by the result set figures (ResultSetBench.h) and script-insert
-// (ScriptInsertBench.h) and expr (ExpressionBench.h). Other lines start with "# ".
-// Figure names given as arguments measure only those; "--help" prints the usage.
+// followed by the result set figures (ResultSetBench.h), the streaming figures
+// (StreamingBench.h), script-insert (ScriptInsertBench.h) and expr (ExpressionBench.h).
+// Other lines start with "# ". Figure names given as arguments measure only those;
+// "--help" prints the usage.
 
 #include "BenchContext.h"
 #include "ExpressionBench.h"
 #include "ResultSetBench.h"
 #include "ScriptInsertBench.h"
+#include "StreamingBench.h"
 
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
@@ -286,7 +288,8 @@ const QStringList ownFigures = {QStringLiteral("copy"), QStringLiteral("copy-mem
 
 QStringList allFigureNames()
 {
-    return ownFigures + resultSetFigureNames() + QStringList{QStringLiteral("script-insert"), QStringLiteral("expr")};
+    return ownFigures + resultSetFigureNames() + streamingFigureNames()
+        + QStringList{QStringLiteral("script-insert"), QStringLiteral("expr")};
 }
 
 void printUsage()
@@ -376,6 +379,7 @@ int runBenchmarks(int rowCount, const QStringList& figures)
                          .arg(best.renderUtf16.cpu / context.baselineCpuSeconds, 0, 'f', 2));
     }
     runResultSetBenchmarks(context);
+    runStreamingBenchmarks(context);
     if (context.wants("script-insert"))
         runScriptInsertBenchmark(context);
     if (context.wants("expr"))

@@ -6,6 +6,7 @@
 #include "dal/EngineError.h"
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
+#include "dal/ResultSetCopier.h"
 #include "dal/TVirtualTable.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
@@ -300,10 +301,7 @@ void TCommandLineRunner::executeScript(const CommandLineOptions& options, const 
 void TCommandLineRunner::printResultSet(dal::TMSQuery& query, const CommandLineOptions& options)
 {
     if (!options.format) {
-        dal::TVirtualTable table;
-        table.copyFrom(query);
-        TResultSetToTextRenderEngine renderer;
-        renderer.renderUtf8(table, m_results);
+        printText(query);
         m_results("\r\n");
     } else {
         TResultSetDataLink store;
@@ -314,6 +312,31 @@ void TCommandLineRunner::printResultSet(dal::TMSQuery& query, const CommandLineO
             m_results("\r\n");
     }
     m_output.flush();
+}
+
+// Each row is written as soon as its chunk has been read, so memory stays flat however
+// long the result is. The widths come from the field definitions as they stand after the
+// first chunk: declared types, and for columns without a declared size the longest value
+// of that chunk; a longer value later is cut, as any value longer than its column is.
+void TCommandLineRunner::printText(dal::TMSQuery& query)
+{
+    dal::TVirtualTable table;
+    table.takeFieldDefinitions(query);
+    TResultSetToTextRenderEngine renderer;
+    if (!query.isActive()) {
+        renderer.renderUtf8(table, m_results);
+        return;
+    }
+    dal::ResultSetCopier copier(query, table);
+    copier.copySome(dal::ResultSetCopier::chunkRows);
+    copier.finish();
+    renderer.prepare(table);
+    renderer.writeUtf8(table, m_results, true);
+    copier.emptyTable();
+    while (copier.copySome(dal::ResultSetCopier::chunkRows) > 0) {
+        renderer.writeUtf8(table, m_results, false);
+        copier.emptyTable();
+    }
 }
 
 QString TCommandLineRunner::readScript(const QString& path)

@@ -29,7 +29,8 @@ struct CommandLineOptions
 
 // tessaly-cli without its process: parses the arguments, runs the script as
 // one command against the database and prints every result set as
-// fixed-width text, each followed by a blank line, or in one of the export
+// fixed-width text, each followed by a blank line, written row by row as the
+// rows are read (so memory stays flat), or in one of the export
 // formats (see ResultSetWriter), to standard output or to a file that
 // appears only once the whole script has run.
 //
@@ -75,6 +76,7 @@ private:
     void runScript(const CommandLineOptions& options, const QString& script);
     void executeScript(const CommandLineOptions& options, const QString& script);
     void printResultSet(dal::TMSQuery& query, const CommandLineOptions& options);
+    void printText(dal::TMSQuery& query);
     QString readScript(const QString& path);
     void printEngineError(const dal::EngineError& error);
     void writeError(const QString& text);

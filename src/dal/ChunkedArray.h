@@ -2,6 +2,7 @@
 
 #include "dal/MemoryBlock.h"
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,10 @@ namespace dal {
 // A growable array of trivially copyable values in chunks that double in
 // size (1024, 2048, 4096... values): O(1) access by index, appends never move
 // existing values, small arrays stay small and large ones get large blocks.
+//
+// The chunk directory has a fixed size, so an append writes only memory that
+// no earlier value lives in: another thread may read the values below a count
+// handed to it (with the ordering of a mutex or an atomic) while appends go on.
 template<typename T>
 class ChunkedArray
 {
@@ -21,8 +26,8 @@ public:
     void push_back(T value)
     {
         if (m_size == m_capacity) {
-            const std::size_t chunkSize = firstChunk << m_chunks.size();
-            m_chunks.emplace_back(chunkSize * sizeof(T));
+            const std::size_t chunkSize = firstChunk << m_chunkCount;
+            m_chunks[m_chunkCount++] = MemoryBlock(chunkSize * sizeof(T));
             m_capacity += chunkSize;
         }
         *slot(m_size) = value;
@@ -34,7 +39,9 @@ public:
 
     void clear()
     {
-        m_chunks.clear();
+        for (std::size_t chunk = 0; chunk < m_chunkCount; ++chunk)
+            m_chunks[chunk] = MemoryBlock();
+        m_chunkCount = 0;
         m_size = 0;
         m_capacity = 0;
     }
@@ -62,7 +69,9 @@ private:
         return reinterpret_cast<T*>(m_chunks[std::size_t(chunk)].data()) + offset;
     }
 
-    std::vector<MemoryBlock> m_chunks;
+    // Chunk k holds firstChunk << k values: 40 chunks are far more than memory holds.
+    std::array<MemoryBlock, 40> m_chunks{};
+    std::size_t m_chunkCount = 0;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
 };

@@ -26,7 +26,8 @@ public:
     // Severity class: 16 for errors in the command, 14 for refused access
     // (read-only file), 11 for a missing, unusable or undecryptable file.
     std::uint8_t severity() const { return m_severity; }
-    // State: 1, or 2 when the command was interrupted (cancel or time-out).
+    // State: 1, or 2 (interruptedState) when the command was interrupted (cancel or time-out).
+    static constexpr std::uint8_t interruptedState = 2;
     std::uint8_t state() const { return m_state; }
     // Line of the command on which the failing statement or token stands, from 1.
     std::uint16_t line() const { return m_line; }

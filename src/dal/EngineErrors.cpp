@@ -8,7 +8,7 @@ namespace dal {
 
 namespace {
 
-constexpr std::uint8_t interruptedState = 2;
+constexpr std::uint8_t interruptedState = EngineError::interruptedState;
 
 std::uint16_t lineNumber(int line)
 {

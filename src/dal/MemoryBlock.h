@@ -10,6 +10,8 @@ namespace dal {
 class MemoryBlock
 {
 public:
+    // An empty block, holding no memory.
+    MemoryBlock() = default;
     explicit MemoryBlock(std::size_t size);
     ~MemoryBlock();
     MemoryBlock(MemoryBlock&& other) noexcept;

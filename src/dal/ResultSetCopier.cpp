@@ -1,5 +1,6 @@
 #include "dal/ResultSetCopier.h"
 
+#include "dal/CopyObserver.h"
 #include "dal/FieldValues.h"
 #include "dal/SqlDateTime.h"
 #include "dal/TMSQuery.h"
@@ -68,11 +69,14 @@ std::int64_t timeOfDay(const char* text)
 
 } // namespace
 
-ResultSetCopier::ResultSetCopier(TMSQuery& query, TVirtualTable& table)
+ResultSetCopier::ResultSetCopier(TMSQuery& query, TVirtualTable& table, CopyObserver* observer)
     : m_query(query)
     , m_table(table)
+    , m_observer(observer)
     , m_statement(query.statement())
+    , m_copied(table.recordCount())
 {
+    m_sincePublished.start();
     for (std::size_t field = 0; field < table.m_fields.size(); ++field) {
         FieldDef& definition = table.m_fields[field];
         m_targets.push_back({readerFor(definition), table.m_columns[field].get(), &definition,
@@ -101,17 +105,72 @@ ResultSetCopier::Reader ResultSetCopier::readerFor(const FieldDef& field)
 
 void ResultSetCopier::copyRows()
 {
+    try {
+        while (copySome(std::numeric_limits<int>::max()) > 0) {
+        }
+    } catch (...) {
+        publish();
+        throw;
+    }
+    finish();
+}
+
+int ResultSetCopier::copySome(int limit)
+{
     const int fields = int(m_targets.size());
-    while (!m_query.eof()) {
+    int copied = 0;
+    while (copied < limit && !m_query.eof()) {
         for (int field = 0; field < fields; ++field)
             copyValue(m_targets[std::size_t(field)], field);
-        ++m_table.m_rowCount;
+        ++m_copied;
+        ++copied;
         m_query.next();
+        publishIfDue();
     }
-    for (const Target& target : m_targets) {
-        if (target.longest >= 0)
-            target.definition->size = std::max(1, target.longest);
-    }
+    publish();
+    return copied;
+}
+
+void ResultSetCopier::finish()
+{
+    exclusively([this] {
+        for (const Target& target : m_targets) {
+            if (target.longest >= 0)
+                target.definition->size = std::max(1, target.longest);
+        }
+    });
+}
+
+void ResultSetCopier::emptyTable()
+{
+    m_table.emptyTable();
+    m_copied = 0;
+}
+
+void ResultSetCopier::publishIfDue()
+{
+    if (m_copied % int(TableColumn::rowsPerNullWord) != 0)
+        return;
+    if (m_copied % chunkRows == 0 || m_sincePublished.hasExpired(publishIntervalMs))
+        publish();
+}
+
+void ResultSetCopier::publish()
+{
+    if (m_copied == m_table.recordCount())
+        return;
+    m_table.m_rowCount.store(m_copied, std::memory_order_release);
+    m_sincePublished.restart();
+    if (m_observer)
+        m_observer->rowsArrived(m_copied);
+}
+
+void ResultSetCopier::exclusively(const std::function<void()>& change)
+{
+    if (m_observer)
+        m_observer->exclusively(change);
+    else
+        change();
 }
 
 // One engine call per value: the connection is used by this thread alone, so
@@ -147,11 +206,10 @@ bool ResultSetCopier::tryCopyTyped(Target& target, sqlite3_value* value, int typ
         } else {
             return false;
         }
-        if (!fitsInt32(number))
-            target.definition->dataType = target.definition->dataType == DataType::Integer
-                    || target.definition->dataType == DataType::SmallInt || target.definition->dataType == DataType::Word
-                ? DataType::LargeInt
-                : target.definition->dataType;
+        if (!fitsInt32(number) && target.definition->dataType != DataType::LargeInt
+            && (target.definition->dataType == DataType::Integer || target.definition->dataType == DataType::SmallInt
+                || target.definition->dataType == DataType::Word))
+            exclusively([&target] { target.definition->dataType = DataType::LargeInt; });
         column.appendInteger(number);
         return true;
     }
@@ -250,7 +308,7 @@ void ResultSetCopier::appendText(Target& target, const char* text, int length)
 
 void ResultSetCopier::widen(Target& target, int field)
 {
-    m_table.widenToText(field);
+    exclusively([this, field] { m_table.widenToText(field); });
     target.reader = Reader::WidenedText;
     target.longest = target.definition->size;
 }

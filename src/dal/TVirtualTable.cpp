@@ -104,7 +104,7 @@ void TVirtualTable::clearFields()
 {
     m_fields.clear();
     m_columns.clear();
-    m_rowCount = 0;
+    m_rowCount.store(0, std::memory_order_release);
 }
 
 const FieldDef& TVirtualTable::fieldDef(int field) const
@@ -144,14 +144,16 @@ void TVirtualTable::emptyTable()
 {
     for (auto& column : m_columns)
         column->clear();
-    m_rowCount = 0;
+    m_rowCount.store(0, std::memory_order_release);
 }
 
 int TVirtualTable::append()
 {
     for (auto& column : m_columns)
         column->appendNull();
-    return m_rowCount++;
+    const int row = recordCount();
+    m_rowCount.store(row + 1, std::memory_order_release);
+    return row;
 }
 
 int TVirtualTable::appendRecord(const QVariantList& values)
@@ -237,9 +239,7 @@ void TVirtualTable::setTextValue(int row, int field, const QVariant& value)
 
 void TVirtualTable::copyFrom(TMSQuery& query)
 {
-    clearFields();
-    for (const FieldDef& field : query.fieldDefs())
-        addField(field);
+    takeFieldDefinitions(query);
     if (query.isActive()) {
         try {
             ResultSetCopier(query, *this).copyRows();
@@ -248,22 +248,36 @@ void TVirtualTable::copyFrom(TMSQuery& query)
             throw;
         }
     }
+}
+
+void TVirtualTable::copyFrom(TMSQuery& query, CopyObserver& observer)
+{
+    takeFieldDefinitions(query);
+    if (query.isActive())
+        ResultSetCopier(query, *this, &observer).copyRows();
+}
+
+void TVirtualTable::takeFieldDefinitions(const TMSQuery& query)
+{
+    clearFields();
+    for (const FieldDef& field : query.fieldDefs())
+        addField(field);
     m_open = true;
 }
 
 void TVirtualTable::widenToText(int field)
 {
-    std::vector<std::string> texts(std::size_t(m_rowCount) + 1);
     const TableColumn& column = *m_columns[std::size_t(field)];
+    std::vector<std::string> texts(column.size());
     int longest = 1;
     for (std::size_t row = 0; row < column.size(); ++row) {
         if (column.isNull(row))
             continue;
-        const QString text = displayText(int(row), field);
+        QString text;
+        appendStoredText(row, field, text);
         longest = std::max(longest, int(text.size()));
         texts[row] = text.toStdString();
     }
-    texts.resize(column.size());
     m_columns[std::size_t(field)]->replaceWithTexts(texts);
     FieldDef& definition = m_fields[std::size_t(field)];
     definition.dataType = DataType::WideString;
@@ -277,13 +291,14 @@ void TVirtualTable::widenToText(int field)
 
 void TVirtualTable::sort(const std::vector<SortKey>& keys)
 {
-    std::vector<int> order(static_cast<std::size_t>(m_rowCount));
+    const int rowCount = recordCount();
+    std::vector<int> order(static_cast<std::size_t>(rowCount));
     std::iota(order.begin(), order.end(), 0);
     std::vector<std::vector<QString>> folded(keys.size());
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (keys[k].caseInsensitive && m_columns.at(std::size_t(keys[k].field))->storage() == TableColumn::Storage::Bytes) {
-            folded[k].reserve(std::size_t(m_rowCount));
-            for (int row = 0; row < m_rowCount; ++row)
+            folded[k].reserve(std::size_t(rowCount));
+            for (int row = 0; row < rowCount; ++row)
                 folded[k].push_back(memoText(row, keys[k].field).toCaseFolded());
         }
     }
@@ -470,9 +485,13 @@ template <typename Target>
 void TVirtualTable::appendDisplay(int row, int field, Target& target) const
 {
     requireCell(row, field);
+    appendStoredText(std::size_t(row), field, target);
+}
+
+void TVirtualTable::appendStoredText(std::size_t r, int field, QString& target) const
+{
     const FieldDef& definition = m_fields[std::size_t(field)];
     const TableColumn& column = *m_columns[std::size_t(field)];
-    const auto r = std::size_t(row);
     if (column.isNull(r))
         return;
     char buffer[32];
@@ -524,13 +543,13 @@ std::size_t TVirtualTable::memoryUsage() const
 
 void TVirtualTable::requireNoRows() const
 {
-    if (m_rowCount > 0)
+    if (recordCount() > 0)
         throw DalError(QStringLiteral("Field definitions cannot change while the table holds rows."));
 }
 
 void TVirtualTable::requireCell(int row, int field) const
 {
-    if (row < 0 || row >= m_rowCount || field < 0 || field >= fieldCount())
+    if (row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
         throw DalError(QStringLiteral("Record %1, field %2 is out of range.").arg(row + 1).arg(field));
 }
 

@@ -8,12 +8,14 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace dal {
 
+class CopyObserver;
 class TMSQuery;
 class TableColumn;
 
@@ -44,7 +46,9 @@ struct SortKey
 //
 // Access outside the rows or fields raises DalError.
 //
-// Not thread-safe: one thread at a time.
+// Not thread-safe: one thread at a time, with one exception: while
+// copyFrom() with a CopyObserver runs, another thread may read the rows below
+// recordCount() as the observer's contract says.
 class TVirtualTable
 {
 public:
@@ -77,7 +81,7 @@ public:
     bool isOpen() const { return m_open; }
 
     // --- rows ---
-    int recordCount() const { return m_rowCount; }
+    int recordCount() const { return m_rowCount.load(std::memory_order_acquire); }
     // Removes every row; field definitions stay, the open state too.
     void emptyTable();
     // Appends a row whose values are all null; returns its index.
@@ -97,6 +101,13 @@ public:
     // column, say) turns that field into a WideString field, so that nothing is
     // lost. Engine errors while reading (cancel) propagate; the table is then empty.
     void copyFrom(TMSQuery& query);
+    // The same for a reader on another thread (see CopyObserver): the rows are
+    // handed out in chunks as they arrive. When reading fails, the complete rows
+    // stay and the failure propagates; the caller decides what to keep.
+    void copyFrom(TMSQuery& query, CopyObserver& observer);
+    // Takes the query's field definitions and opens the table without rows,
+    // for a ResultSetCopier that then copies the rows in steps.
+    void takeFieldDefinitions(const TMSQuery& query);
 
     // Sorts the rows by the keys, stable; nulls sort first ascending. Text
     // compares by code points, or ignoring case when the key says so.
@@ -143,6 +154,7 @@ private:
     void requireCell(int row, int field) const;
     template <typename Target>
     void appendDisplay(int row, int field, Target& target) const;
+    void appendStoredText(std::size_t row, int field, QString& target) const;
     void setTextValue(int row, int field, const QVariant& value);
     // Turns a field into a WideString field holding the default text of its values.
     void widenToText(int field);
@@ -151,7 +163,8 @@ private:
 
     std::vector<FieldDef> m_fields;
     std::vector<std::unique_ptr<TableColumn>> m_columns;
-    int m_rowCount = 0;
+    // Rows handed out: written by the copying thread with release ordering.
+    std::atomic<int> m_rowCount{0};
     bool m_open = false;
 };
 

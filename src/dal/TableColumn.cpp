@@ -96,8 +96,10 @@ void TableColumn::replaceWithTexts(const std::vector<std::string>& texts)
 
 void TableColumn::permute(const std::vector<int>& order)
 {
-    std::vector<std::uint64_t> words((order.size() + 63) / 64, 0);
+    ChunkedArray<std::uint64_t> words;
     for (std::size_t i = 0; i < order.size(); ++i) {
+        if ((i & 63) == 0)
+            words.push_back(0);
         if (isNull(std::size_t(order[i])))
             words[i >> 6] |= std::uint64_t(1) << (i & 63);
     }
@@ -113,7 +115,6 @@ void TableColumn::permute(const std::vector<int>& order)
 void TableColumn::clear()
 {
     m_nullWords.clear();
-    m_nullWords.shrink_to_fit();
     m_size = 0;
     m_numbers.clear();
     m_pointers.clear();
@@ -123,7 +124,7 @@ void TableColumn::clear()
 
 std::size_t TableColumn::memoryUsage() const
 {
-    return m_nullWords.capacity() * sizeof(std::uint64_t) + m_numbers.memoryUsage() + m_pointers.memoryUsage() + m_lengths.memoryUsage()
+    return m_nullWords.memoryUsage() + m_numbers.memoryUsage() + m_pointers.memoryUsage() + m_lengths.memoryUsage()
         + m_arena.memoryUsage();
 }
 

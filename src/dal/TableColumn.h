@@ -13,6 +13,7 @@ namespace dal {
 // The stored values of one field of a TVirtualTable: a null bitmap and either
 // 64-bit numbers (integers, booleans, date-time milliseconds, or the bits of a
 // double) or byte strings (text in UTF-8, binary values) in an arena.
+// Appends never move stored values (see ChunkedArray, ByteArena).
 class TableColumn
 {
 public:
@@ -44,6 +45,9 @@ public:
     void setBytes(std::size_t row, const char* data, std::size_t length);
 
     bool isNull(std::size_t row) const { return (m_nullWords[row >> 6] >> (row & 63)) & 1; }
+    // Rows per word of the null bitmap: rows published to another thread in
+    // multiples of it share no word with the rows appended after them.
+    static constexpr std::size_t rowsPerNullWord = 64;
     std::int64_t integer(std::size_t row) const { return m_numbers[row]; }
     double real(std::size_t row) const;
     std::string_view bytes(std::size_t row) const { return {m_pointers[row], m_lengths[row]}; }
@@ -62,7 +66,7 @@ private:
         if ((m_size & 63) == 0)
             m_nullWords.push_back(0);
         if (null)
-            m_nullWords.back() |= std::uint64_t(1) << (m_size & 63);
+            m_nullWords[m_nullWords.size() - 1] |= std::uint64_t(1) << (m_size & 63);
         ++m_size;
     }
     void setNullBit(std::size_t row, bool null)
@@ -73,7 +77,7 @@ private:
 
     Storage m_storage;
     std::size_t m_size = 0;
-    std::vector<std::uint64_t> m_nullWords; // bit set: the row's value is null
+    ChunkedArray<std::uint64_t> m_nullWords; // bit set: the row's value is null
     ChunkedArray<std::int64_t> m_numbers;
     ChunkedArray<const char*> m_pointers;
     ChunkedArray<std::uint32_t> m_lengths;

@@ -2,6 +2,7 @@
 
 #include "core/EngineErrorText.h"
 #include "core/ExecutionFinishedEvent.h"
+#include "core/ResultRowsArrivedEvent.h"
 #include "core/Trace.h"
 #include "core/Translation.h"
 #include "dal/DalError.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <cassert>
+#include <utility>
 
 namespace {
 
@@ -50,6 +52,8 @@ void TExecuteSQL::Resume()
         const std::lock_guard lock(m_mutex);
         if (m_threadEnded)
             return;
+        if (!m_cycleRunning)
+            m_arrivedResultSets.store(0, std::memory_order_release);
         m_resumePending = true;
         m_cycleRunning = m_cycleRunning || !m_terminateRequested;
     }
@@ -142,6 +146,7 @@ QStringList TExecuteSQL::runCycle(const QString& sql)
         messages.append(tr_("The script failed with an unknown error."));
     }
     closeQuery();
+    finishStoreDefinitions();
     // A sorted result leaves the engine's sort memory freed but still held by the heap.
     platform::returnFreeMemory();
     return messages;
@@ -156,7 +161,6 @@ void TExecuteSQL::processResultSets()
     while (m_query.nextResultSet())
         storeResultSet(++index);
     m_query.close();
-    finishStoreDefinitions();
 }
 
 void TExecuteSQL::storeResultSet(int index)
@@ -165,7 +169,11 @@ void TExecuteSQL::storeResultSet(int index)
         std::unique_ptr<TResultSetDataLink>& slot = (*m_stores)[std::size_t(index)];
         if (!slot)
             slot = std::make_unique<TResultSetDataLink>();
-        slot->store(m_query);
+        bool announced = false;
+        slot->store(m_query, [this, index, &announced](int) {
+            if (!std::exchange(announced, true))
+                resultSetArrived(index);
+        });
     } else {
         ++m_cycleDropped;
         if (TraceEnabled())
@@ -174,14 +182,19 @@ void TExecuteSQL::storeResultSet(int index)
 }
 
 // A store whose rows table is open took a result set in this cycle: the window clears
-// every store before resuming.
-void TExecuteSQL::finishStoreDefinitions()
+// every store before resuming. After a failure too, since a cancel keeps the rows that
+// arrived; finishing ends the store's arrival.
+void TExecuteSQL::finishStoreDefinitions() noexcept
 {
     for (const std::unique_ptr<TResultSetDataLink>& store : *m_stores) {
         if (!store)
             break;
-        if (store->hasRows())
-            store->finishDefinitions();
+        try {
+            if (store->hasRows())
+                store->finishDefinitions();
+        } catch (...) {
+            // A type name the store cannot write leaves that column's type empty.
+        }
     }
 }
 
@@ -194,6 +207,13 @@ void TExecuteSQL::closeQuery() noexcept
     } catch (...) {
         // Closing releases what it can; nothing of the cycle's outcome depends on it.
     }
+}
+
+void TExecuteSQL::resultSetArrived(int index)
+{
+    m_arrivedResultSets.store(index + 1, std::memory_order_release);
+    if (m_progressReceiver)
+        QCoreApplication::postEvent(m_progressReceiver, new ResultRowsArrivedEvent(m_windowId));
 }
 
 void TExecuteSQL::postCompletion()

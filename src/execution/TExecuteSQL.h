@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -50,6 +51,32 @@ class TMSQuery;
 //   owner's 15000 ms, breaks the query and joins: the thread never outlives the query and
 //   stores it was given, so the owner destroys this object before them.
 // - No exception leaves a cycle.
+//
+// Rows arriving during a cycle
+// ----------------------------
+// The window may show the rows of a result set while the worker is still reading it:
+//
+//   worker                                   window
+//   creates the store of slot i (if empty),
+//   stores its definitions, copies rows;
+//   after the first chunk of rows:
+//   arrivedResultSets() := i + 1 (release)
+//   posts ResultRowsArrivedEvent(id) to  ──► attaches the stores of the slots below
+//   the progress receiver (never blocks)     arrivedResultSets() (acquire) and shows
+//   keeps copying; each further chunk        their arrivedRows(); polls both on a timer
+//   raises the store's arrivedRows()         until the completion event
+//
+// - Slots below arrivedResultSets() hold their store for the rest of the cycle; the
+//   window reads no slot at or above it, so the worker may still fill those.
+// - A store's rows below its arrivedRows() are complete and never move (the chunked
+//   columns of TVirtualTable). Whatever the worker changes of a store the window may
+//   already read (a field turned to text, the final sizes and definitions, a failed
+//   result set emptied) it changes under the store's readLock(), which the window
+//   holds while reading an arriving store (see TResultSetDataLink).
+// - Resume() resets arrivedResultSets() to 0 before the cycle starts.
+// - Cancel: the store being read keeps its arrived rows and says isIncomplete(); the
+//   cancel error still becomes the cycle's message lines. Any other failure while a
+//   result set is read empties that store (under its lock).
 class TExecuteSQL
 {
 public:
@@ -66,6 +93,10 @@ public:
 
     // The script of the next cycle; set before each Resume().
     void setSQL(const QString& sql);
+    // Where ResultRowsArrivedEvent goes (not owned, may be null); set before the first Resume().
+    void setProgressReceiver(QObject* receiver) { m_progressReceiver = receiver; }
+    // Slots whose store has rows arriving or arrived in the current cycle: 0 .. n-1.
+    int arrivedResultSets() const { return m_arrivedResultSets.load(std::memory_order_acquire); }
     // Runs one cycle, or ends the thread after Terminate().
     void Resume();
     void Terminate();
@@ -88,11 +119,14 @@ private:
     QStringList runCycle(const QString& sql);
     void processResultSets();
     void storeResultSet(int index);
-    void finishStoreDefinitions();
+    void finishStoreDefinitions() noexcept;
     void closeQuery() noexcept;
     void postCompletion();
+    void resultSetArrived(int index);
 
     QObject* const m_receiver;
+    QObject* m_progressReceiver = nullptr;
+    std::atomic<int> m_arrivedResultSets{0};
     dal::TMSQuery& m_query;
     const int m_windowId;
     const std::shared_ptr<TResultSetDataLinkArray> m_stores;

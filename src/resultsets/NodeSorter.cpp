@@ -16,6 +16,22 @@
 
 namespace {
 
+// Stops a sort that is no longer wanted: checked while keys are taken and on
+// every comparison, which costs one load of a flag that stays in the cache.
+class CancelCheck
+{
+public:
+    explicit CancelCheck(const std::atomic<bool>* cancelled) : m_cancelled(cancelled) {}
+    void operator()() const
+    {
+        if (m_cancelled && m_cancelled->load(std::memory_order_relaxed))
+            throw NodeSorter::Cancelled();
+    }
+
+private:
+    const std::atomic<bool>* m_cancelled;
+};
+
 // A key and the node's position before the sort; the position breaks ties, so
 // an unstable sort gives the stable result.
 template <typename Key>
@@ -26,14 +42,17 @@ struct KeyedNode
 };
 
 template <typename Key>
-std::vector<int> sortByKeys(std::vector<KeyedNode<Key>>& nodes, const std::vector<int>& order, bool descending)
+std::vector<int> sortByKeys(std::vector<KeyedNode<Key>>& nodes, const std::vector<int>& order, bool descending,
+                            const CancelCheck& check)
 {
     if (descending) {
-        std::sort(nodes.begin(), nodes.end(), [](const KeyedNode<Key>& a, const KeyedNode<Key>& b) {
+        std::sort(nodes.begin(), nodes.end(), [&check](const KeyedNode<Key>& a, const KeyedNode<Key>& b) {
+            check();
             return b.key < a.key || (!(a.key < b.key) && a.position < b.position);
         });
     } else {
-        std::sort(nodes.begin(), nodes.end(), [](const KeyedNode<Key>& a, const KeyedNode<Key>& b) {
+        std::sort(nodes.begin(), nodes.end(), [&check](const KeyedNode<Key>& a, const KeyedNode<Key>& b) {
+            check();
             return a.key < b.key || (!(b.key < a.key) && a.position < b.position);
         });
     }
@@ -44,14 +63,20 @@ std::vector<int> sortByKeys(std::vector<KeyedNode<Key>>& nodes, const std::vecto
     return result;
 }
 
+// Keys are taken in steps of this many records between two cancel checks.
+constexpr std::size_t recordsPerCheck = 4096;
+
 template <typename Key, typename KeyOf>
-std::vector<int> sortByValue(const std::vector<int>& order, bool descending, KeyOf keyOf)
+std::vector<int> sortByValue(const std::vector<int>& order, bool descending, const CancelCheck& check, KeyOf keyOf)
 {
     std::vector<KeyedNode<Key>> nodes;
     nodes.reserve(order.size());
-    for (std::size_t position = 0; position < order.size(); ++position)
+    for (std::size_t position = 0; position < order.size(); ++position) {
+        if (position % recordsPerCheck == 0)
+            check();
         nodes.push_back({keyOf(order[position]), int(position)});
-    return sortByKeys(nodes, order, descending);
+    }
+    return sortByKeys(nodes, order, descending, check);
 }
 
 double orderableDouble(double value)
@@ -65,11 +90,13 @@ double orderableDouble(double value)
 class FoldedKeys
 {
 public:
-    FoldedKeys(const dal::TVirtualTable& table, int field, const std::vector<int>& order)
+    FoldedKeys(const dal::TVirtualTable& table, int field, const std::vector<int>& order, const CancelCheck& check)
     {
         m_offsets.reserve(order.size() + 1);
         m_offsets.push_back(0);
         for (int record : order) {
+            if (m_offsets.size() % recordsPerCheck == 0)
+                check();
             QByteArray text = table.asBytes(record, field);
             if (isAscii(text))
                 foldAscii(text);
@@ -118,7 +145,8 @@ struct InlineKey
 };
 
 template <std::size_t Size>
-std::vector<int> sortInlineKeys(const FoldedKeys& keys, const std::vector<int>& order, bool descending)
+std::vector<int> sortInlineKeys(const FoldedKeys& keys, const std::vector<int>& order, bool descending,
+                                const CancelCheck& check)
 {
     std::vector<InlineKey<Size>> nodes(keys.count());
     for (std::size_t position = 0; position < nodes.size(); ++position) {
@@ -129,7 +157,8 @@ std::vector<int> sortInlineKeys(const FoldedKeys& keys, const std::vector<int>& 
         node.length = std::uint32_t(key.size());
         node.position = std::int32_t(position);
     }
-    std::sort(nodes.begin(), nodes.end(), [descending](const InlineKey<Size>& a, const InlineKey<Size>& b) {
+    std::sort(nodes.begin(), nodes.end(), [descending, &check](const InlineKey<Size>& a, const InlineKey<Size>& b) {
+        check();
         int result = std::memcmp(a.bytes.data(), b.bytes.data(), Size);
         if (result == 0)
             result = a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
@@ -146,12 +175,14 @@ std::vector<int> sortInlineKeys(const FoldedKeys& keys, const std::vector<int>& 
 
 // compare(a, b) is a three-way comparison of the keys at positions a and b.
 template <typename Compare>
-std::vector<int> sortPositions(const std::vector<int>& order, bool descending, Compare compare)
+std::vector<int> sortPositions(const std::vector<int>& order, bool descending, const CancelCheck& check,
+                               Compare compare)
 {
     std::vector<int> positions(order.size());
     for (std::size_t i = 0; i < positions.size(); ++i)
         positions[i] = int(i);
     std::sort(positions.begin(), positions.end(), [&](int a, int b) {
+        check();
         int result = compare(std::size_t(a), std::size_t(b));
         if (descending)
             result = -result;
@@ -165,31 +196,34 @@ std::vector<int> sortPositions(const std::vector<int>& order, bool descending, C
 }
 
 std::vector<int> sortWideStrings(const dal::TVirtualTable& table, int field, const std::vector<int>& order,
-                                 bool descending)
+                                 bool descending, const CancelCheck& check)
 {
-    const FoldedKeys keys(table, field, order);
+    const FoldedKeys keys(table, field, order, check);
     if (keys.longest() <= 16)
-        return sortInlineKeys<16>(keys, order, descending);
+        return sortInlineKeys<16>(keys, order, descending, check);
     if (keys.longest() <= 32)
-        return sortInlineKeys<32>(keys, order, descending);
+        return sortInlineKeys<32>(keys, order, descending, check);
     if (keys.longest() <= 64)
-        return sortInlineKeys<64>(keys, order, descending);
+        return sortInlineKeys<64>(keys, order, descending, check);
     if (keys.longest() <= 128)
-        return sortInlineKeys<128>(keys, order, descending);
-    return sortPositions(order, descending,
+        return sortInlineKeys<128>(keys, order, descending, check);
+    return sortPositions(order, descending, check,
                          [&keys](std::size_t a, std::size_t b) { return keys.key(a).compare(keys.key(b)); });
 }
 
 std::vector<int> sortLocaleStrings(const dal::TVirtualTable& table, int field, const std::vector<int>& order,
-                                   bool descending)
+                                   bool descending, const CancelCheck& check)
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseSensitive);
     std::vector<QCollatorSortKey> keys;
     keys.reserve(order.size());
-    for (int record : order)
+    for (int record : order) {
+        if (keys.size() % recordsPerCheck == 0)
+            check();
         keys.push_back(collator.sortKey(table.asString(record, field)));
-    return sortPositions(order, descending,
+    }
+    return sortPositions(order, descending, check,
                          [&keys](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]); });
 }
 
@@ -218,21 +252,23 @@ bool NodeSorter::isSortable(const dal::FieldDef& field, GridKind kind)
 }
 
 std::vector<int> NodeSorter::sorted(const dal::TVirtualTable& table, int field, const std::vector<int>& order,
-                                    bool descending)
+                                    bool descending, const std::atomic<bool>* cancelled)
 {
+    const CancelCheck check(cancelled);
     const dal::FieldDef& definition = table.fieldDef(field);
     if (definition.isWideStringField())
-        return sortWideStrings(table, field, order, descending);
+        return sortWideStrings(table, field, order, descending, check);
     if (definition.isStringField())
-        return sortLocaleStrings(table, field, order, descending);
+        return sortLocaleStrings(table, field, order, descending, check);
     if (definition.isIntegerField() || definition.isLargeIntField())
-        return sortByValue<qint64>(order, descending, [&](int record) { return table.asInteger(record, field); });
+        return sortByValue<qint64>(order, descending, check,
+                                   [&](int record) { return table.asInteger(record, field); });
     if (definition.isFloatField())
-        return sortByValue<double>(order, descending,
+        return sortByValue<double>(order, descending, check,
                                    [&](int record) { return orderableDouble(table.asFloat(record, field)); });
     if (definition.isDateTimeField()) {
         const qint64 nullKey = nullDateTimeKey();
-        return sortByValue<qint64>(order, descending, [&](int record) {
+        return sortByValue<qint64>(order, descending, check, [&](int record) {
             return table.isNull(record, field) ? nullKey : table.asDateTime(record, field).toMSecsSinceEpoch();
         });
     }

@@ -4,6 +4,7 @@
 
 #include <Qt>
 
+#include <atomic>
 #include <vector>
 
 namespace dal {
@@ -31,8 +32,13 @@ public:
     // column becomes the remembered one, ascending.
     static void applyHeaderClick(int clicked, int& column, bool& descending);
     static Qt::SortOrder sortOrder(bool descending) { return descending ? Qt::DescendingOrder : Qt::AscendingOrder; }
+    // Thrown by sorted() when cancelled is set while it runs.
+    struct Cancelled
+    {
+    };
     // The records of order, sorted by field. A field that is not sortable
-    // leaves the order as it is.
+    // leaves the order as it is. When cancelled (may be null) turns true, the
+    // sort stops soon with Cancelled; another thread may set it.
     static std::vector<int> sorted(const dal::TVirtualTable& table, int field, const std::vector<int>& order,
-                                   bool descending);
+                                   bool descending, const std::atomic<bool>* cancelled = nullptr);
 };

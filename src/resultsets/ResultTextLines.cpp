@@ -44,6 +44,7 @@ int ResultTextLines::recordOfLine(qint64 line) const
 
 void ResultTextLines::appendLineUtf8(qint64 line, std::string& target) const
 {
+    const auto lock = m_readLock ? m_readLock() : std::unique_lock<std::recursive_mutex>();
     if (line < 0 || line >= lineCount())
         return;
     const int record = line == 0   ? TResultSetToTextRenderEngine::headerLine

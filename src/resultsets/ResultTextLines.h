@@ -4,6 +4,7 @@
 
 #include <compare>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
                     const std::vector<int>* order = nullptr);
 
     bool isEmpty() const { return m_table == nullptr; }
+    // For a table whose rows still arrive: what a line takes while it reads the
+    // table (TResultSetDataLink::readLock); lines past the rows read as empty.
+    using ReadLock = std::function<std::unique_lock<std::recursive_mutex>()>;
+    void setReadLock(ReadLock readLock) { m_readLock = std::move(readLock); }
     // The same lines in another order (nullptr: record order).
     ResultTextLines withOrder(const std::vector<int>* order) const;
     const std::vector<int>* order() const { return m_order; }
@@ -72,4 +77,5 @@ private:
     const TResultSetToTextRenderEngine* m_renderer = nullptr;
     const std::vector<int>* m_order = nullptr;
     int m_lineWidth = 0;
+    ReadLock m_readLock;
 };

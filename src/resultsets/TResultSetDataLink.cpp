@@ -1,6 +1,8 @@
 #include "resultsets/TResultSetDataLink.h"
 
+#include "dal/EngineError.h"
 #include "dal/TMSQuery.h"
+#include "dal/ResultSetCopier.h"
 #include "resultsets/CellTextRules.h"
 
 TResultSetDataLink::TResultSetDataLink()
@@ -35,24 +37,82 @@ void TResultSetDataLink::createDefinitionFields()
 
 // --- storing ---
 
-void TResultSetDataLink::store(dal::TMSQuery& query)
+void TResultSetDataLink::store(dal::TMSQuery& query, const RowsArrived& rowsArrived)
 {
     m_definitions.emptyTable();
+    m_incomplete.store(false, std::memory_order_release);
+    m_arriving.store(false, std::memory_order_release);
     if (query.fieldCount() == 0) {
         m_rows.close();
-    m_gridSearch.setDataSet(nullptr, nullptr);
+        m_gridSearch.setDataSet(nullptr, nullptr);
         return;
     }
+    m_arriving.store(true, std::memory_order_release);
     try {
-        m_rows.copyFrom(query);
+        copyRows(query, rowsArrived);
     } catch (...) {
-        // A result set that could not be read to its end is not kept in part.
-        m_rows.close();
-    m_gridSearch.setDataSet(nullptr, nullptr);
+        keepOrDropAfterFailure(std::current_exception());
         throw;
     }
+}
+
+// The definitions go in before the first rows, from the query's fields; once the rows are
+// in, they are taken again from the rows table, whose fields then carry the sizes of
+// columns sized by their values and the kind of a column whose values did not fit its type.
+void TResultSetDataLink::copyRows(dal::TMSQuery& query, const RowsArrived& rowsArrived)
+{
+    m_rows.takeFieldDefinitions(query);
     storeFieldDefinitions(query);
     markUtf16Memos(query);
+    Arrival arrival(*this, rowsArrived);
+    if (query.isActive())
+        dal::ResultSetCopier(query, m_rows, &arrival).copyRows();
+    arrival.exclusively([this, &query] {
+        m_definitions.emptyTable();
+        storeFieldDefinitions(query);
+    });
+}
+
+// A cancel keeps the rows that arrived, with the definitions taken before the first of
+// them (the query has dropped its fields by now); any other failure while reading leaves
+// nothing: a result set that could not be read to its end is not kept in part.
+void TResultSetDataLink::keepOrDropAfterFailure(const std::exception_ptr& failure)
+{
+    bool cancelled = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const dal::EngineError& error) {
+        cancelled = error.state() == dal::EngineError::interruptedState;
+    } catch (...) {
+    }
+    const std::lock_guard lock(m_readMutex);
+    if (cancelled && m_rows.isOpen()) {
+        m_incomplete.store(true, std::memory_order_release);
+        return;
+    }
+    m_definitions.emptyTable();
+    m_rows.close();
+    m_gridSearch.setDataSet(nullptr, nullptr);
+    m_arriving.store(false, std::memory_order_release);
+}
+
+void TResultSetDataLink::Arrival::rowsArrived(int rows)
+{
+    if (m_rowsArrived)
+        m_rowsArrived(rows);
+}
+
+void TResultSetDataLink::Arrival::exclusively(const std::function<void()>& change)
+{
+    const std::lock_guard lock(m_store.m_readMutex);
+    change();
+}
+
+std::unique_lock<std::recursive_mutex> TResultSetDataLink::readLock() const
+{
+    if (!isArriving())
+        return {};
+    return std::unique_lock(m_readMutex);
 }
 
 // Definitions are taken from the rows table's fields once the rows are in: they
@@ -162,17 +222,23 @@ QString TResultSetDataLink::typeName(int fieldType, int size, int precision, int
 
 void TResultSetDataLink::finishDefinitions()
 {
-    for (int row = 0; row < m_definitions.recordCount(); ++row) {
-        const QString name = typeName(int(m_definitions.asInteger(row, fldFieldType)),
-                                      int(m_definitions.asInteger(row, fldSize)),
-                                      int(m_definitions.asInteger(row, fldPrecision)),
-                                      int(m_definitions.asInteger(row, fldScale)));
-        m_definitions.setValue(row, fldType, name);
+    {
+        const std::lock_guard lock(m_readMutex);
+        for (int row = 0; row < m_definitions.recordCount(); ++row) {
+            const QString name = typeName(int(m_definitions.asInteger(row, fldFieldType)),
+                                          int(m_definitions.asInteger(row, fldSize)),
+                                          int(m_definitions.asInteger(row, fldPrecision)),
+                                          int(m_definitions.asInteger(row, fldScale)));
+            m_definitions.setValue(row, fldType, name);
+        }
     }
+    m_arriving.store(false, std::memory_order_release);
 }
 
 void TResultSetDataLink::clear()
 {
+    m_incomplete.store(false, std::memory_order_release);
+    m_arriving.store(false, std::memory_order_release);
     m_definitions.emptyTable();
     m_rows.close();
     m_gridSearch.setDataSet(nullptr, nullptr);
@@ -186,7 +252,8 @@ void TResultSetDataLink::setDisplayLimits(DisplayLimits limits)
 
 QString TResultSetDataLink::cellText(int row, int field) const
 {
-    if (m_busy || field < 0 || field >= m_rows.fieldCount() || !m_rows.isOpen())
+    const auto lock = readLock();
+    if (m_busy || field < 0 || field >= m_rows.fieldCount() || !m_rows.isOpen() || row >= m_rows.recordCount())
         return {};
     return CellTextRules::text(m_rows, row, field, m_limits, GridKind::ResultRows);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dal/CopyObserver.h"
 #include "dal/TVirtualTable.h"
 #include "resultsets/DisplayLimits.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
@@ -9,7 +10,10 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -27,10 +31,21 @@ using TMemoHighlightedPositions = std::vector<std::pair<qint64, qint64>>;
 //
 // Threads: the constructor, store() and finishDefinitions() may run on the
 // script execution thread; everything else runs on the user-interface thread.
-// The two never overlap (the SQL window clears its stores before resuming the
-// thread and touches them again only after the completion message), so the
-// store has no lock. The constructor creates no QObject, which keeps a store
-// made on the worker thread usable from the user-interface thread.
+// The constructor creates no QObject, which keeps a store made on the worker
+// thread usable from the user-interface thread. While store() runs, the rows
+// arrive in chunks and the user-interface thread may show them:
+// - the column definitions are in before the first rows arrive;
+// - arrivedRows() counts the complete rows (it grows by whole chunks); rows
+//   below it never move;
+// - the window reads the rows table, the definitions and the arrival state
+//   only while it holds readLock(); the worker takes the same lock for every
+//   change to what the window may have read (a field turned to text, the
+//   final field sizes and definitions, emptying a result set that failed);
+// - isArriving() turns true in store() and false once the worker will change
+//   nothing more: after finishDefinitions(), or when store() fails without
+//   keeping rows; from then on, reads need no lock (and readLock() costs nothing).
+// Everything else (clear(), sorting, searching) happens between runs, when the
+// worker does not touch the store.
 //
 // States: empty (after construction or clear()), holding a result set with
 // unfinished definitions (after store()), holding a result set (after
@@ -64,15 +79,28 @@ public:
     // --- storing (script execution thread) ---
     // Takes the query's current result set: its column definitions, then every
     // row to the end of the result set. A query without fields leaves the store
-    // empty. Errors of the data access layer propagate and leave the store empty.
-    void store(dal::TMSQuery& query);
-    // Fills the Type of every definition row from its code, size, precision and scale.
+    // empty. Errors of the data access layer propagate and leave the store
+    // empty; a cancel keeps the rows that arrived and marks the store incomplete.
+    // rowsArrived(rows) is told on this thread each time a chunk of rows has arrived.
+    using RowsArrived = std::function<void(int rows)>;
+    void store(dal::TMSQuery& query, const RowsArrived& rowsArrived = {});
+    // Fills the Type of every definition row from its code, size, precision and
+    // scale; the last step of storing a result set (isArriving() turns false).
     void finishDefinitions();
     // True when the rows table is open: the store holds a result set of the last run.
     bool hasRows() const { return m_rows.isOpen(); }
     // Empties the definitions and closes the rows table. A frame showing the store
     // must be detached first (see ResultSetBinding).
     void clear();
+
+    // --- rows arriving (see the class comment) ---
+    bool isArriving() const { return m_arriving.load(std::memory_order_acquire); }
+    int arrivedRows() const { return m_rows.recordCount(); }
+    // The reading of the result set was cancelled: the store holds the rows that
+    // had arrived.
+    bool isIncomplete() const { return m_incomplete.load(std::memory_order_acquire); }
+    // Held by the window while it reads the store; holds nothing once the rows are in.
+    std::unique_lock<std::recursive_mutex> readLock() const;
 
     // --- read access ---
     const dal::TVirtualTable& rowsTable() const { return m_rows; }
@@ -124,6 +152,21 @@ public:
     QString cellText(int row, int field) const;
 
 private:
+    // The copy's hand-over of arriving rows to the window.
+    class Arrival : public dal::CopyObserver
+    {
+    public:
+        Arrival(TResultSetDataLink& store, const RowsArrived& rowsArrived) : m_store(store), m_rowsArrived(rowsArrived) {}
+        void rowsArrived(int rows) override;
+        void exclusively(const std::function<void()>& change) override;
+
+    private:
+        TResultSetDataLink& m_store;
+        const RowsArrived& m_rowsArrived;
+    };
+
+    void copyRows(dal::TMSQuery& query, const RowsArrived& rowsArrived);
+    void keepOrDropAfterFailure(const std::exception_ptr& failure);
     void storeFieldDefinitions(dal::TMSQuery& query);
     void markUtf16Memos(dal::TMSQuery& query);
     void createDefinitionFields();
@@ -140,6 +183,10 @@ private:
     int m_sortColumn = 0;
     bool m_sortDescending = false;
     bool m_busy = false;
+
+    mutable std::recursive_mutex m_readMutex;
+    std::atomic<bool> m_arriving{false};
+    std::atomic<bool> m_incomplete{false};
 };
 
 // The stores of one SQL window: 16 slots, of which a run fills at most 15.

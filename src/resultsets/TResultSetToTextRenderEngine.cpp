@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -71,8 +72,9 @@ int TResultSetToTextRenderEngine::columnWidth(const dal::FieldDef& field, Displa
     case DataType::String:
     case DataType::WideString:
         // A text column whose values were all empty has size 0; it stays in the
-        // text as wide as its name rather than vanishing.
-        width = std::max(field.size, 1);
+        // text as wide as its name rather than vanishing. Longer texts are cut at
+        // the text display limit, as memo values are.
+        width = std::clamp(field.size, 1, std::max(limits.maxText, 1));
         break;
     case DataType::SmallInt: width = 7; break;
     case DataType::Integer: width = 11; break;
@@ -150,9 +152,17 @@ void TResultSetToTextRenderEngine::appendLineUtf8(const dal::TVirtualTable& tabl
 void TResultSetToTextRenderEngine::renderUtf8(const dal::TVirtualTable& table, const Utf8Sink& sink)
 {
     prepare(table);
+    writeUtf8(table, sink, true);
+}
+
+void TResultSetToTextRenderEngine::writeUtf8(const dal::TVirtualTable& table, const Utf8Sink& sink,
+                                             bool withHeader) const
+{
     TextLineWriter writer(sink);
-    writeHeader(table, writer);
-    writeDashes(table, writer);
+    if (withHeader) {
+        writeHeader(table, writer);
+        writeDashes(table, writer);
+    }
     const int rows = table.isOpen() ? table.recordCount() : 0;
     for (int row = 0; row < rows; ++row)
         writeRow(table, row, writer);

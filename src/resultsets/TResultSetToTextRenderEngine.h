@@ -21,7 +21,8 @@ class TextLineWriter;
 // a line of dashes, then one line per row. Column widths come from the field
 // definitions (data type and declared size), never from the values: longer
 // values are cut, shorter ones padded with blanks, lengths counted in UTF-16
-// code units. A column whose data type has no width (0) is left out. Every line
+// code units; a text column is at most as wide as the text display limit. A
+// column whose data type has no width (0) is left out. Every line
 // ends with a blank followed by "\r\n".
 //
 // The engine has no widgets: the text goes to a sink in chunks, each ending at
@@ -44,6 +45,9 @@ public:
     // last rendering stay readable through widths().
     void render(const dal::TVirtualTable& table, const Sink& sink);
     void renderUtf8(const dal::TVirtualTable& table, const Utf8Sink& sink);
+    // Writes the rows of table (after the header and dashes when asked) with the
+    // widths of the last prepare(): for a result set written in parts as it is read.
+    void writeUtf8(const dal::TVirtualTable& table, const Utf8Sink& sink, bool withHeader) const;
     QString renderToString(const dal::TVirtualTable& table);
 
     // --- single lines, for views that render only the lines they show ---

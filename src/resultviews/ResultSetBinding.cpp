@@ -1,6 +1,6 @@
 #include "resultviews/ResultSetBinding.h"
 
-#include "desktop/WaitCursor.h"
+#include "resultsets/NodeSortJob.h"
 #include "resultsets/NodeSorter.h"
 #include "resultsets/ResultTextLines.h"
 #include "resultsets/TResultSetDataLink.h"
@@ -30,30 +30,43 @@ void ResultSetBinding::attach(TResultSetDataLink& store)
 {
     detach();
     m_store = &store;
-    const dal::TVirtualTable& definitions = store.columnDefinitions();
-    if (definitions.isOpen())
-        m_frame.setColumnCount(definitions.recordCount());
-    if (store.rowsTable().isOpen())
-        m_frame.setGridCounts(store.rowsTable().recordCount(), -1);
-    m_definitionsLink.setDisplayLimits(store.displayLimits());
-    if (m_frame.columnModel()->columnCount() == 0)
-        m_definitionsLink.setColumns(definitions, true, false);
-    m_definitionsLink.bind(definitions);
-    // Each result brings its own names and types: widths fitted to an earlier one
-    // would cut them off or waste room.
-    ColumnWidths::autoFit(*m_frame.columnGrid());
+    {
+        const auto lock = store.readLock();
+        m_showingArrivals = store.isArriving();
+        m_frame.setRowsState(m_showingArrivals ? TfmeQueryDetailsData::RowsState::Arriving
+                             : store.isIncomplete() ? TfmeQueryDetailsData::RowsState::Incomplete
+                                                    : TfmeQueryDetailsData::RowsState::Complete);
+        const dal::TVirtualTable& definitions = store.columnDefinitions();
+        if (definitions.isOpen())
+            m_frame.setColumnCount(definitions.recordCount());
+        if (store.rowsTable().isOpen())
+            m_frame.setGridCounts(store.rowsTable().recordCount(), -1);
+        m_definitionsLink.setDisplayLimits(store.displayLimits());
+        if (m_frame.columnModel()->columnCount() == 0)
+            m_definitionsLink.setColumns(definitions, true, false);
+        // The column grid reads the definitions whenever it paints; they take their
+        // final form with the last rows.
+        if (!m_showingArrivals) {
+            m_definitionsLink.bind(definitions);
+            // Each result brings its own names and types: widths fitted to an earlier one
+            // would cut them off or waste room.
+            ColumnWidths::autoFit(*m_frame.columnGrid());
+        }
 
-    showColumns();
-    showRows();
+        showColumns();
+        showRows();
+    }
     if (m_frame.isTextShown())
         showTextRendered();
 }
 
 void ResultSetBinding::detach()
 {
+    stopSorting();
     for (const QMetaObject::Connection& connection : m_connections)
         QObject::disconnect(connection);
     m_connections.clear();
+    m_showingArrivals = false;
     if (m_store) {
         // The text view's lines read the store.
         m_frame.textView()->clear();
@@ -64,6 +77,60 @@ void ResultSetBinding::detach()
         m_store->gridSearch().setDataSet(nullptr, nullptr);
     }
     m_store = nullptr;
+}
+
+void ResultSetBinding::showArrivedRows()
+{
+    if (!m_store || !m_showingArrivals)
+        return;
+    const auto lock = m_store->readLock();
+    const int rows = m_store->rowsTable().isOpen() ? m_store->arrivedRows() : 0;
+    m_frame.rowsModel()->growRecordCount(rows);
+    m_frame.setGridCounts(rows, -1);
+    m_frame.textView()->linesAdded();
+}
+
+void ResultSetBinding::completeArrival()
+{
+    if (!m_store || !m_showingArrivals)
+        return;
+    showArrivedRows();
+    m_showingArrivals = false;
+    const dal::TVirtualTable& rows = m_store->rowsTable();
+    if (!rows.isOpen()) {
+        m_frame.clear();
+        return;
+    }
+    m_frame.setColumnCount(m_store->columnDefinitions().recordCount());
+    m_frame.setRowsState(m_store->isIncomplete() ? TfmeQueryDetailsData::RowsState::Incomplete
+                                                 : TfmeQueryDetailsData::RowsState::Complete);
+    showColumnTypes();
+    m_definitionsLink.bind(m_store->columnDefinitions());
+    if (m_frame.rowsModel()->nodeCount() < ColumnWidths::estimateFromRows)
+        ColumnWidths::autoFit(*m_frame.rowsGrid());
+    if (m_frame.isTextRendered()) {
+        m_store->renderer().prepare(rows);
+        m_frame.textView()->replaceLines(textLines());
+    }
+}
+
+// The column hints show the type names, which are in once the rows are.
+void ResultSetBinding::showColumnTypes()
+{
+    const dal::TVirtualTable& definitions = m_store->columnDefinitions();
+    VirtualGridModel& model = *m_frame.rowsModel();
+    for (int column = 0; column < model.columnCount() && column < definitions.recordCount(); ++column)
+        model.setColumnHint(column, definitions.asString(column, TResultSetDataLink::fldType));
+}
+
+ResultTextLines ResultSetBinding::textLines() const
+{
+    ResultTextLines lines(m_store->rowsTable(), m_store->renderer(), &m_frame.rowsModel()->nodeOrder());
+    if (m_showingArrivals) {
+        const TResultSetDataLink* store = m_store;
+        lines.setReadLock([store] { return store->readLock(); });
+    }
+    return lines;
 }
 
 void ResultSetBinding::showColumns()
@@ -92,7 +159,9 @@ void ResultSetBinding::showRows()
     m_store->gridSearch().setDataSet(&rows, &model.nodeOrder());
     connectRowsGrid();
     grid.setUpdatesEnabled(true);
-    if (model.nodeCount() < ColumnWidths::estimateFromRows)
+    // Rows that still arrive get estimated widths: fitting measures every cell, and the
+    // count is not known yet.
+    if (model.nodeCount() < ColumnWidths::estimateFromRows && !m_showingArrivals)
         ColumnWidths::autoFit(grid);
     else
         ColumnWidths::setEstimated(grid, rows);
@@ -117,7 +186,7 @@ void ResultSetBinding::rowsHeaderClicked(int column)
     const dal::TVirtualTable& rows = m_store->rowsTable();
     QHeaderView* header = m_frame.rowsGrid()->horizontalHeader();
     const int field = m_frame.rowsModel()->columnTag(column);
-    if (field < 0 || field >= rows.fieldCount() || !NodeSorter::isSortable(rows.fieldDef(field), GridKind::ResultRows)) {
+    if (m_showingArrivals || field < 0 || field >= rows.fieldCount() || !NodeSorter::isSortable(rows.fieldDef(field), GridKind::ResultRows)) {
         // The header flips its glyph on every click; put back what the grid shows.
         header->setSortIndicator(m_sortedColumn, NodeSorter::sortOrder(m_store->sortDescending()));
         return;
@@ -132,11 +201,30 @@ void ResultSetBinding::rowsHeaderClicked(int column)
 
 void ResultSetBinding::sortRows(int column)
 {
-    VirtualGridModel& model = *m_frame.rowsModel();
-    const WaitCursor waitCursor;
-    model.setNodeOrder(NodeSorter::sorted(m_store->rowsTable(), model.columnTag(column), model.nodeOrder(),
-                                          m_store->sortDescending()));
+    stopSorting();
+    const VirtualGridModel& model = *m_frame.rowsModel();
+    QTableView* grid = m_frame.rowsGrid();
+    grid->viewport()->setCursor(Qt::BusyCursor);
+    m_sortJob = std::make_unique<NodeSortJob>(m_store->rowsTable(), model.columnTag(column), model.nodeOrder(),
+                                              m_store->sortDescending(), grid,
+                                              [this](std::vector<int> order) { sortFinished(std::move(order)); });
     m_sortedColumn = column;
+}
+
+void ResultSetBinding::sortFinished(std::vector<int> order)
+{
+    stopSorting();
+    VirtualGridModel& model = *m_frame.rowsModel();
+    if (order.size() == model.nodeOrder().size())
+        model.setNodeOrder(std::move(order));
+}
+
+void ResultSetBinding::stopSorting()
+{
+    if (!m_sortJob)
+        return;
+    m_sortJob.reset();
+    m_frame.rowsGrid()->viewport()->unsetCursor();
 }
 
 // The view renders the lines it paints from the store, in the rows grid's
@@ -149,9 +237,9 @@ void ResultSetBinding::showTextRendered()
         ResultTextView* view = m_frame.textView();
         const dal::TVirtualTable& rows = m_store->rowsTable();
         if (rows.isOpen()) {
-            TResultSetToTextRenderEngine& renderer = m_store->renderer();
-            renderer.prepare(rows);
-            view->setLines(ResultTextLines(rows, renderer, &m_frame.rowsModel()->nodeOrder()));
+            const auto lock = m_store->readLock();
+            m_store->renderer().prepare(rows);
+            view->setLines(textLines());
         } else {
             view->clear();
         }
@@ -182,13 +270,13 @@ void ResultSetBinding::exportColumnDefinitions(bool tabDelimited)
 
 void ResultSetBinding::find()
 {
-    if (m_finder && m_store)
+    if (m_finder && m_store && !m_showingArrivals)
         m_finder->find(*m_store, m_frame);
 }
 
 void ResultSetBinding::repeatFind()
 {
-    if (m_finder && m_store)
+    if (m_finder && m_store && !m_showingArrivals)
         m_finder->repeatFind(*m_store, m_frame);
 }
 

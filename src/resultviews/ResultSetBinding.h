@@ -1,11 +1,15 @@
 #pragma once
 
 #include "resultsets/ResultSetWriter.h"
+#include "resultsets/ResultTextLines.h"
 #include "resultviews/TVirtualTreeDataLink.h"
 
 #include <QMetaObject>
 
+#include <memory>
 #include <vector>
+
+class NodeSortJob;
 
 class ResultSetFinder;
 class TResultSetDataLink;
@@ -17,7 +21,9 @@ class TfmeQueryDetailsData;
 //
 // The frame owns its binding and detaches it whenever the frame is emptied, which must
 // happen before the attached store is emptied or destroyed: while attached, the grids ask
-// the store for their cell texts. User-interface thread only.
+// the store for their cell texts. User-interface thread only; a header click sorts on a
+// worker (NodeSortJob) while the grid goes on showing the rows in their old order, and a
+// further click, or detaching, cancels that sort.
 class ResultSetBinding
 {
 public:
@@ -27,11 +33,23 @@ public:
     ResultSetBinding& operator=(const ResultSetBinding&) = delete;
 
     // Shows the store in the frame: column definitions, rows grid, and the text when the
-    // frame shows text. Called after every run that filled the store.
+    // frame shows text. Called after every run that filled the store, and as soon as
+    // the first rows of a store arrive: the frame then shows the rows that have arrived
+    // (see showArrivedRows) and sorting and finding wait for the end of the result set.
     void attach(TResultSetDataLink& store);
+    // Shows the rows that arrived since; the grid and text view keep their place.
+    void showArrivedRows();
+    // The end of a run for a store attached while its rows arrived: shows the final
+    // count, types and widths, keeping the user's place. A store attached after its
+    // rows were in needs nothing.
+    void completeArrival();
+    bool isShowingArrivals() const { return m_showingArrivals; }
     // Leaves the frame's grids without texts from the store.
     void detach();
     TResultSetDataLink* store() const { return m_store; }
+
+    // True from a header click that sorts until the sorted order is in the grid.
+    bool isSorting() const { return m_sortJob != nullptr; }
 
     // Copies the text view's selection when text is shown, otherwise the focused cell's
     // text; nothing when no cell is focused.
@@ -51,14 +69,20 @@ public:
 private:
     void showColumns();
     void showRows();
+    void showColumnTypes();
+    ResultTextLines textLines() const;
     void connectRowsGrid();
     void rowsHeaderClicked(int column);
     void sortRows(int column);
+    void sortFinished(std::vector<int> order);
+    void stopSorting();
 
     TfmeQueryDetailsData& m_frame;
     TResultSetDataLink* m_store = nullptr;
     ResultSetFinder* m_finder = nullptr;
     TVirtualTreeDataLink m_definitionsLink;
     int m_sortedColumn = -1; // the column the rows grid shows sorted since its columns were set
+    bool m_showingArrivals = false;
     std::vector<QMetaObject::Connection> m_connections;
+    std::unique_ptr<NodeSortJob> m_sortJob;
 };

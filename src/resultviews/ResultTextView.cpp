@@ -73,6 +73,27 @@ void ResultTextView::setLines(const ResultTextLines& lines)
     Q_EMIT selectionChanged();
 }
 
+void ResultTextView::linesAdded()
+{
+    updateMetrics();
+    viewport()->update();
+}
+
+void ResultTextView::replaceLines(const ResultTextLines& lines)
+{
+    const int top = verticalScrollBar()->value();
+    const TextPosition caret = m_caret;
+    ResultTextCopy::cancel(this);
+    m_lines = lines;
+    m_anchor = m_caret = clamped(caret);
+    m_highlighted.clear();
+    updateMetrics();
+    verticalScrollBar()->setValue(top);
+    viewport()->update();
+    Q_EMIT cursorPositionChanged();
+    Q_EMIT selectionChanged();
+}
+
 void ResultTextView::updateMetrics()
 {
     const QFontMetrics metrics(font());

@@ -39,6 +39,12 @@ public:
     // opens at the header line.
     void setLines(const ResultTextLines& lines);
     void clear() { setLines({}); }
+    // Takes the same lines with more of them (rows arrived): caret, selection
+    // and scrolling stay.
+    void linesAdded();
+    // Takes new lines of the same text (new widths) keeping the caret's line
+    // and the scrolling.
+    void replaceLines(const ResultTextLines& lines);
     const ResultTextLines& lines() const { return m_lines; }
     qint64 lineCount() const { return m_lines.lineCount(); }
     // The text of one line as shown, without its line break.

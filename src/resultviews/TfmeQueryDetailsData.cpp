@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QTableView>
 #include <QToolButton>
 
@@ -160,6 +161,7 @@ void TfmeQueryDetailsData::clear()
     m_gridMatchCount = -1;
     m_textMatchCount = -1;
     m_textMatchLines = -1;
+    m_rowsState = RowsState::Complete;
     m_pnlColumns->setCaption(trNumbers("Columns: %d", {0}));
     m_pnlRows->setCaption(trNumbers("Rows: %d", {0}));
     m_btnDisplayAll->hide();
@@ -200,6 +202,12 @@ void TfmeQueryDetailsData::setTextCounts(int rows, int matches, int lines)
     m_rowCount = rows;
     m_textMatchCount = matches;
     m_textMatchLines = lines;
+    updateRowsCaption();
+}
+
+void TfmeQueryDetailsData::setRowsState(RowsState state)
+{
+    m_rowsState = state;
     updateRowsCaption();
 }
 
@@ -245,7 +253,12 @@ void TfmeQueryDetailsData::updateRowsCaption()
 {
     const bool gridShown = !isTextShown();
     QString caption;
-    if (gridShown && m_gridMatchCount >= 0) {
+    if (m_rowsState != RowsState::Complete) {
+        m_btnDisplayAll->hide();
+        const QString rows = QLocale().toString(m_rowCount);
+        caption = m_rowsState == RowsState::Arriving ? tr_("Rows: %1...").arg(rows)
+                                                     : tr_("Rows: %1  (incomplete: the run was cancelled)").arg(rows);
+    } else if (gridShown && m_gridMatchCount >= 0) {
         caption = trNumbers("Rows: %d  (Matching search criteria: %d)", {m_rowCount, m_gridMatchCount});
         const int captionWidth = m_grdColumnDefs->fontMetrics().horizontalAdvance(caption);
         m_btnDisplayAll->move(captionWidth + displayAllGap, 0);

@@ -48,6 +48,11 @@ public:
     void setColumnCount(int count);
     void setGridCounts(int rows, int matching);
     void setTextCounts(int rows, int matches, int lines);
+    // How complete the shown rows are: the caption counts arriving rows with a
+    // trailing "...", and says when a cancel left the result incomplete.
+    enum class RowsState { Complete, Arriving, Incomplete };
+    void setRowsState(RowsState state);
+    RowsState rowsState() const { return m_rowsState; }
     void showGrid();
     void showText();
     // Shows every row again after a filtering search.
@@ -101,6 +106,7 @@ private:
     int m_gridMatchCount = -1;
     int m_textMatchCount = -1;
     int m_textMatchLines = -1;
+    RowsState m_rowsState = RowsState::Complete;
     std::function<void()> m_textRequested;
     std::unique_ptr<ResultSetBinding> m_binding;
 

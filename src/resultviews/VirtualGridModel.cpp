@@ -40,6 +40,23 @@ void VirtualGridModel::setRecordCount(int count)
     endResetModel();
 }
 
+void VirtualGridModel::growRecordCount(int count)
+{
+    const int first = nodeCount();
+    if (count <= first)
+        return;
+    const int firstRow = rowCount();
+    beginInsertRows({}, firstRow, firstRow + (count - first) - 1);
+    for (int record = first; record < count; ++record) {
+        m_order.push_back(record);
+        if (!m_hidden.empty()) {
+            m_hidden.push_back(false);
+            m_visibleNodes.push_back(record);
+        }
+    }
+    endInsertRows();
+}
+
 void VirtualGridModel::clearNodes() { setRecordCount(0); }
 
 void VirtualGridModel::setNodeOrder(std::vector<int> order)

@@ -37,10 +37,14 @@ public:
     // The first column carrying that tag, -1 when none does.
     int columnOfTag(int tag) const;
     void setColumnAlignment(int column, Qt::Alignment alignment);
+    void setColumnHint(int column, const QString& hint) { m_columns[std::size_t(column)].hint = hint; }
 
     // --- nodes ---
     // One visible node per record 0 .. count-1, in record order.
     void setRecordCount(int count);
+    // Adds visible nodes at the end for the records from nodeCount() up to count
+    // (rows that arrived since); the view keeps its place.
+    void growRecordCount(int count);
     void clearNodes();
     // All nodes, hidden ones included.
     int nodeCount() const { return int(m_order.size()); }

@@ -1,5 +1,6 @@
 #include "sqlwindow/TExecutionControl.h"
 
+#include "core/ResultRowsArrivedEvent.h"
 #include "dal/TMSQuery.h"
 #include "execution/TExecuteSQL.h"
 
@@ -20,6 +21,8 @@ TExecutionControl::TExecutionControl(QAction& actExecute, QAction& actCancel, QT
       m_qryWorker(qryWorker)
 {
     connect(&m_timerQuery, &QTimer::timeout, this, &TExecutionControl::timerQueryTimer);
+    m_arrivalPoll.setInterval(arrivalPollInterval);
+    connect(&m_arrivalPoll, &QTimer::timeout, this, &TExecutionControl::rowsArrived);
 }
 
 TExecutionControl::~TExecutionControl()
@@ -32,6 +35,23 @@ TExecutionControl::~TExecutionControl()
 void TExecutionControl::createThread(QObject* receiver, int windowId, std::shared_ptr<TResultSetDataLinkArray> stores)
 {
     m_thread = std::make_unique<TExecuteSQL>(receiver, m_qryMain, windowId, std::move(stores));
+    m_thread->setProgressReceiver(this);
+}
+
+int TExecutionControl::arrivedResultSets() const
+{
+    return m_thread ? m_thread->arrivedResultSets() : 0;
+}
+
+bool TExecutionControl::event(QEvent* event)
+{
+    if (event->type() != ResultRowsArrivedEvent::EventType)
+        return QObject::event(event);
+    if (m_running && !m_closing) {
+        m_arrivalPoll.start();
+        Q_EMIT rowsArrived();
+    }
+    return true;
 }
 
 void TExecutionControl::start(const QString& text)
@@ -57,6 +77,7 @@ void TExecutionControl::cancel()
 TExecutionControl::RunResult TExecutionControl::finish()
 {
     m_timerQuery.stop();
+    m_arrivalPoll.stop();
     m_actCancel.setEnabled(false);
     if (m_closing || !m_thread || !m_running) {
         m_closing = false;

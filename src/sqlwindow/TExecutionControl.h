@@ -6,11 +6,11 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
 class QAction;
-class QTimer;
 class TExecuteSQL;
 
 namespace dal {
@@ -22,7 +22,9 @@ class TMSQuery;
 // stops the thread when the window closes.
 //
 // A run is in progress from start() until finish() has run; meanwhile the thread alone
-// uses the script query and the stores, and the only call into them is cancel().
+// uses the script query, and the window reads the stores only as TExecuteSQL.h allows
+// for rows that arrive: rowsArrived() says when there are new ones to show (at once for
+// the first rows of a result set, then every arrivalPollInterval until the end).
 class TExecutionControl : public QObject
 {
     Q_OBJECT
@@ -48,10 +50,14 @@ public:
     // Cancels a run still in progress and ends the thread.
     ~TExecutionControl() override;
 
+    static constexpr int arrivalPollInterval = 100;
+
     // Creates the execution thread, suspended; its completion goes to receiver.
     void createThread(QObject* receiver, int windowId, std::shared_ptr<TResultSetDataLinkArray> stores);
 
     bool isRunning() const { return m_running; }
+    // The slots whose stores have rows arriving or arrived in this run (see TExecuteSQL.h).
+    int arrivedResultSets() const;
     // Whole seconds counted by the clock of the current or last run.
     int elapsedSeconds() const { return m_elapsedSeconds; }
 
@@ -71,6 +77,10 @@ public:
 Q_SIGNALS:
     void runningChanged(bool running);
     void clockTicked(int seconds);
+    void rowsArrived();
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void setRunning(bool running);
@@ -87,6 +97,7 @@ private:
     QString m_text;
     QDateTime m_startedAt;
     QElapsedTimer m_runClock;
+    QTimer m_arrivalPoll;
     int m_elapsedSeconds = 0;
     bool m_running = false;
     bool m_closing = false;

@@ -50,11 +50,13 @@ int TResultPages::build(const TResultSetDataLinkArray& stores, DisplayLimits lim
 {
     const int resultSetCount = countStoresWithRows(stores);
     for (int index = 0; index < resultSetCount; ++index) {
-        TfmeQueryDetails& frame = frameForPage(index, windowId, columnsWidth);
-        m_pages.setTabText(index, QString::asprintf(qUtf8Printable(tr_("Result %d")), index + 1));
-        if (TResultSetDataLink* store = stores[std::size_t(index)].get()) {
+        ResultSetBinding& binding = captionedFrame(index, windowId, columnsWidth).dataFrame()->binding();
+        TResultSetDataLink* store = stores[std::size_t(index)].get();
+        if (store && binding.store() == store && binding.isShowingArrivals()) {
+            binding.completeArrival();
+        } else if (store) {
             store->setDisplayLimits(limits);
-            frame.dataFrame()->binding().attach(*store);
+            binding.attach(*store);
         }
     }
     for (int index = resultSetCount; index < count(); ++index)
@@ -74,6 +76,35 @@ void TResultPages::markEmptyPages(int resultSetCount)
         buttons->setTabTextColor(index, empty ? emptyColor : QColor());
         m_pages.setTabToolTip(index, empty ? tr_("The last run left this page empty.") : QString());
     }
+}
+
+void TResultPages::showArrived(const TResultSetDataLinkArray& stores, int arrived, DisplayLimits limits,
+                               int windowId, int columnsWidth)
+{
+    for (int index = 0; index < arrived; ++index) {
+        TResultSetDataLink* store = stores[std::size_t(index)].get();
+        if (!store)
+            break;
+        {
+            const auto lock = store->readLock();
+            if (!store->hasRows())
+                continue;
+        }
+        ResultSetBinding& binding = captionedFrame(index, windowId, columnsWidth).dataFrame()->binding();
+        if (binding.store() == store) {
+            binding.showArrivedRows();
+        } else {
+            store->setDisplayLimits(limits);
+            binding.attach(*store);
+        }
+    }
+}
+
+TfmeQueryDetails& TResultPages::captionedFrame(int index, int windowId, int columnsWidth)
+{
+    TfmeQueryDetails& frame = frameForPage(index, windowId, columnsWidth);
+    m_pages.setTabText(index, QString::asprintf(qUtf8Printable(tr_("Result %d")), index + 1));
+    return frame;
 }
 
 int TResultPages::countStoresWithRows(const TResultSetDataLinkArray& stores)

@@ -39,11 +39,17 @@ public:
     int build(const TResultSetDataLinkArray& stores, DisplayLimits limits, int windowId,
               int columnsWidth);
 
+    // Shows the rows arrived so far of the stores in the slots below `arrived`, making
+    // and captioning their pages as build() does (see TExecuteSQL.h for what may be read).
+    void showArrived(const TResultSetDataLinkArray& stores, int arrived, DisplayLimits limits, int windowId,
+                     int columnsWidth);
+
     // The stores holding a result set of the last run, counted up to the first empty slot.
     static int countStoresWithRows(const TResultSetDataLinkArray& stores);
 
 private:
     TfmeQueryDetails& frameForPage(int index, int windowId, int columnsWidth);
+    TfmeQueryDetails& captionedFrame(int index, int windowId, int columnsWidth);
     TfmeQueryDetails& addPage(int windowId, int columnsWidth);
     void markEmptyPages(int resultSetCount);
 

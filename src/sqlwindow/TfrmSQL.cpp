@@ -46,6 +46,8 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 QString messageOf(const std::exception& error)
@@ -142,6 +144,7 @@ void TfrmSQL::wireControls()
     });
 
     connect(m_execution.get(), &TExecutionControl::runningChanged, this, &TfrmSQL::runningChanged);
+    connect(m_execution.get(), &TExecutionControl::rowsArrived, this, &TfrmSQL::showArrivedResults);
     connect(m_execution.get(), &TExecutionControl::clockTicked, this,
             [this](int seconds) { ui.sbMain->setPanelText(StatusPanel::Elapsed, FormatElapsed(seconds)); });
 }
@@ -335,10 +338,15 @@ void TfrmSQL::ExecutionFinished()
     if (run.outcome == TExecutionControl::Outcome::Dropped)
         return;
     ui.btnReconnect->setVisible(run.outcome == TExecutionControl::Outcome::Failed && m_connMainCompact->fileWasReplaced());
-    if (run.outcome == TExecutionControl::Outcome::Failed)
+    if (run.outcome == TExecutionControl::Outcome::Failed) {
+        if (keptCancelledRows())
+            showResults(run.droppedResultSets);
+        else
+            m_resultPages->clearFrames();
         showErrors(run.messages);
-    else
+    } else {
         showResults(run.droppedResultSets);
+    }
     refreshStatusBar();
     m_execution->leaveRunningState();
     Q_EMIT runFinished(RunHistory::entryOf(run, m_properties.DatabaseFile, *m_resultSets));
@@ -387,12 +395,34 @@ void TfrmSQL::hideErrors()
     ui.pnlErrors->hide();
 }
 
+DisplayLimits TfrmSQL::displayLimits() const
+{
+    const TAppOptions& options = TdmCommon::instance()->options();
+    return {options.displayMaxText, options.displayMaxBinary};
+}
+
+// The rows of a result set show while they arrive; the first of a run bring the results to the front.
+void TfrmSQL::showArrivedResults()
+{
+    const bool first = m_resultPages->count() == 0 || !m_resultPages->frame(0)->dataFrame()->binding().store();
+    m_resultPages->showArrived(*m_resultSets, m_execution->arrivedResultSets(), displayLimits(), m_windowId,
+                               TdmCommon::instance()->layout().ColumnsPanelWidth);
+    if (first && m_resultPages->frame(0)->dataFrame()->binding().store())
+        ui.pgcSQL->setCurrentWidget(ui.tabResults);
+}
+
+// A cancel keeps the rows that had arrived of the result set it stopped.
+bool TfrmSQL::keptCancelledRows() const
+{
+    return std::any_of(m_resultSets->begin(), m_resultSets->end(),
+                       [](const std::unique_ptr<TResultSetDataLink>& store) { return store && store->isIncomplete(); });
+}
+
 void TfrmSQL::showResults(int droppedResultSets)
 {
     ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
-    const TAppOptions& options = TdmCommon::instance()->options();
-    m_resultSetCount = m_resultPages->build(*m_resultSets, {options.displayMaxText, options.displayMaxBinary},
-                                            m_windowId, TdmCommon::instance()->layout().ColumnsPanelWidth);
+    m_resultSetCount = m_resultPages->build(*m_resultSets, displayLimits(), m_windowId,
+                                            TdmCommon::instance()->layout().ColumnsPanelWidth);
     hideErrors();
     reportDroppedResultSets(droppedResultSets);
     if (m_resultSetCount > 0)

@@ -114,6 +114,9 @@ private:
     void hideErrors();
     void reportDroppedResultSets(int dropped);
     void showResults(int droppedResultSets);
+    void showArrivedResults();
+    bool keptCancelledRows() const;
+    DisplayLimits displayLimits() const;
 
     void actExecuteExecute();
     void actCancelExecute();

@@ -88,6 +88,26 @@ private Q_SLOTS:
         QCOMPARE(fromInput.output, partsOutput.mid(partsOutput.lastIndexOf(QStringLiteral("Name       \r\n---"))));
     }
 
+    // Rows are written chunk by chunk as they are read, with the widths fixed before the first
+    // row: every line of a long result is as wide as the header, and a value longer than its
+    // column (here one of an undeclared column that comes after the first chunk) is cut.
+    void writesALongResultInChunksWithWidthsFixedBeforeTheFirstRow()
+    {
+        const QByteArray script = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)"
+                                  " SELECT i AS Id, CASE WHEN i = 4000 THEN 'a much longer text' ELSE 'short' END AS Word"
+                                  " FROM n";
+        const RunResult result = runCli({QStringLiteral("--create"), path(QStringLiteral("long.sdf"))}, script);
+        QCOMPARE(result.errors, QString());
+        QCOMPARE(result.status, 0);
+        QStringList lines = result.output.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 5000 + 2 + 2); // header, dashes, rows, the blank line, the end
+        QCOMPARE(lines.at(0), QStringLiteral("Id          Word  "));
+        for (qsizetype line = 1; line < 5002; ++line)
+            QCOMPARE(lines.at(line).size(), lines.at(0).size());
+        QCOMPARE(lines.at(2 + 3999), QStringLiteral("4000        a muc "));
+        QCOMPARE(lines.at(2 + 4999), QStringLiteral("5000        short "));
+    }
+
     void readsScriptsWithAByteOrderMark()
     {
         QByteArray utf16 = "\xFF\xFE";

@@ -2,12 +2,30 @@
 #include "TestFixtures.h"
 
 #include "dal/DalError.h"
+#include "dal/EngineError.h"
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
 #include "resultsets/TResultSetDataLink.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using dal::TMSCompactConnection;
 using dal::TMSQuery;
+
+namespace {
+
+// rows rows of (id, name): 1, "row 1" ... ; value gives the second column's expression over i.
+QString countingRows(int rows, const QString& value = QStringLiteral("'row ' || i"))
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "SELECT i AS id, %2 AS name FROM n")
+        .arg(rows)
+        .arg(value);
+}
+
+} // namespace
 
 class TestResultSetStore : public QObject
 {
@@ -175,6 +193,90 @@ private Q_SLOTS:
         query.execute();
         QVERIFY_THROWS_EXCEPTION(dal::DalError, store.store(query));
         QVERIFY(!store.hasRows());
+        QCOMPARE(store.columnDefinitions().recordCount(), 0);
+    }
+
+    // A reader on another thread sees the count grow by whole chunks, and every row below
+    // it complete, also when a later value turns a column to text while it reads.
+    void rowsArriveInGrowingChunksOfCompleteRows_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("lastText");
+        QTest::newRow("text") << "'row ' || i" << "row %1";
+        QTest::newRow("integer turned to text") << "CASE WHEN i = 30000 THEN 'thirty thousand' ELSE i END" << "%1";
+    }
+
+    void rowsArriveInGrowingChunksOfCompleteRows()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, lastText);
+        constexpr int total = 60000;
+        TResultSetDataLink store;
+        TMSQuery query(m_connection);
+        query.setSql(countingRows(total, value));
+        query.execute();
+        std::vector<int> announced;
+        std::atomic<bool> done = false;
+        std::jthread worker([&] {
+            store.store(query, [&announced](int rows) { announced.push_back(rows); });
+            done = true;
+        });
+        std::vector<int> seen{0};
+        while (!done) {
+            const auto lock = store.readLock();
+            const int rows = store.arrivedRows();
+            QVERIFY(rows >= seen.back());
+            if (rows > seen.back())
+                seen.push_back(rows);
+            if (rows == 0 || rows == total)
+                continue;
+            QCOMPARE(rows % 64, 0);
+            const int last = rows - 1;
+            QCOMPARE(store.rowsTable().asInteger(last, 0), last + 1);
+            if (last + 1 != 30000)
+                QCOMPARE(store.rowsTable().asString(last, 1), lastText.arg(last + 1));
+        }
+        worker.join();
+        QCOMPARE(announced.back(), total);
+        QVERIFY(std::is_sorted(announced.begin(), announced.end()));
+        QVERIFY(announced.size() > 10);
+        QCOMPARE(store.arrivedRows(), total);
+        QVERIFY(store.isArriving()); // until the definitions are finished
+        store.finishDefinitions();
+        QVERIFY(!store.isArriving());
+        QVERIFY(!store.isIncomplete());
+        QCOMPARE(store.columnDefinitions().recordCount(), 2);
+    }
+
+    void cancelWhileRowsArriveKeepsTheArrivedRows()
+    {
+        TResultSetDataLink store;
+        TMSQuery query(m_connection);
+        query.setSql(countingRows(5'000'000));
+        query.execute();
+        QVERIFY_THROWS_EXCEPTION(dal::EngineError, store.store(query, [&query](int) { query.breakExec(); }));
+        QVERIFY(store.hasRows());
+        QVERIFY(store.isIncomplete());
+        QVERIFY(store.arrivedRows() >= 1024);
+        QVERIFY(store.arrivedRows() < 5'000'000);
+        QCOMPARE(store.rowsTable().asString(store.arrivedRows() - 1, 1),
+                 QStringLiteral("row %1").arg(store.arrivedRows()));
+        QCOMPARE(store.columnDefinitions().recordCount(), 2);
+        store.clear();
+        QVERIFY(!store.isIncomplete());
+    }
+
+    void resultSetFailingAfterRowsArrivedIsNotKept()
+    {
+        TResultSetDataLink store;
+        TMSQuery query(m_connection);
+        query.setSql(countingRows(20000, QStringLiteral("CASE WHEN i < 10000 THEN i ELSE abs(-9223372036854775807 - 1) END")));
+        query.execute();
+        int announcements = 0;
+        QVERIFY_THROWS_EXCEPTION(dal::DalError, store.store(query, [&announcements](int) { ++announcements; }));
+        QVERIFY(announcements > 0);
+        QVERIFY(!store.hasRows());
+        QVERIFY(!store.isIncomplete());
         QCOMPARE(store.columnDefinitions().recordCount(), 0);
     }
 

@@ -68,6 +68,7 @@ private Q_SLOTS:
         QTest::newRow("money") << field(QStringLiteral("M"), DataType::Currency, 0, 15) << 21;
         QTest::newRow("datetime") << field(QStringLiteral("D"), DataType::DateTime) << 24;
         QTest::newRow("nvarchar(10)") << field(QStringLiteral("N"), DataType::WideString, 10) << 10;
+        QTest::newRow("nvarchar(4000): the text limit") << field(QStringLiteral("N"), DataType::WideString, 4000) << 255;
         QTest::newRow("char(6)") << fixedChar << 6;
         QTest::newRow("nchar(10)") << fixedWide << 10;
         QTest::newRow("binary(4)") << field(QStringLiteral("Bin"), DataType::Bytes, 4) << 10;
@@ -231,6 +232,21 @@ private Q_SLOTS:
         engine.renderToString(*table);
         QCOMPARE(engine.widths(), std::vector<int>{4});
         QCOMPARE(firstCell(*table, DisplayLimits{255, 4}), QStringLiteral("(BIN"));
+    }
+
+    // A huge text value sizes its undeclared column by its length; every line stays as
+    // wide as the text display limit, the header and dash lines too.
+    void hugeTextValueIsCutAtTheTextLimit()
+    {
+        const QString huge(1'000'000, QLatin1Char('x'));
+        FieldDef text = field(QStringLiteral("Body"), DataType::WideString, int(huge.size()));
+        text.sizedByValues = true;
+        const auto table = column(text, {huge, QStringLiteral("short")});
+        const QStringList lines = renderedLines(*table, DisplayLimits{100, 255});
+        QCOMPARE(lines.size(), 4);
+        for (const QString& line : lines)
+            QCOMPARE(line.size(), 101);
+        QCOMPARE(lines.at(2), QString(100, QLatin1Char('x')) + QLatin1Char(' '));
     }
 
     void memoLimitIsExclusive_data()

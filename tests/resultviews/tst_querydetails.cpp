@@ -192,6 +192,39 @@ private Q_SLOTS:
         QCOMPARE(columnTexts(rowsGrid(), 3), (QStringList{"2.5", "NULL", "-1"}));
     }
 
+    // The sort runs on a worker: the arrow shows at once, the grid keeps its rows in their
+    // old order meanwhile, and a second click replaces the first sort, which never lands.
+    void secondHeaderClickCancelsTheRunningSort()
+    {
+        run(QStringLiteral("SELECT id, name FROM big ORDER BY id"));
+        clickHeader(rowsGrid(), 0, fixtures::SortWait::No); // descending: the remembered column is 0
+        QVERIFY(fixtures::isSorting(rowsGrid()));
+        QVERIFY(frame().binding().isSorting());
+        QCOMPARE(rowsGrid().horizontalHeader()->sortIndicatorSection(), 0);
+        QCOMPARE(rowsGrid().horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(rowsGrid().model()->rowCount(), 10000);
+        QCOMPARE(rowsGrid().model()->index(0, 0).data().toString(), QStringLiteral("1"));
+
+        clickHeader(rowsGrid(), 0); // ascending again
+        QVERIFY(!frame().binding().isSorting());
+        QCOMPARE(rowsGrid().horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+        QTest::qWait(50); // a late delivery of the first sort would land here
+        QCOMPARE(rowsGrid().model()->index(0, 0).data().toString(), QStringLiteral("1"));
+        QCOMPARE(rowsGrid().model()->index(9999, 0).data().toString(), QStringLiteral("10000"));
+        QVERIFY(!m_store->sortDescending());
+    }
+
+    void detachingCancelsTheRunningSort()
+    {
+        run(QStringLiteral("SELECT id, name FROM big ORDER BY id"));
+        clickHeader(rowsGrid(), 0, fixtures::SortWait::No);
+        m_view->clear();
+        QVERIFY(!frame().binding().isSorting());
+        QVERIFY(!fixtures::isSorting(rowsGrid()));
+        QTest::qWait(50);
+        QCOMPARE(rowsGrid().model()->rowCount(), 0);
+    }
+
     void estimatedWidthsFromTenThousandRows_data()
     {
         QTest::addColumn<int>("rows");

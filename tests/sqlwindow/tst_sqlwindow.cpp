@@ -16,6 +16,7 @@
 #include "platform/ProgramFolder.h"
 #include "resultviews/ResultTextView.h"
 #include "resultviews/TfmeQueryDetails.h"
+#include "resultviews/TfmeQueryDetailsData.h"
 #include "shell/TfrmMain.h"
 #include "sqlwindow/TSQLCompact30HighlighterU.h"
 #include "sqlwindow/TSQLStatusBar.h"
@@ -398,6 +399,52 @@ private Q_SLOTS:
         QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Error"));
         QVERIFY(errorsText(window).contains(QStringLiteral("The command was cancelled.")));
         QVERIFY(status(window, StatusPanel::Elapsed) != QStringLiteral("0:00:00"));
+    }
+
+    // The rows show while they arrive, counted with "..." in the caption; Cancel keeps
+    // those that arrived and says that the result is incomplete.
+    void rowsShowWhileTheyArriveAndCancelKeepsThem()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        showPage(window, 0);
+        pressF5On(window, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                                         " WHERE i < 1000000000) SELECT i AS id FROM n"));
+        TfmeQueryDetailsData* frame = firstFrame(window)->dataFrame();
+        QTRY_VERIFY(frame->rowsCaption().endsWith(QStringLiteral("...")));
+        QVERIFY(window->isRunning());
+        QCOMPARE(currentPage(window)->objectName(), QStringLiteral("tabResults"));
+        QAbstractItemModel* rows = frame->rowsGrid()->model();
+        const int shown = rows->rowCount();
+        QVERIFY(shown >= 64);
+        QCOMPARE(rows->index(shown - 1, 0).data().toString(), QString::number(shown));
+        QTRY_VERIFY(rows->rowCount() > shown);
+
+        action(window, "actCancel")->trigger();
+        QVERIFY(waitForRunEnd(window));
+        QVERIFY(errorsText(window).contains(QStringLiteral("The command was cancelled.")));
+        const int kept = rows->rowCount();
+        QVERIFY(kept > shown);
+        QCOMPARE(rows->index(kept - 1, 0).data().toString(), QString::number(kept));
+        QCOMPARE(frame->rowsCaption(),
+                 QStringLiteral("Rows: %1  (incomplete: the run was cancelled)").arg(QLocale().toString(kept)));
+        QCOMPARE(window->ResultSetCount(), 1);
+    }
+
+    void aResultSetFailingAfterRowsArrivedEndsAsAFailedRun()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        run(window, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000)"
+                                   " SELECT CASE WHEN i < 200000 THEN i ELSE abs(-9223372036854775807 - 1) END AS v"
+                                   " FROM n"));
+        QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Error"));
+        QVERIFY(errorsShown(window));
+        QCOMPARE(currentPage(window)->objectName(), QStringLiteral("tabSQLEditor"));
+        QCOMPARE(window->ResultSetCount(), 0);
+        TfmeQueryDetailsData* frame = firstFrame(window)->dataFrame();
+        QCOMPARE(frame->rowsGrid()->model()->rowCount(), 0);
+        QCOMPARE(frame->rowsCaption(), QStringLiteral("Rows: 0"));
     }
 
     void closingDuringARunCancelsItAndFreesTheWindow()
