@@ -488,7 +488,8 @@ void TVirtualTable::appendDisplay(int row, int field, Target& target) const
     appendStoredText(std::size_t(row), field, target);
 }
 
-void TVirtualTable::appendStoredText(std::size_t r, int field, QString& target) const
+template <typename Target>
+void TVirtualTable::appendStoredText(std::size_t r, int field, Target& target) const
 {
     const FieldDef& definition = m_fields[std::size_t(field)];
     const TableColumn& column = *m_columns[std::size_t(field)];

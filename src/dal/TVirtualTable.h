@@ -154,7 +154,8 @@ private:
     void requireCell(int row, int field) const;
     template <typename Target>
     void appendDisplay(int row, int field, Target& target) const;
-    void appendStoredText(std::size_t row, int field, QString& target) const;
+    template <typename Target>
+    void appendStoredText(std::size_t row, int field, Target& target) const;
     void setTextValue(int row, int field, const QVariant& value);
     // Turns a field into a WideString field holding the default text of its values.
     void widenToText(int field);

@@ -370,7 +370,8 @@ private Q_SLOTS:
         QVERIFY(header->isSortIndicatorShown());
         QCOMPARE(header->sortIndicatorSection(), 1);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
-        QCOMPARE(resultFrame(window, 1)->rowsGrid()->model()->index(0, 1).data().toString(), QStringLiteral("a"));
+        // The sort runs on a worker; its order lands a moment later.
+        QTRY_COMPARE(resultFrame(window, 1)->rowsGrid()->model()->index(0, 1).data().toString(), QStringLiteral("a"));
     }
 
     void theScriptDialogOpensWhereTheLastScriptWasChosen()
