@@ -1,6 +1,9 @@
 #include "dal/CommandText.h"
 
+#include "dal/EngineErrors.h"
 #include "dal/SqlTokenizer.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +26,7 @@ public:
         , m_text(command.m_user)
     {
         for (const Token& token : SqlTokenizer::tokenize(m_text)) {
+            refuseNulOutsideLiteral(token);
             if (token.kind != Kind::Blank && token.kind != Kind::Comment)
                 m_tokens.push_back(token);
         }
@@ -43,15 +47,51 @@ public:
                 quoteConvertType(i + 2);
             else if (isWord(i, "create"))
                 i = rewriteCreate(i);
-            else if (isUnicodeLiteral(i))
-                m_command.replace(m_tokens[i].start, m_tokens[i + 1].end, textOf(i + 1));
-            else if (isHexLiteral(i))
+            else if (isUnicodeLiteral(i)) {
+                m_command.replace(m_tokens[i].start, m_tokens[i + 1].end, literalText(i + 1));
+                ++i;
+            } else if (isHexLiteral(i))
                 m_command.replace(m_tokens[i].start, m_tokens[i].end, blobLiteral(textOf(i).mid(2)));
+            else if (holdsNul(i))
+                m_command.replace(m_tokens[i].start, m_tokens[i].end, literalText(i));
         }
         insertPendingLimits(int(m_text.size()));
     }
 
 private:
+    bool isStringLiteral(const Token& token) const
+    {
+        return token.kind == Kind::String && m_text[token.start] == '\'';
+    }
+    // SQLite's reading stops at a NUL character: one is allowed inside a string
+    // literal only, where literalText() takes care of it.
+    void refuseNulOutsideLiteral(const Token& token) const
+    {
+        if (isStringLiteral(token))
+            return;
+        const char* bytes = m_text.constData();
+        const void* nul = std::memchr(bytes + token.start, '\0', std::size_t(token.end - token.start));
+        if (nul) {
+            const int offset = int(static_cast<const char*>(nul) - bytes);
+            throw EngineErrors::make(SQLITE_ERROR, QStringLiteral("Incorrect syntax: the character U+0000 (NUL) may only "
+                                                                  "stand inside a string literal."),
+                                     m_command.userLineAt(offset));
+        }
+    }
+    bool holdsNul(std::size_t i) const
+    {
+        return isStringLiteral(m_tokens[i]) && textOf(i).contains('\0');
+    }
+    // A string literal as SQLite can read it: one holding NUL characters becomes
+    // a bracketed concatenation of its pieces with char(0).
+    QByteArray literalText(std::size_t i) const
+    {
+        QByteArray text = textOf(i);
+        if (!text.contains('\0'))
+            return text;
+        return "(" + text.replace(QByteArray(1, '\0'), "' || char(0) || '") + ")";
+    }
+
     QByteArray textOf(std::size_t i) const
     {
         return m_text.mid(m_tokens[i].start, m_tokens[i].end - m_tokens[i].start);
@@ -180,9 +220,19 @@ private:
         }
         if (!isPunct(j, ','))
             return;
-        const int start = m_tokens[i].start;
-        const int end = m_tokens[j - 1].end;
-        m_command.replace(start, end, "'" + m_text.mid(start, end - start) + "'");
+        m_command.replace(m_tokens[i].start, m_tokens[j - 1].end, sqlLiteral(tokensText(i, j)));
+    }
+    // The text of tokens first to end (exclusive), with one blank for any run of
+    // blanks and comments between two of them.
+    QByteArray tokensText(std::size_t first, std::size_t end) const
+    {
+        QByteArray text;
+        for (std::size_t k = first; k < end; ++k) {
+            if (k > first && m_tokens[k].start > m_tokens[k - 1].end)
+                text += ' ';
+            text += textOf(k);
+        }
+        return text;
     }
 
     // INSERT t ... and DELETE t ... of the dialect, at the start of the statement.
@@ -247,10 +297,12 @@ private:
             } else if (isDefaultFunction(j)) {
                 j = rewriteDefaultFunction(j);
             } else if (isUnicodeLiteral(j)) {
-                m_command.replace(m_tokens[j].start, m_tokens[j + 1].end, textOf(j + 1));
+                m_command.replace(m_tokens[j].start, m_tokens[j + 1].end, literalText(j + 1));
                 ++j;
             } else if (isHexLiteral(j)) {
                 m_command.replace(m_tokens[j].start, m_tokens[j].end, blobLiteral(textOf(j).mid(2)));
+            } else if (holdsNul(j)) {
+                m_command.replace(m_tokens[j].start, m_tokens[j].end, literalText(j));
             } else if (isPunct(j, ';')) {
                 break;
             }
@@ -323,9 +375,9 @@ private:
         return ok;
     }
 
-    static QByteArray sqlLiteral(const QString& text)
+    static QByteArray sqlLiteral(const QString& text) { return sqlLiteral(text.toUtf8()); }
+    static QByteArray sqlLiteral(QByteArray utf8)
     {
-        QByteArray utf8 = text.toUtf8();
         utf8.replace("'", "''");
         return "'" + utf8 + "'";
     }
@@ -385,12 +437,14 @@ bool wordIs(const QByteArray& text, int start, int end, const char* word)
     return qstrnicmp(text.constData() + start, end - start, word, -1) == 0;
 }
 
-// False only when no rewrite can apply: no @@, no N'...' or 0x literal, no word
-// a rewrite starts at (outside string literals), and no INSERT without INTO or
-// DELETE without FROM.
+// False only when no rewrite can apply: no NUL character, no @@, no N'...' or
+// 0x literal, no word a rewrite starts at (outside string literals), and no
+// INSERT without INTO or DELETE without FROM.
 bool mayNeedRewrite(const QByteArray& text)
 {
     const int size = int(text.size());
+    if (std::memchr(text.constData(), '\0', std::size_t(size)))
+        return true;
     int words = 0;
     int firstStart = 0;
     int firstEnd = 0;
@@ -447,7 +501,6 @@ void CommandText::replace(int userStart, int userEnd, const QByteArray& text)
     }
     m_pieces.push_back({int(m_sql.size()), userStart, int(text.size()), false});
     m_sql.append(text);
-    m_replacements.emplace_back(QString::fromUtf8(text), QString::fromUtf8(m_user.mid(userStart, userEnd - userStart)));
     m_copiedUpTo = userEnd;
 }
 
@@ -463,13 +516,15 @@ void CommandText::finish()
 
 int CommandText::lineAt(int offset) const
 {
-    auto piece = std::upper_bound(m_pieces.begin(), m_pieces.end(), offset,
-                                  [](int value, const Piece& p) { return value < p.rewrittenStart; });
-    if (piece != m_pieces.begin())
-        --piece;
+    const Piece* piece = pieceAt(offset);
     int userOffset = piece->userStart;
     if (piece->verbatim)
         userOffset += std::min(offset - piece->rewrittenStart, piece->length);
+    return userLineAt(userOffset);
+}
+
+int CommandText::userLineAt(int userOffset) const
+{
     if (m_lineStarts.empty()) {
         m_lineStarts.push_back(0);
         for (int i = 0; i < m_user.size(); ++i) {
@@ -482,14 +537,52 @@ int CommandText::lineAt(int offset) const
     return m_firstLine - 1 + int(line - m_lineStarts.begin());
 }
 
-QString CommandText::userSpelling(const QString& columnName) const
+QString CommandText::userSpelling(const QString& columnName, int& searchFrom) const
 {
-    QString name = columnName;
-    for (const auto& [rewritten, original] : m_replacements) {
-        if (!rewritten.trimmed().isEmpty() && name.contains(rewritten))
-            name.replace(rewritten, original);
-    }
-    return name;
+    if (m_pieces.size() == 1 || columnName.isEmpty())
+        return columnName;
+    const QByteArray name = columnName.toUtf8();
+    const qsizetype found = m_sql.indexOf(name, searchFrom);
+    if (found < 0)
+        return columnName;
+    const int start = int(found);
+    const int end = start + int(name.size());
+    const std::optional<int> userStart = userOffsetOfStart(start);
+    const std::optional<int> userEnd = userOffsetOfEnd(end);
+    if (!userStart || !userEnd)
+        return columnName;
+    const QString spelling = QString::fromUtf8(m_user.constData() + *userStart, *userEnd - *userStart);
+    // A name without a rewrite in it may be a column's own name, met anywhere in the text.
+    if (spelling != columnName)
+        searchFrom = end;
+    return spelling;
+}
+
+const CommandText::Piece* CommandText::pieceAt(int offset) const
+{
+    auto piece = std::upper_bound(m_pieces.begin(), m_pieces.end(), offset,
+                                  [](int value, const Piece& p) { return value < p.rewrittenStart; });
+    return piece == m_pieces.begin() ? m_pieces.begin() : piece - 1;
+}
+
+std::optional<int> CommandText::userOffsetOfStart(int offset) const
+{
+    const Piece* piece = pieceAt(offset);
+    if (piece->verbatim)
+        return piece->userStart + (offset - piece->rewrittenStart);
+    if (offset != piece->rewrittenStart)
+        return std::nullopt;
+    return piece->userStart;
+}
+
+std::optional<int> CommandText::userOffsetOfEnd(int offset) const
+{
+    const Piece* piece = pieceAt(offset - 1);
+    if (piece->verbatim)
+        return piece->userStart + (offset - piece->rewrittenStart);
+    if (offset != piece->rewrittenStart + piece->length)
+        return std::nullopt;
+    return piece + 1 < m_pieces.end() ? (piece + 1)->userStart : int(m_user.size());
 }
 
 int CommandText::nextTokenAt(int offset) const

@@ -354,16 +354,20 @@ void TMSQuery::startTimer()
 
 int TMSQuery::progress(void* query)
 {
-    auto* self = static_cast<TMSQuery*>(query);
-    if (self->m_holdInterrupt)
-        return 0;
-    if (self->m_cancelRequested.load(std::memory_order_relaxed))
-        return 1;
-    if (self->m_timing && std::chrono::steady_clock::now() >= self->m_deadline) {
-        self->m_timedOut = true;
-        return 1;
+    return static_cast<TMSQuery*>(query)->stopRequested() ? 1 : 0;
+}
+
+bool TMSQuery::stopRequested()
+{
+    if (m_holdInterrupt)
+        return false;
+    if (m_cancelRequested.load(std::memory_order_relaxed))
+        return true;
+    if (m_timing && std::chrono::steady_clock::now() >= m_deadline) {
+        m_timedOut = true;
+        return true;
     }
-    return 0;
+    return false;
 }
 
 void TMSQuery::breakExec()
@@ -378,10 +382,11 @@ void TMSQuery::describeColumns()
     const int count = sqlite3_column_count(m_statement);
     IdentityColumns& identities = *m_connection.state().identities;
     QSet<QString> names;
+    int spellingFrom = m_statementStart;
     for (int i = 0; i < count; ++i) {
         FieldDef field;
         ColumnDescription description;
-        description.columnName = m_command->userSpelling(utf8OrEmpty(sqlite3_column_name(m_statement, i)));
+        description.columnName = m_command->userSpelling(utf8OrEmpty(sqlite3_column_name(m_statement, i)), spellingFrom);
         description.baseTable = utf8OrEmpty(sqlite3_column_table_name(m_statement, i));
         description.baseColumn = utf8OrEmpty(sqlite3_column_origin_name(m_statement, i));
         description.catalogName = utf8OrEmpty(sqlite3_column_database_name(m_statement, i));

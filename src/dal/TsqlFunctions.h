@@ -4,6 +4,8 @@ struct sqlite3;
 
 namespace dal {
 
+class ConnectionState;
+
 // The T-SQL string, math and conversion functions that SQLite lacks or means
 // differently, as SQL functions with their T-SQL meaning:
 // LEN (without trailing blanks), CHARINDEX(find, text[, start]) and
@@ -18,7 +20,9 @@ namespace dal {
 class TsqlFunctions
 {
 public:
-    static void install(sqlite3* db);
+    // state: the connection's, which the functions that can run long ask
+    // whether to stop (FunctionInterruption).
+    static void install(sqlite3* db, ConnectionState* state);
 };
 
 } // namespace dal
