@@ -165,7 +165,7 @@ void TMSQuery::runUntilResultSet()
             try {
                 m_transaction->commit();
             } catch (const DalError& error) {
-                throw EngineErrors::make(SQLITE_ERROR, error.message(), m_lastLine);
+                throw EngineErrors::inCommand(error, m_lastLine);
             }
             finishCommand();
             return;
@@ -225,10 +225,8 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
             runProcedure(parsed, statement.line);
             return;
         }
-    } catch (const EngineError&) {
-        throw;
     } catch (const DalError& error) {
-        throw EngineErrors::make(SQLITE_ERROR, error.message(), statement.line);
+        throw EngineErrors::inCommand(error, statement.line);
     }
     m_command.emplace(text, statement.line);
     m_position = 0;
@@ -249,7 +247,7 @@ void TMSQuery::runProcedure(const CompactStatement& statement, int line)
         try {
             procedures.run(statement);
         } catch (const DalError& error) {
-            throw EngineErrors::make(SQLITE_ERROR, error.message(), line);
+            throw EngineErrors::inCommand(error, line);
         }
         m_timing = false;
         return;
@@ -260,7 +258,7 @@ void TMSQuery::runProcedure(const CompactStatement& statement, int line)
         m_transaction->endStatement();
     } catch (const DalError& error) {
         m_transaction->failStatement();
-        throw EngineErrors::make(SQLITE_ERROR, error.message(), line);
+        throw EngineErrors::inCommand(error, line);
     }
     m_timing = false;
 }
@@ -295,7 +293,7 @@ bool TMSQuery::runStatement(int start)
     } catch (const DalError& error) {
         sqlite3_finalize(statement);
         m_transaction->failStatement();
-        throw EngineErrors::make(SQLITE_ERROR, error.message(), m_command->lineAt(start));
+        throw EngineErrors::inCommand(error, m_command->lineAt(start));
     }
     m_holdInterrupt = writes && m_write != RunTransaction::Write::MayRunLong && m_transaction->holdsEarlierWork();
     const int rc = sqlite3_step(statement);
@@ -328,7 +326,7 @@ bool TMSQuery::runStatement(int start)
         identityColumns.restore(identityBefore);
         identityColumns.rowVersions().discard();
         m_transaction->failStatement();
-        throw EngineErrors::make(SQLITE_ERROR, error.message(), m_command->lineAt(start));
+        throw EngineErrors::inCommand(error, m_command->lineAt(start));
     }
     return false;
 }
