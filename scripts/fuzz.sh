@@ -60,7 +60,9 @@ for harness in "${harnesses[@]}"; do
   work="$build/work/$harness"
   mkdir -p "$corpus" "$findings" "$work"
   echo "== $harness: $seconds s"
-  (cd "$work" && LANG=C.UTF-8 LC_ALL=C.UTF-8 nice -n 10 "$build/tests/fuzz/$harness" \
+  # Scratch files (a database per input) go to memory where it can hold them.
+  scratch="$(test -d /dev/shm && echo /dev/shm || echo "${TMPDIR:-/tmp}")"
+  (cd "$work" && TMPDIR="$scratch" LANG=C.UTF-8 LC_ALL=C.UTF-8 nice -n 10 "$build/tests/fuzz/$harness" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
       -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
       -artifact_prefix="$findings/" "$corpus" "$build/seeds/$harness") >"$build/$harness.log" 2>&1 || true

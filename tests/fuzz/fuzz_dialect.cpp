@@ -14,6 +14,11 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 void checkStatementCount(const QByteArray& script)
@@ -46,8 +51,41 @@ void openScratchDatabase(dal::TMSCompactConnection& connection)
     sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
 }
 
+// Cancels the query when it runs longer than a second in all, fetching rows included
+// (which the command time-out does not cover).
+class Watchdog
+{
+public:
+    explicit Watchdog(dal::TMSQuery& query)
+        : m_thread([this, &query] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::seconds(1), [this] { return m_finished; }))
+                query.breakExec();
+        })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
 void copyEveryResultSet(dal::TMSQuery& query)
 {
+    const Watchdog watchdog(query);
     for (bool more = (query.execute(), query.isActive()); more; more = query.nextResultSet()) {
         dal::TVirtualTable table;
         table.copyFrom(query);
@@ -73,7 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dal::TMSCompactConnection connection;
     openScratchDatabase(connection);
     dal::TMSQuery query(connection);
-    query.setCommandTimeout(1);
     query.setSql(QString::fromUtf8(script));
     try {
         copyEveryResultSet(query);
