@@ -1,6 +1,7 @@
 #include "dal/CommandText.h"
 
 #include "dal/ExpressionTranslator.h"
+#include "dal/EngineErrors.h"
 #include "dal/SqlTokenizer.h"
 
 #include <sqlite3.h>
@@ -44,6 +45,7 @@ public:
         , m_db(db)
     {
         for (const Token& token : SqlTokenizer::tokenize(m_text)) {
+            refuseNulOutsideLiteral(token);
             if (token.kind != Kind::Blank && token.kind != Kind::Comment)
                 m_tokens.push_back(token);
         }
@@ -74,20 +76,54 @@ public:
                 i = rewriteCreate(i);
             else if (m_db && isWord(i, "alter") && isWord(i + 1, "table"))
                 collateAddedColumn(i + 2);
-            else if (isUnicodeLiteral(i))
-                replace(m_tokens[i].start, m_tokens[i + 1].end, textOf(i + 1));
-            else if (isHexLiteral(i))
+            else if (isUnicodeLiteral(i)) {
+                replace(m_tokens[i].start, m_tokens[i + 1].end, literalText(i + 1));
+                ++i;
+            } else if (isHexLiteral(i))
                 replace(m_tokens[i].start, m_tokens[i].end, blobLiteral(textOf(i).mid(2)));
+            else if (holdsNul(i))
+                replace(m_tokens[i].start, m_tokens[i].end, literalText(i));
         }
         m_command.apply(m_edits);
     }
 
 private:
-    // Replaces user bytes [start, end); the replacement is undone in result column names.
+    // Replaces user bytes [start, end); result column names map back through the pieces.
     void replace(int start, int end, const QByteArray& text, TextEdit::Rank rank = TextEdit::Rank::Replace)
     {
         m_edits.push_back(TextEdit::make(start, end, text, rank, int(m_edits.size())));
-        m_command.m_replacements.emplace_back(QString::fromUtf8(text), QString::fromUtf8(m_text.mid(start, end - start)));
+    }
+    bool isStringLiteral(const Token& token) const
+    {
+        return token.kind == Kind::String && m_text[token.start] == '\'';
+    }
+    // SQLite's reading stops at a NUL character: one is allowed inside a string
+    // literal only, where literalText() takes care of it.
+    void refuseNulOutsideLiteral(const Token& token) const
+    {
+        if (isStringLiteral(token))
+            return;
+        const char* bytes = m_text.constData();
+        const void* nul = std::memchr(bytes + token.start, '\0', std::size_t(token.end - token.start));
+        if (nul) {
+            const int offset = int(static_cast<const char*>(nul) - bytes);
+            throw EngineErrors::make(SQLITE_ERROR, QStringLiteral("Incorrect syntax: the character U+0000 (NUL) may only "
+                                                                  "stand inside a string literal."),
+                                     m_command.userLineAt(offset));
+        }
+    }
+    bool holdsNul(std::size_t i) const
+    {
+        return isStringLiteral(m_tokens[i]) && textOf(i).contains('\0');
+    }
+    // A string literal as SQLite can read it: one holding NUL characters becomes
+    // a bracketed concatenation of its pieces with char(0).
+    QByteArray literalText(std::size_t i) const
+    {
+        QByteArray text = textOf(i);
+        if (!text.contains('\0'))
+            return text;
+        return "(" + text.replace(QByteArray(1, '\0'), "' || char(0) || '") + ")";
     }
 
     QByteArray textOf(std::size_t i) const
@@ -211,9 +247,19 @@ private:
         }
         if (!isPunct(j, ','))
             return;
-        const int start = m_tokens[i].start;
-        const int end = m_tokens[j - 1].end;
-        replace(start, end, "'" + m_text.mid(start, end - start) + "'");
+        replace(m_tokens[i].start, m_tokens[j - 1].end, sqlLiteral(tokensText(i, j)));
+    }
+    // The text of tokens first to end (exclusive), with one blank for any run of
+    // blanks and comments between two of them.
+    QByteArray tokensText(std::size_t first, std::size_t end) const
+    {
+        QByteArray text;
+        for (std::size_t k = first; k < end; ++k) {
+            if (k > first && m_tokens[k].start > m_tokens[k - 1].end)
+                text += ' ';
+            text += textOf(k);
+        }
+        return text;
     }
 
     // INSERT t ... and DELETE t ... of the dialect, at the start of the statement.
@@ -280,10 +326,12 @@ private:
             } else if (isDefaultFunction(j)) {
                 j = rewriteDefaultFunction(j);
             } else if (isUnicodeLiteral(j)) {
-                replace(m_tokens[j].start, m_tokens[j + 1].end, textOf(j + 1));
+                replace(m_tokens[j].start, m_tokens[j + 1].end, literalText(j + 1));
                 ++j;
             } else if (isHexLiteral(j)) {
                 replace(m_tokens[j].start, m_tokens[j].end, blobLiteral(textOf(j).mid(2)));
+            } else if (holdsNul(j)) {
+                replace(m_tokens[j].start, m_tokens[j].end, literalText(j));
             } else if (isPunct(j, ';')) {
                 break;
             }
@@ -400,9 +448,9 @@ private:
         return ok;
     }
 
-    static QByteArray sqlLiteral(const QString& text)
+    static QByteArray sqlLiteral(const QString& text) { return sqlLiteral(text.toUtf8()); }
+    static QByteArray sqlLiteral(QByteArray utf8)
     {
-        QByteArray utf8 = text.toUtf8();
         utf8.replace("'", "''");
         return "'" + utf8 + "'";
     }
@@ -460,12 +508,14 @@ bool wordIs(const QByteArray& text, int start, int end, const char* word)
     return qstrnicmp(text.constData() + start, end - start, word, -1) == 0;
 }
 
-// False only when no rewrite can apply: no @@, no N'...' or 0x literal, no
-// operator or word a rewrite starts at (outside string literals), and no
+// False only when no rewrite can apply: no NUL character, no @@, no N'...' or
+// 0x literal, no operator or word a rewrite starts at (outside string literals), and no
 // INSERT without INTO or DELETE without FROM.
 bool mayNeedRewrite(const QByteArray& text)
 {
     const int size = int(text.size());
+    if (std::memchr(text.constData(), '\0', std::size_t(size)))
+        return true;
     int words = 0;
     int firstStart = 0;
     int firstEnd = 0;
@@ -554,13 +604,15 @@ void CommandText::finish()
 
 int CommandText::lineAt(int offset) const
 {
-    auto piece = std::upper_bound(m_pieces.begin(), m_pieces.end(), offset,
-                                  [](int value, const Piece& p) { return value < p.rewrittenStart; });
-    if (piece != m_pieces.begin())
-        --piece;
+    const Piece* piece = pieceAt(offset);
     int userOffset = piece->userStart;
     if (piece->verbatim)
         userOffset += std::min(offset - piece->rewrittenStart, piece->length);
+    return userLineAt(userOffset);
+}
+
+int CommandText::userLineAt(int userOffset) const
+{
     if (m_lineStarts.empty()) {
         m_lineStarts.push_back(0);
         for (int i = 0; i < m_user.size(); ++i) {
@@ -573,16 +625,54 @@ int CommandText::lineAt(int offset) const
     return m_firstLine - 1 + int(line - m_lineStarts.begin());
 }
 
-QString CommandText::userSpelling(const QString& columnName) const
+QString CommandText::userSpelling(const QString& columnName, int& searchFrom) const
 {
-    QString name = columnName;
-    if (std::find(m_givenNames.begin(), m_givenNames.end(), name) != m_givenNames.end())
-        return name;
-    for (const auto& [rewritten, original] : m_replacements) {
-        if (!rewritten.trimmed().isEmpty() && name.contains(rewritten))
-            name.replace(rewritten, original);
-    }
-    return name;
+    if (std::find(m_givenNames.begin(), m_givenNames.end(), columnName) != m_givenNames.end())
+        return columnName;
+    if (m_pieces.size() == 1 || columnName.isEmpty())
+        return columnName;
+    const QByteArray name = columnName.toUtf8();
+    const qsizetype found = m_sql.indexOf(name, searchFrom);
+    if (found < 0)
+        return columnName;
+    const int start = int(found);
+    const int end = start + int(name.size());
+    const std::optional<int> userStart = userOffsetOfStart(start);
+    const std::optional<int> userEnd = userOffsetOfEnd(end);
+    if (!userStart || !userEnd)
+        return columnName;
+    const QString spelling = QString::fromUtf8(m_user.constData() + *userStart, *userEnd - *userStart);
+    // A name without a rewrite in it may be a column's own name, met anywhere in the text.
+    if (spelling != columnName)
+        searchFrom = end;
+    return spelling;
+}
+
+const CommandText::Piece* CommandText::pieceAt(int offset) const
+{
+    auto piece = std::upper_bound(m_pieces.begin(), m_pieces.end(), offset,
+                                  [](int value, const Piece& p) { return value < p.rewrittenStart; });
+    return piece == m_pieces.begin() ? m_pieces.begin() : piece - 1;
+}
+
+std::optional<int> CommandText::userOffsetOfStart(int offset) const
+{
+    const Piece* piece = pieceAt(offset);
+    if (piece->verbatim)
+        return piece->userStart + (offset - piece->rewrittenStart);
+    if (offset != piece->rewrittenStart)
+        return std::nullopt;
+    return piece->userStart;
+}
+
+std::optional<int> CommandText::userOffsetOfEnd(int offset) const
+{
+    const Piece* piece = pieceAt(offset - 1);
+    if (piece->verbatim)
+        return piece->userStart + (offset - piece->rewrittenStart);
+    if (offset != piece->rewrittenStart + piece->length)
+        return std::nullopt;
+    return piece + 1 < m_pieces.end() ? (piece + 1)->userStart : int(m_user.size());
 }
 
 int CommandText::nextTokenAt(int offset) const

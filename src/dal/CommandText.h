@@ -6,7 +6,7 @@
 #include <QVarLengthArray>
 #include <QString>
 
-#include <utility>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -33,6 +33,8 @@ struct IdentityDefinition
 // - CONVERT(type, ...): the type becomes a string literal;
 // - @@IDENTITY becomes tessaly_identity();
 // - N'text' becomes 'text' (every text is Unicode here), 0x0AFF becomes X'0AFF';
+// - a string literal holding NUL characters becomes ('a' || char(0) || 'b'),
+//   since SQLite stops reading at a NUL;
 // - SELECT TOP n (or TOP (n)) loses TOP n and gains LIMIT n at the end of that SELECT;
 // - INSERT without INTO and DELETE without FROM gain the missing word;
 // - CLUSTERED or NONCLUSTERED in CREATE INDEX is dropped (SQLite's indexes are
@@ -54,7 +56,8 @@ class CommandText
 public:
     // statement: the user's text of one statement, UTF-8; firstLine: the line
     // of the command on which it starts; db: the connection whose schema types
-    // the user's expressions, null for the layer's own statements.
+    // the user's expressions, null for the layer's own statements. A NUL
+    // character outside a string literal raises EngineError at its line.
     CommandText(const QByteArray& statement, int firstLine, sqlite3* db = nullptr);
 
     // The rewritten text, UTF-8 (not zero-terminated: the statement's own bytes
@@ -66,8 +69,11 @@ public:
     int nextTokenAt(int offset) const;
     const std::vector<IdentityDefinition>& identities() const { return m_identities; }
     // A result column name as the user wrote it: SQLite names an expression
-    // column after its text, which may hold a rewrite.
-    QString userSpelling(const QString& columnName) const;
+    // column after its text, which may hold a rewrite. The name is looked for
+    // in sql() from searchFrom on, which moves past a name found with a
+    // rewrite in it: a result set's columns, asked for in order from the
+    // offset of their statement, are found in one pass over the text.
+    QString userSpelling(const QString& columnName, int& searchFrom) const;
     // The declared type of result column i of the statement's first SELECT list
     // where the expression's type is known; empty where the values decide.
     QString resultType(int column) const;
@@ -81,6 +87,13 @@ private:
         bool verbatim;
     };
 
+    // Line (from 1) of the user's command at a byte offset of the user's text.
+    int userLineAt(int userOffset) const;
+    const Piece* pieceAt(int offset) const;
+    // Offsets of the user's text for the start and the end of a span of sql();
+    // nullopt when the span cuts through a rewrite.
+    std::optional<int> userOffsetOfStart(int offset) const;
+    std::optional<int> userOffsetOfEnd(int offset) const;
     void replace(int userStart, int userEnd, const QByteArray& text);
     void apply(std::vector<TextEdit>& edits);
     void finish();
@@ -90,7 +103,6 @@ private:
     QVarLengthArray<Piece, 4> m_pieces;
     mutable std::vector<int> m_lineStarts; // offsets of the user's lines, made when first asked for
     std::vector<IdentityDefinition> m_identities;
-    std::vector<std::pair<QString, QString>> m_replacements; // rewritten text, the user's text
     std::vector<QString> m_resultTypes;
     std::vector<QString> m_givenNames; // result column names the translation wrote as the user spelled them
     int m_copiedUpTo = 0;

@@ -19,13 +19,24 @@ std::uint16_t lineNumber(int line)
 
 EngineError EngineErrors::fromConnection(sqlite3* db, int line)
 {
-    const int code = sqlite3_extended_errcode(db);
+    // A read-only file and a read-only folder are one case for the user.
+    const int extended = sqlite3_extended_errcode(db);
+    const int code = (extended & 0xFF) == SQLITE_READONLY ? SQLITE_READONLY : extended;
     return EngineError(code, QString::fromUtf8(sqlite3_errmsg(db)), severityOf(code), 1, lineNumber(line));
 }
 
 EngineError EngineErrors::make(int resultCode, const QString& message, int line)
 {
     return EngineError(resultCode, message, severityOf(resultCode), 1, lineNumber(line));
+}
+
+EngineError EngineErrors::inCommand(const DalError& error, int line)
+{
+    const auto* engine = dynamic_cast<const EngineError*>(&error);
+    if (!engine)
+        return make(SQLITE_ERROR, error.message(), line);
+    return EngineError(engine->number(), engine->message(), engine->severity(), engine->state(),
+                       engine->line() > 0 ? engine->line() : lineNumber(line), engine->errors());
 }
 
 EngineError EngineErrors::cancelled(int line)

@@ -15,6 +15,10 @@ public:
     static EngineError fromConnection(sqlite3* db, int line);
     // A failure of the layer with a SQLite result code and its own message.
     static EngineError make(int resultCode, const QString& message, int line = 0);
+    // A failure while the layer carried out a statement of a command, at its line: an
+    // engine error keeps its number and severity (and a line it has), any other failure
+    // of the layer is error 1.
+    static EngineError inCommand(const DalError& error, int line);
     // The interrupted command: cancelled by the user, or timed out after seconds.
     static EngineError cancelled(int line);
     static EngineError timedOut(int seconds, int line);

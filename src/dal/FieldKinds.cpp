@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace dal {
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int guidSize = 38;
 constexpr int rowVersionSize = 8;
+constexpr int maxPrecision = 38; // digits of the engine's numeric type
 
 void setText(FieldDef& field, DataType type, const DeclaredType& declared, bool fixed)
 {
@@ -141,8 +143,9 @@ bool fromNumberName(const QString& name, const DeclaredType& declared, FieldDef&
         field.dataType = DataType::LargeInt;
     } else if (isOneOf(name, {"numeric", "decimal", "dec"})) {
         field.dataType = DataType::FmtBcd;
-        field.precision = declared.argumentCount > 0 ? declared.first : 18;
-        field.scale = declared.argumentCount > 1 ? declared.second : 0;
+        // A file made elsewhere may declare any numbers: the engine's limit is 38 digits.
+        field.precision = declared.argumentCount > 0 ? std::clamp(declared.first, 1, maxPrecision) : 18;
+        field.scale = declared.argumentCount > 1 ? std::clamp(declared.second, 0, field.precision) : 0;
         description.precision = field.precision;
         description.scale = field.scale;
     } else if (name == QLatin1String("money")) {

@@ -316,7 +316,7 @@ qint64 IdentityColumns::drawNext(const QString& table, const QString& column)
     if (!m_drawStatement) {
         const QByteArray sql = QByteArray("UPDATE main.") + tableName
             + " SET next_value = next_value + increment WHERE table_name = ?1 AND column_name = ?2"
-              " RETURNING next_value - increment";
+              " AND typeof(next_value + increment) = 'integer' RETURNING next_value - increment";
         if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_drawStatement,
                                nullptr) != SQLITE_OK)
             throw DalError(QString::fromUtf8(sqlite3_errmsg(m_db)));
@@ -330,12 +330,33 @@ qint64 IdentityColumns::drawNext(const QString& table, const QString& column)
     const qint64 value = found ? sqlite3_column_int64(m_drawStatement, 0) : 0;
     sqlite3_reset(m_drawStatement);
     sqlite3_clear_bindings(m_drawStatement);
-    if (!found) {
-        throw DalError(rc == SQLITE_DONE ? QStringLiteral("No identity is recorded for column %1 of table %2.").arg(column, table)
-                                         : QString::fromUtf8(sqlite3_errmsg(m_db)));
-    }
+    if (!found && rc != SQLITE_DONE)
+        throw DalError(QString::fromUtf8(sqlite3_errmsg(m_db)));
     m_pendingTable = table;
-    m_pendingValue = value;
+    m_pendingValue = found ? value : drawLast(table, column);
+    return m_pendingValue;
+}
+
+// The draw after which the next value would leave the bigint range: the next
+// value is drawn, and the column is used up (its next value becomes a real
+// number out of the range, which the draw refuses from then on).
+qint64 IdentityColumns::drawLast(const QString& table, const QString& column)
+{
+    const QByteArray where = " WHERE table_name = ?1 AND column_name = ?2";
+    SqliteStatement current(m_db, QByteArray("SELECT next_value, typeof(next_value) FROM main.") + tableName + where);
+    current.bind(1, table);
+    current.bind(2, column);
+    if (!current.step())
+        throw DalError(QStringLiteral("No identity is recorded for column %1 of table %2.").arg(column, table));
+    if (current.text(1) != QLatin1String("integer"))
+        throw DalError(QStringLiteral("Arithmetic overflow error converting IDENTITY to data type bigint."));
+    const qint64 value = current.integer(0);
+    SqliteStatement useUp(m_db, QByteArray("UPDATE main.") + tableName
+                                    + " SET next_value = CASE WHEN increment < 0 THEN -1.8446744073709552e19"
+                                      " ELSE 1.8446744073709552e19 END" + where);
+    useUp.bind(1, table);
+    useUp.bind(2, column);
+    useUp.step();
     return value;
 }
 

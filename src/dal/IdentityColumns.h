@@ -122,6 +122,7 @@ private:
     static void updateHook(void* self, int operation, const char* database, const char* table, long long rowid);
 
     qint64 drawNext(const QString& table, const QString& column);
+    qint64 drawLast(const QString& table, const QString& column);
     const TableShape& shapeOf(const QString& table);
     // The shape as the schema stood when it was last looked at.
     const TableShape& knownShapeOf(const QString& table);

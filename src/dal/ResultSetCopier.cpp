@@ -284,8 +284,12 @@ bool ResultSetCopier::copyDateTime(Target& target, sqlite3_value* value, int typ
         const auto msecs = SqlDateTime::parse(text, 23);
         if (!msecs)
             return false;
-        std::memcpy(target.cachedDate.data(), text, 10);
-        target.cachedDay = *msecs - timeOfDay(text + 11);
+        // Only a canonical text keys the cache: its first ten bytes are then the day.
+        const std::int64_t time = timeOfDay(text + 11);
+        if (time >= 0 && text[10] == ' ') {
+            std::memcpy(target.cachedDate.data(), text, 10);
+            target.cachedDay = *msecs - time;
+        }
         target.column->appendInteger(*msecs);
         return true;
     }

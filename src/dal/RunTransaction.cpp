@@ -1,6 +1,7 @@
 #include "dal/RunTransaction.h"
 
 #include "dal/DalError.h"
+#include "dal/EngineErrors.h"
 
 #include <sqlite3.h>
 
@@ -39,7 +40,7 @@ void RunTransaction::step(sqlite3_stmt* statement)
     const int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
     if (rc != SQLITE_DONE)
-        throw DalError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        throw EngineErrors::fromConnection(m_db, 0);
 }
 
 bool RunTransaction::inUserTransaction() const

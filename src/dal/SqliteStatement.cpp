@@ -1,6 +1,7 @@
 #include "dal/SqliteStatement.h"
 
 #include "dal/DalError.h"
+#include "dal/EngineErrors.h"
 
 #include <sqlite3.h>
 
@@ -10,7 +11,7 @@ namespace {
 
 [[noreturn]] void fail(sqlite3* db)
 {
-    throw DalError(QString::fromUtf8(sqlite3_errmsg(db)));
+    throw EngineErrors::fromConnection(db, 0);
 }
 
 } // namespace
@@ -78,12 +79,8 @@ bool SqliteStatement::isNull(int column) const
 
 void SqliteStatement::run(sqlite3* db, const QByteArray& sql)
 {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-        sqlite3_free(message);
-        throw DalError(text);
-    }
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(db);
 }
 
 QByteArray SqliteStatement::quoteName(const QString& name)

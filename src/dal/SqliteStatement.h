@@ -12,7 +12,7 @@ namespace dal {
 // A prepared statement owned for the duration of a scope, for the layer's own
 // small queries (catalogue, identity table). The text must hold exactly one
 // statement: one that carries more (text a script slipped into the layer's own
-// SQL) is refused. Failures raise DalError with the engine's message.
+// SQL) is refused. Failures raise EngineError (a DalError) with the engine's code and message.
 class SqliteStatement
 {
 public:

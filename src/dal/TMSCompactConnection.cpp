@@ -131,7 +131,7 @@ void TMSCompactConnection::open()
         m_state->db = db;
         m_state->identities = std::make_unique<IdentityColumns>(db);
         m_state->identities->install();
-        TsqlFunctions::install(db);
+        TsqlFunctions::install(db, m_state.get());
         InformationSchema::install(db, *m_state->identities);
     } catch (const DalError& error) {
         m_state->identities.reset();

@@ -171,7 +171,7 @@ void TMSQuery::runUntilResultSet()
             try {
                 m_transaction->commit();
             } catch (const DalError& error) {
-                throw EngineErrors::make(SQLITE_ERROR, error.message(), m_lastLine);
+                throw EngineErrors::inCommand(error, m_lastLine);
             }
             m_connection.requireSameFile(m_lastLine);
             finishCommand();
@@ -233,10 +233,8 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
             return;
         }
         m_command.emplace(text, statement.line, db());
-    } catch (const EngineError&) {
-        throw;
     } catch (const DalError& error) {
-        throw EngineErrors::make(SQLITE_ERROR, error.message(), statement.line);
+        throw EngineErrors::inCommand(error, statement.line);
     }
     m_position = 0;
 }
@@ -256,7 +254,7 @@ void TMSQuery::runProcedure(const CompactStatement& statement, int line)
         try {
             procedures.run(statement);
         } catch (const DalError& error) {
-            throw EngineErrors::make(SQLITE_ERROR, error.message(), line);
+            throw EngineErrors::inCommand(error, line);
         }
         m_timing = false;
         return;
@@ -267,7 +265,7 @@ void TMSQuery::runProcedure(const CompactStatement& statement, int line)
         m_transaction->endStatement();
     } catch (const DalError& error) {
         m_transaction->failStatement();
-        throw EngineErrors::make(SQLITE_ERROR, error.message(), line);
+        throw EngineErrors::inCommand(error, line);
     }
     m_timing = false;
 }
@@ -302,7 +300,7 @@ bool TMSQuery::runStatement(int start)
     } catch (const DalError& error) {
         sqlite3_finalize(statement);
         m_transaction->failStatement();
-        throw EngineErrors::make(SQLITE_ERROR, error.message(), m_command->lineAt(start));
+        throw EngineErrors::inCommand(error, m_command->lineAt(start));
     }
     m_holdInterrupt = writes && m_write != RunTransaction::Write::MayRunLong && m_transaction->holdsEarlierWork();
     const int rc = sqlite3_step(statement);
@@ -335,7 +333,7 @@ bool TMSQuery::runStatement(int start)
         identityColumns.restore(identityBefore);
         identityColumns.rowVersions().discard();
         m_transaction->failStatement();
-        throw EngineErrors::make(SQLITE_ERROR, error.message(), m_command->lineAt(start));
+        throw EngineErrors::inCommand(error, m_command->lineAt(start));
     }
     return false;
 }
@@ -361,16 +359,20 @@ void TMSQuery::startTimer()
 
 int TMSQuery::progress(void* query)
 {
-    auto* self = static_cast<TMSQuery*>(query);
-    if (self->m_holdInterrupt)
-        return 0;
-    if (self->m_cancelRequested.load(std::memory_order_relaxed))
-        return 1;
-    if (self->m_timing && std::chrono::steady_clock::now() >= self->m_deadline) {
-        self->m_timedOut = true;
-        return 1;
+    return static_cast<TMSQuery*>(query)->stopRequested() ? 1 : 0;
+}
+
+bool TMSQuery::stopRequested()
+{
+    if (m_holdInterrupt)
+        return false;
+    if (m_cancelRequested.load(std::memory_order_relaxed))
+        return true;
+    if (m_timing && std::chrono::steady_clock::now() >= m_deadline) {
+        m_timedOut = true;
+        return true;
     }
-    return 0;
+    return false;
 }
 
 void TMSQuery::breakExec()
@@ -385,10 +387,11 @@ void TMSQuery::describeColumns()
     const int count = sqlite3_column_count(m_statement);
     IdentityColumns& identities = *m_connection.state().identities;
     QSet<QString> names;
+    int spellingFrom = m_statementStart;
     for (int i = 0; i < count; ++i) {
         FieldDef field;
         ColumnDescription description;
-        description.columnName = m_command->userSpelling(utf8OrEmpty(sqlite3_column_name(m_statement, i)));
+        description.columnName = m_command->userSpelling(utf8OrEmpty(sqlite3_column_name(m_statement, i)), spellingFrom);
         description.baseTable = utf8OrEmpty(sqlite3_column_table_name(m_statement, i));
         description.baseColumn = utf8OrEmpty(sqlite3_column_origin_name(m_statement, i));
         description.catalogName = utf8OrEmpty(sqlite3_column_database_name(m_statement, i));

@@ -94,6 +94,10 @@ public:
     // next statement: interrupting it would make SQLite roll back that earlier
     // work too. Safe from any thread; does nothing when nothing executes.
     void breakExec();
+    // Whether the statement running now is to stop: cancelled, or past the
+    // time-out. Asked by SQLite's progress handler and by the layer's long SQL
+    // functions (FunctionInterruption), on the thread that runs the command.
+    bool stopRequested();
 
     // Fields of the current result set (empty when inactive).
     int fieldCount() const { return int(m_fields.size()); }

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <limits>
 
 namespace dal {
 
@@ -24,17 +25,49 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 
 std::int64_t dayNumber(std::int64_t msecs) { return floorDiv(msecs, SqlDateTime::msecsPerDay); }
 
+// The datetime range of the Compact engine: 1753-01-01 to 9999-12-31.
+const std::int64_t earliest = SqlDateTime::daysFromCivil(1753, 1, 1) * SqlDateTime::msecsPerDay;
+const std::int64_t latest = (SqlDateTime::daysFromCivil(9999, 12, 31) + 1) * SqlDateTime::msecsPerDay - 1;
+
+bool inRange(double msecs)
+{
+    return msecs >= double(earliest) && msecs <= double(latest);
+}
+
+[[noreturn]] void additionOverflow()
+{
+    throw DalError(QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+}
+
 std::int64_t addMonths(std::int64_t msecs, std::int64_t months)
 {
     SqlDateTime::Parts parts = SqlDateTime::toParts(msecs);
     const std::int64_t total = std::int64_t(parts.year) * 12 + (parts.month - 1) + months;
     const std::int64_t year = floorDiv(total, 12);
     if (year < 1 || year > 9999)
-        throw DalError(QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+        additionOverflow();
     parts.year = int(year);
     parts.month = int(total - year * 12) + 1;
     parts.day = std::min(parts.day, SqlDateTime::daysInMonth(parts.year, parts.month));
     return SqlDateTime::fromParts(parts);
+}
+
+std::int64_t added(Part part, std::int64_t amount, std::int64_t msecs)
+{
+    switch (part) {
+    case Part::Year: return addMonths(msecs, amount * 12);
+    case Part::Quarter: return addMonths(msecs, amount * 3);
+    case Part::Month: return addMonths(msecs, amount);
+    case Part::DayOfYear:
+    case Part::Day:
+    case Part::Weekday: return msecs + amount * SqlDateTime::msecsPerDay;
+    case Part::Week: return msecs + amount * 7 * SqlDateTime::msecsPerDay;
+    case Part::Hour: return msecs + amount * msecsPerHour;
+    case Part::Minute: return msecs + amount * msecsPerMinute;
+    case Part::Second: return msecs + amount * 1000;
+    case Part::Millisecond: return msecs + amount;
+    }
+    return msecs;
 }
 
 const std::int64_t epoch1900 = SqlDateTime::daysFromCivil(1900, 1, 1) * SqlDateTime::msecsPerDay;
@@ -72,8 +105,10 @@ void dateAddFunction(sqlite3_context* context, int, sqlite3_value** argv)
         const auto date = TsqlDateFunctions::dateArgument(argv[2]);
         if (!date || sqlite3_value_type(argv[1]) == SQLITE_NULL)
             return sqlite3_result_null(context);
-        const auto amount = std::int64_t(std::trunc(sqlite3_value_double(argv[1])));
-        resultDate(context, TsqlDateFunctions::dateAdd(part, amount, *date));
+        const double amount = std::trunc(sqlite3_value_double(argv[1]));
+        if (!(std::fabs(amount) <= std::numeric_limits<int>::max()))
+            throw DalError(QStringLiteral("Arithmetic overflow error converting expression to data type int."));
+        resultDate(context, TsqlDateFunctions::dateAdd(part, int(amount), *date));
     } catch (const DalError& error) {
         sqlite3_result_error(context, error.what(), -1);
     }
@@ -87,7 +122,11 @@ void dateDiffFunction(sqlite3_context* context, int, sqlite3_value** argv)
         const auto end = TsqlDateFunctions::dateArgument(argv[2]);
         if (!start || !end)
             return sqlite3_result_null(context);
-        sqlite3_result_int64(context, TsqlDateFunctions::dateDiff(part, *start, *end));
+        const std::int64_t difference = TsqlDateFunctions::dateDiff(part, *start, *end);
+        if (difference < std::numeric_limits<int>::min() || difference > std::numeric_limits<int>::max())
+            throw DalError(QStringLiteral("The datediff function resulted in an overflow. The number of dateparts separating two "
+                                          "date/time instances is too large. Try to use datediff with a less precise datepart."));
+        sqlite3_result_int64(context, difference);
     } catch (const DalError& error) {
         sqlite3_result_error(context, error.what(), -1);
     }
@@ -159,34 +198,31 @@ std::optional<std::int64_t> TsqlDateFunctions::dateArgument(sqlite3_value* value
     case SQLITE_NULL:
         return std::nullopt;
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        return epoch1900 + std::llround(sqlite3_value_double(value) * double(SqlDateTime::msecsPerDay));
+    case SQLITE_FLOAT: {
+        const double msecs = sqlite3_value_double(value) * double(SqlDateTime::msecsPerDay);
+        if (!inRange(double(epoch1900) + msecs))
+            throw DalError(QStringLiteral("Arithmetic overflow error converting expression to data type datetime."));
+        return epoch1900 + std::llround(msecs);
+    }
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
         const auto msecs = SqlDateTime::parse(text, sqlite3_value_bytes(value));
         if (!msecs)
             throw DalError(QStringLiteral("Conversion failed when converting date and/or time from character string."));
+        if (!inRange(double(*msecs)))
+            throw DalError(QStringLiteral("The conversion of a char data type to a datetime data type resulted in an "
+                                          "out-of-range datetime value."));
         return msecs;
     }
     }
 }
 
-std::int64_t TsqlDateFunctions::dateAdd(Part part, std::int64_t amount, std::int64_t msecs)
+std::int64_t TsqlDateFunctions::dateAdd(Part part, int amount, std::int64_t msecs)
 {
-    switch (part) {
-    case Part::Year: return addMonths(msecs, amount * 12);
-    case Part::Quarter: return addMonths(msecs, amount * 3);
-    case Part::Month: return addMonths(msecs, amount);
-    case Part::DayOfYear:
-    case Part::Day:
-    case Part::Weekday: return msecs + amount * SqlDateTime::msecsPerDay;
-    case Part::Week: return msecs + amount * 7 * SqlDateTime::msecsPerDay;
-    case Part::Hour: return msecs + amount * msecsPerHour;
-    case Part::Minute: return msecs + amount * msecsPerMinute;
-    case Part::Second: return msecs + amount * 1000;
-    case Part::Millisecond: return msecs + amount;
-    }
-    return msecs;
+    const std::int64_t result = added(part, amount, msecs);
+    if (!inRange(double(result)))
+        additionOverflow();
+    return result;
 }
 
 std::int64_t TsqlDateFunctions::dateDiff(Part part, std::int64_t start, std::int64_t end)

@@ -17,6 +17,9 @@ namespace dal {
 // arguments are text (ISO forms), or numbers counted in days from 1900-01-01 as
 // in T-SQL. The date part is a string ('day', 'dd', 'd', ...); CommandText turns
 // a bare word into one. Weeks start on Sunday (weekday 1).
+// Dates, given or computed, hold to the engine's datetime range, 1753-01-01 to
+// 9999-12-31; outside it, and where a number overflows (DATEADD's number and
+// DATEDIFF's result are int), the functions fail with the engine's error.
 class TsqlDateFunctions
 {
 public:
@@ -24,10 +27,12 @@ public:
 
     enum class Part { Year, Quarter, Month, DayOfYear, Day, Week, Weekday, Hour, Minute, Second, Millisecond };
     static std::optional<Part> partFromName(const QString& name);
-    // A date argument as milliseconds; nullopt for null; throws DalError when unreadable.
+    // A date argument as milliseconds; nullopt for null; throws DalError when
+    // unreadable or out of the datetime range.
     static std::optional<std::int64_t> dateArgument(sqlite3_value* value);
 
-    static std::int64_t dateAdd(Part part, std::int64_t amount, std::int64_t msecs);
+    // Throws DalError when the result is out of the datetime range.
+    static std::int64_t dateAdd(Part part, int amount, std::int64_t msecs);
     static std::int64_t dateDiff(Part part, std::int64_t start, std::int64_t end);
     static int datePart(Part part, std::int64_t msecs);
     static QString dateName(Part part, std::int64_t msecs);

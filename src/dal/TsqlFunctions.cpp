@@ -1,6 +1,8 @@
 #include "dal/TsqlFunctions.h"
 
 #include "dal/DalError.h"
+#include "dal/FunctionInterruption.h"
+#include "dal/LikePattern.h"
 #include "dal/TsqlConvert.h"
 #include "dal/TsqlDateFunctions.h"
 #include "dal/TsqlOperators.h"
@@ -12,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <optional>
 
 namespace dal {
 
@@ -71,66 +74,14 @@ void charIndex(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_int64(context, text.indexOf(find, start - 1, Qt::CaseInsensitive) + 1);
 }
 
-// LIKE-style match of pattern[p..] against text[t..] ignoring case: % any run,
-// _ one character, [abc] [a-z] [^x] one character of a set.
-bool likeMatch(const QString& pattern, qsizetype p, const QString& text, qsizetype t)
-{
-    while (p < pattern.size()) {
-        const QChar c = pattern.at(p);
-        if (c == QLatin1Char('%')) {
-            for (qsizetype k = t; k <= text.size(); ++k) {
-                if (likeMatch(pattern, p + 1, text, k))
-                    return true;
-            }
-            return false;
-        }
-        if (t >= text.size())
-            return false;
-        if (c == QLatin1Char('[')) {
-            const qsizetype close = pattern.indexOf(QLatin1Char(']'), p + 1);
-            if (close < 0)
-                return false;
-            QString set = pattern.mid(p + 1, close - p - 1);
-            const bool negate = set.startsWith(QLatin1Char('^'));
-            if (negate)
-                set.remove(0, 1);
-            bool found = false;
-            const QChar ch = text.at(t).toLower();
-            for (qsizetype i = 0; i < set.size() && !found; ++i) {
-                if (i + 2 < set.size() && set.at(i + 1) == QLatin1Char('-')) {
-                    found = ch >= set.at(i).toLower() && ch <= set.at(i + 2).toLower();
-                    i += 2;
-                } else {
-                    found = ch == set.at(i).toLower();
-                }
-            }
-            if (found == negate)
-                return false;
-            p = close + 1;
-        } else {
-            if (c != QLatin1Char('_') && c.toLower() != text.at(t).toLower())
-                return false;
-            ++p;
-        }
-        ++t;
-    }
-    return t == text.size();
-}
-
 void patIndex(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(context);
-    const QString pattern = textArgument(argv[0]);
-    const QString text = textArgument(argv[1]);
-    const bool anyStart = pattern.startsWith(QLatin1Char('%'));
-    const QString anchored = anyStart ? pattern.mid(1) : pattern;
-    const QString open = anchored.endsWith(QLatin1Char('%')) ? anchored : anchored + QLatin1Char('%');
-    for (qsizetype start = 0; start <= (anyStart ? text.size() : 0); ++start) {
-        if (likeMatch(open, 0, text, start))
-            return sqlite3_result_int64(context, start + 1);
-    }
-    sqlite3_result_int(context, 0);
+    FunctionInterruption interruption(context);
+    const std::optional<qsizetype> start = LikePattern(textArgument(argv[0])).firstMatch(textArgument(argv[1]), interruption);
+    if (start)
+        sqlite3_result_int64(context, *start + 1);
 }
 
 void replicate(sqlite3_context* context, int argc, sqlite3_value** argv)
@@ -242,27 +193,49 @@ void rand(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_double(context, QRandomGenerator::global()->generateDouble());
 }
 
+// A whole number rounded (or cut) to digits places left of the point, in whole
+// numbers: a double would lose the low digits of a big value. Nullopt when the
+// result is out of the bigint range.
+std::optional<qint64> roundedInteger(qint64 value, int digits, bool truncate)
+{
+    // Past 10^20, twice any remainder is below the unit: the result is 0.
+    const __int128 largestUnit = __int128(10'000'000'000) * 10'000'000'000;
+    __int128 unit = 1;
+    for (int place = digits; place < 0 && unit < largestUnit; ++place)
+        unit *= 10;
+    __int128 quotient = value / unit;
+    const __int128 remainder = value % unit;
+    if (!truncate && 2 * (remainder < 0 ? -remainder : remainder) >= unit)
+        quotient += value < 0 ? -1 : 1;
+    const __int128 result = quotient * unit;
+    if (result < INT64_MIN || result > INT64_MAX)
+        return std::nullopt;
+    return qint64(result);
+}
+
 void round(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(context);
     const int digits = int(std::clamp<qint64>(sqlite3_value_int64(argv[1]), -308, 308));
     const bool truncate = argc > 2 && sqlite3_value_int64(argv[2]) != 0;
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && digits >= 0)
-        return sqlite3_result_int64(context, sqlite3_value_int64(argv[0]));
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        const std::optional<qint64> rounded = roundedInteger(sqlite3_value_int64(argv[0]), digits, truncate);
+        if (!rounded)
+            return sqlite3_result_error(context, "Arithmetic overflow error converting expression to data type bigint.", -1);
+        return sqlite3_result_int64(context, *rounded);
+    }
     const double value = sqlite3_value_double(argv[0]);
     const double scale = std::pow(10.0, digits);
     const double scaled = value * scale;
     const double rounded = truncate ? std::trunc(scaled) : std::round(scaled);
     const double result = rounded / scale;
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
-        return sqlite3_result_int64(context, qint64(result));
     sqlite3_result_double(context, std::isfinite(result) ? result : value);
 }
 
 } // namespace
 
-void TsqlFunctions::install(sqlite3* db)
+void TsqlFunctions::install(sqlite3* db, ConnectionState* state)
 {
     struct Entry
     {
@@ -284,7 +257,7 @@ void TsqlFunctions::install(sqlite3* db)
     };
     for (const Entry& entry : entries) {
         const int flags = SQLITE_UTF8 | (entry.deterministic ? SQLITE_DETERMINISTIC : 0);
-        sqlite3_create_function_v2(db, entry.name, entry.arguments, flags, nullptr, entry.function, nullptr, nullptr,
+        sqlite3_create_function_v2(db, entry.name, entry.arguments, flags, state, entry.function, nullptr, nullptr,
                                    nullptr);
     }
     TsqlDateFunctions::install(db);

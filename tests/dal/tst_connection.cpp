@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QScopeGuard>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace dal;
 
@@ -51,6 +53,23 @@ class TestConnection : public QObject
 
 private:
     TestEnvironment m_files;
+    int m_readOnlyFolders = 0;
+
+    void expectReadOnlyCase(const QString& path, const QString& statement)
+    {
+        TMSCompactConnection connection;
+        connection.setDatabase(path);
+        connection.open();
+        try {
+            run(connection, statement);
+            QFAIL("a write to a read-only database succeeded");
+        } catch (const EngineError& error) {
+            QCOMPARE(error.number(), 8);
+            QCOMPARE(error.severity(), 14);
+            QCOMPARE(error.line(), statement.count(QLatin1Char('\n')) + 1);
+        }
+        QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM t")), 1);
+    }
 
     QString makeDatabase(const QString& name, const QString& password = {})
     {
@@ -289,6 +308,43 @@ private Q_SLOTS:
         connection.setDatabase(path);
         connection.open();
         QCOMPARE(connection.isReadOnly(), !readOnly.isEmpty());
+    }
+
+    void readOnlyFolderAndFileAreOneCase_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("statement");
+        for (const bool folder : {false, true}) {
+            const char* place = folder ? "folder" : "file";
+            QTest::addRow("%s, INSERT", place) << folder << QStringLiteral("INSERT INTO t VALUES (2, 'two')");
+            QTest::addRow("%s, identity bookkeeping", place) << folder << QStringLiteral("CREATE TABLE n (id int IDENTITY, b int)");
+            QTest::addRow("%s, table rebuild", place) << folder << QStringLiteral("ALTER TABLE t ADD CONSTRAINT pk PRIMARY KEY (id)");
+        }
+    }
+
+    void readOnlyFolderAndFileAreOneCase()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, statement);
+        const QString folderName = QStringLiteral("readonly-%1").arg(m_readOnlyFolders++);
+        QVERIFY(QDir().mkpath(m_files.scratchPath(folderName)));
+        const QString path = makeDatabase(folderName + QStringLiteral("/db.sdf"));
+        const QString locked = folder ? m_files.scratchPath(folderName) : path;
+        const QFile::Permissions before = QFile::permissions(locked);
+        const auto unlock = qScopeGuard([&] { QFile::setPermissions(locked, before); });
+        QVERIFY(QFile::setPermissions(locked, folder ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner));
+        const FilePermissionsObeyed asUser;
+        if (QFileInfo(locked).isWritable())
+            QSKIP("running with rights that ignore file permissions");
+        expectReadOnlyCase(path, statement);
+    }
+
+    // The layer's own writes (the identity table, a table rebuild) fail as SQLite's do.
+    void theLayersOwnWritesReportTheReadOnlyCase()
+    {
+        const QString path = makeDatabase(QStringLiteral("queryonly.sdf"));
+        expectReadOnlyCase(path, QStringLiteral("PRAGMA query_only = ON;\nCREATE TABLE n (id int IDENTITY, b int)"));
+        expectReadOnlyCase(path, QStringLiteral("PRAGMA query_only = ON;\nALTER TABLE t ADD CONSTRAINT pk PRIMARY KEY (id)"));
     }
 
     void lockEscalationIsKept()

@@ -181,6 +181,45 @@ private Q_SLOTS:
         QCOMPARE(table.recordCount(), 0);
         QVERIFY(!query.isExecuting());
     }
+
+    // Neighbouring rows of a date-time field share the day read for the row before; a row
+    // not in the canonical form must not stand for its day.
+    void dateTimesAfterAnOddlyWrittenOneKeepTheirTime()
+    {
+        TMSQuery query(m_connection);
+        query.setSql(QStringLiteral("CREATE TABLE stamps (n int, d datetime);"
+                                    "INSERT INTO stamps VALUES (1, '2000-01-01 12:00:00    ');"
+                                    "INSERT INTO stamps VALUES (2, '2000-01-01 05:06:07.008');"
+                                    "INSERT INTO stamps VALUES (3, '2000-01-01 23:59:59.999');"
+                                    "INSERT INTO stamps VALUES (4, '20000101   01:02:03.004')"));
+        query.execute();
+        TVirtualTable table;
+        copy(table, QStringLiteral("SELECT d FROM stamps ORDER BY n"));
+        const QDate day(2000, 1, 1);
+        QCOMPARE(table.asDateTime(0, 0), QDateTime(day, QTime(12, 0), Qt::UTC));
+        QCOMPARE(table.asDateTime(1, 0), QDateTime(day, QTime(5, 6, 7, 8), Qt::UTC));
+        QCOMPARE(table.asDateTime(2, 0), QDateTime(day, QTime(23, 59, 59, 999), Qt::UTC));
+        QCOMPARE(table.asDateTime(3, 0), QDateTime(day, QTime(1, 2, 3, 4), Qt::UTC));
+    }
+
+    // A file made elsewhere may declare any precision and scale; the engine's limit is 38.
+    void declaredPrecisionAndScaleAreHeldToTheEnginesLimit()
+    {
+        TMSQuery query(m_connection);
+        query.setSql(QStringLiteral("CREATE TABLE wide (a decimal(5, 300000000), b numeric(300000000, 2), c decimal(-4, -2));"
+                                    "INSERT INTO wide VALUES (1.5, 2.25, 3), (-7, 0, 0), (NULL, 1, 1)"));
+        query.execute();
+        TVirtualTable table;
+        copy(table, QStringLiteral("SELECT a, b, c FROM wide"));
+        QCOMPARE(table.fieldDef(0).precision, 5);
+        QCOMPARE(table.fieldDef(0).scale, 5);
+        QCOMPARE(table.fieldDef(1).precision, 38);
+        QCOMPARE(table.fieldDef(1).scale, 2);
+        QCOMPARE(table.fieldDef(2).precision, 1);
+        QCOMPARE(table.fieldDef(2).scale, 0);
+        QCOMPARE(table.displayText(0, 0), QStringLiteral("1.50000"));
+        QCOMPARE(table.displayText(1, 1), QStringLiteral("0.00"));
+    }
 };
 
 TESSALY_TEST_MAIN(TestVirtualTable)

@@ -86,7 +86,7 @@ private Q_SLOTS:
     {
         TdmCommon common;
         TfrmMain window;
-        window.show();
+        showWithoutStartupConnect(window);
         QVERIFY(!control(window, "lblConnect")->isVisible());
         QVERIFY(!control(window, "imgClose")->isVisible());
         QVERIFY(!window.WelcomeEnabled());
@@ -109,9 +109,13 @@ private Q_SLOTS:
         connect(action(window, "actConnect"), &QAction::triggered, this, [&] { ++connects; });
         ModalCloser closer;
         window.show();
+        const auto* timer = window.findChild<QTimer*>(QStringLiteral("timerMain"));
+        QVERIFY(timer->isActive());
+        QVERIFY(timer->isSingleShot());
+        QCOMPARE(timer->interval(), 100);
         QTRY_COMPARE(connects, 1);
-        QTest::qWait(250);
-        QCOMPARE(connects, 1);
+        QVERIFY(!timer->isActive());
+        QVERIFY(closer.sawDialog());
     }
 
     void welcomeLinkActivatesFromTheKeyboard()

@@ -1,0 +1,157 @@
+#include "TestEnvironment.h"
+#include "TestFixtures.h"
+
+#include "dal/EngineError.h"
+#include "dal/TMSCompactConnection.h"
+#include "dal/TMSQuery.h"
+
+using namespace dal;
+
+namespace {
+
+const QChar nul(u'\0');
+
+} // namespace
+
+// Script text that the layer has to rewrite before SQLite reads it: NUL characters, the type
+// of CONVERT, and big scripts full of rewritten literals, whose columns keep the user's
+// spelling.
+class TestScriptText : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestEnvironment m_files;
+    TMSCompactConnection m_connection;
+
+    QStringList select(const QString& sql) { return fixtures::selectRows(m_connection, sql); }
+
+    // The rows of every result set of a command, one list per result set; the failure of a
+    // statement ends the lists with "error at line <n>: <message>".
+    QList<QStringList> resultSets(const QString& sql)
+    {
+        QList<QStringList> sets;
+        TMSQuery query(m_connection);
+        query.setSql(sql);
+        try {
+            for (bool more = (query.execute(), query.isActive()); more; more = query.nextResultSet())
+                sets << fixtures::rowsOf(query);
+        } catch (const EngineError& error) {
+            sets << QStringList{QStringLiteral("error at line %1: %2").arg(error.line()).arg(error.message())};
+        }
+        return sets;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString path = m_files.scratchPath(QStringLiteral("text.sdf"));
+        TMSCompactConnection::createDatabase(path, {});
+        m_connection.setDatabase(path);
+        m_connection.open();
+    }
+
+    void nulOutsideALiteralIsASyntaxErrorAtItsLine_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QList<QStringList>>("sets");
+        const QString error = QStringLiteral(
+            "error at line %1: Incorrect syntax: the character U+0000 (NUL) may only stand inside a string literal.");
+        QTest::newRow("after a statement") << QStringLiteral("SELECT 1 AS v;") + nul + QStringLiteral("SELECT 2;")
+                                           << QList<QStringList>{{"1"}, {error.arg(1)}};
+        QTest::newRow("alone") << QString(nul) << QList<QStringList>{{error.arg(1)}};
+        QTest::newRow("inside a statement, nothing of it runs")
+            << QStringLiteral("SELECT 1;\n\nCREATE TABLE never (a int) ") + nul + QStringLiteral(";\nSELECT 3")
+            << QList<QStringList>{{"1"}, {error.arg(3)}};
+        QTest::newRow("in a comment") << QStringLiteral("SELECT 1 AS v\n-- a ") + nul + QStringLiteral(" b\n")
+                                      << QList<QStringList>{{error.arg(2)}};
+        QTest::newRow("in a quoted name") << QStringLiteral("SELECT 1 AS [a") + nul + QStringLiteral("b]")
+                                          << QList<QStringList>{{error.arg(1)}};
+    }
+
+    void nulOutsideALiteralIsASyntaxErrorAtItsLine()
+    {
+        QFETCH(QString, script);
+        QFETCH(QList<QStringList>, sets);
+        QCOMPARE(resultSets(script), sets);
+        QCOMPARE(select(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'never'")), QStringList{"0"});
+    }
+
+    void nulInsideALiteralIsACharacter()
+    {
+        const QString literal = QStringLiteral("'a") + nul + QStringLiteral("b") + nul + QStringLiteral("'");
+        QCOMPARE(select(QStringLiteral("SELECT hex(%1), hex(N%1), %1 = 'a' || char(0) || 'b' || char(0)").arg(literal)),
+                 QStringList{"61006200|61006200|1"});
+        fixtures::execute(m_connection, QStringLiteral("CREATE TABLE withDefault (id int, t nvarchar(9) DEFAULT %1);\n"
+                                                       "INSERT INTO withDefault (id) VALUES (1)").arg(literal));
+        QCOMPARE(select(QStringLiteral("SELECT hex(t) FROM withDefault")), QStringList{"61006200"});
+        fixtures::execute(m_connection, QStringLiteral("DROP TABLE withDefault"));
+    }
+
+    void convertTypeIsOneLiteral_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QList<QStringList>>("sets");
+        QTest::newRow("comment inside the size") << "SELECT CONVERT(nvarchar(/*x*/ 3), 'abcdef')"
+                                                 << QList<QStringList>{{"abc"}};
+        QTest::newRow("apostrophe in a comment") << "SELECT CONVERT(nvarchar(3) /* it's */, 'a;bcdef'); SELECT 2"
+                                                 << QList<QStringList>{{"a;b"}, {"2"}};
+        QTest::newRow("apostrophe in a line comment") << "SELECT CONVERT(nvarchar -- it's\n(3), 'abcdef')"
+                                                      << QList<QStringList>{{"abc"}};
+        QTest::newRow("blanks and line breaks") << "SELECT CONVERT(\n  nvarchar (  3  )\n, 'abcdef')"
+                                                << QList<QStringList>{{"abc"}};
+    }
+
+    void convertTypeIsOneLiteral()
+    {
+        QFETCH(QString, script);
+        QFETCH(QList<QStringList>, sets);
+        QCOMPARE(resultSets(script), sets);
+    }
+
+    void convertTypeWithAQuotedNameStaysOneStatement()
+    {
+        const QList<QStringList> sets = resultSets(QStringLiteral("SELECT CONVERT(nvarchar(\"it's\"), 'abc') AS c"));
+        QCOMPARE(sets.size(), 1);
+        QVERIFY2(!sets.first().first().contains(QStringLiteral("syntax")) && !sets.first().first().contains(QStringLiteral("token")),
+                 qPrintable(sets.first().first()));
+    }
+
+    // 2,000 columns of binary literals of 5,500 hex digits: an 11 MB statement.
+    void manyRewrittenColumnsKeepTheirSpelling()
+    {
+        const QString digits = QStringLiteral("0123456789ABCDEF").repeated(344);
+        QString sql = QStringLiteral("SELECT ");
+        for (int column = 0; column < 2000; ++column)
+            sql += QStringLiteral("%1\n  0x%2%3").arg(column ? QStringLiteral(",") : QString(), digits).arg(column, 4, 16, QLatin1Char('0'));
+        QVERIFY(sql.size() > 11'000'000);
+        TMSQuery query(m_connection);
+        query.setSql(sql);
+        query.open();
+        QCOMPARE(query.fieldCount(), 2000);
+        QCOMPARE(query.columnDescription(0).columnName, QStringLiteral("0x") + digits + QStringLiteral("0000"));
+        QCOMPARE(query.columnDescription(1999).columnName, QStringLiteral("0x") + digits + QStringLiteral("07cf"));
+        QCOMPARE(query.asBytes(1999).right(2), QByteArray::fromHex("07cf"));
+    }
+
+    // 20,000 result sets, each with a Unicode literal.
+    void manyResultSetsWithRewrittenLiterals()
+    {
+        QString sql;
+        for (int n = 0; n < 20000; ++n)
+            sql += QStringLiteral("SELECT N'row %1' AS r, N'x';\n").arg(n);
+        TMSQuery query(m_connection);
+        query.setSql(sql);
+        query.execute();
+        int count = 0;
+        do {
+            QCOMPARE(query.columnDescription(1).columnName, QStringLiteral("N'x'"));
+            QCOMPARE(query.asString(0), QStringLiteral("row %1").arg(count));
+            ++count;
+        } while (query.nextResultSet());
+        QCOMPARE(count, 20000);
+    }
+};
+
+TESSALY_TEST_MAIN(TestScriptText)
+#include "tst_scripttext.moc"
