@@ -247,8 +247,9 @@ void ExpressionTranslator::readSelectList()
         if (item.empty())
             return;
         const bool named = isWord(m_i, "as") || (isName(m_i) && !isWord(m_i, "from"));
-        if (m_edits.size() != editsBefore && !named) {
-            const QByteArray name = textOf(item.first, item.last);
+        const QByteArray name = textOf(item.first, item.last);
+        // SQLite reads no NUL in a name: such an item keeps the name SQLite gives it.
+        if (m_edits.size() != editsBefore && !named && !name.contains('\0')) {
             close(item, " AS " + quotedName(name));
             m_givenNames.push_back(QString::fromUtf8(name));
         }
