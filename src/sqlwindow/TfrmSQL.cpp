@@ -101,6 +101,9 @@ TfrmSQL::TfrmSQL(TSQLCompact30HighlighterU& highlighter, QWidget* parent)
 TfrmSQL::~TfrmSQL()
 {
     m_export->stop();
+    // The result frames are child widgets and outlive the members: they must let go of
+    // the stores before those go.
+    m_resultPages->clearFrames();
 }
 
 void TfrmSQL::wireControls()
