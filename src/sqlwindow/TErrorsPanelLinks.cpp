@@ -21,7 +21,7 @@ constexpr int ErrorLineMarker = 1;
 } // namespace
 
 TErrorsPanelLinks::TErrorsPanelLinks(QPlainTextEdit& errors, QsciScintilla& editor)
-    : QObject(&errors), m_errors(errors), m_editor(editor)
+    : QObject(&errors), m_errors(errors), m_errorsViewport(errors.viewport()), m_editor(editor)
 {
     errors.setAccessibleDescription(tr_("Double-click an error or press Enter on it to go to its line in the script."));
     errors.installEventFilter(this);
@@ -56,7 +56,8 @@ std::optional<int> TErrorsPanelLinks::runLineAt(const QStringList& errorLines, i
 bool TErrorsPanelLinks::eventFilter(QObject* watched, QEvent* event)
 {
     // The first click of a double-click has put the caret on the clicked line.
-    if (watched == m_errors.viewport() && event->type() == QEvent::MouseButtonDblClick)
+    // The viewport pointer is compared only: the panel may be half destroyed by now.
+    if (watched == m_errorsViewport && event->type() == QEvent::MouseButtonDblClick)
         activateCaretLine();
     if (watched == &m_errors && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

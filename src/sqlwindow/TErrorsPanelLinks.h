@@ -36,6 +36,7 @@ private:
     void clearMark();
 
     QPlainTextEdit& m_errors;
+    const QWidget* m_errorsViewport;
     QsciScintilla& m_editor;
     int m_runFirstLine = 0;
 };
