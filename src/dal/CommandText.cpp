@@ -134,8 +134,7 @@ private:
     {
         if (i >= m_tokens.size() || (m_tokens[i].kind != Kind::Word && m_tokens[i].kind != Kind::Variable))
             return false;
-        const int length = m_tokens[i].end - m_tokens[i].start;
-        return qstrnicmp(m_text.constData() + m_tokens[i].start, length, word, -1) == 0;
+        return SqlTokenizer::spells(m_text.constData() + m_tokens[i].start, m_tokens[i].end - m_tokens[i].start, word);
     }
     bool isPunct(std::size_t i, char c) const
     {
@@ -465,28 +464,22 @@ private:
 
 namespace {
 
-// Classes of bytes for the quick look over a statement.
-enum ByteClass : unsigned char { Other = 0, WordStart = 1, WordPart = 2, Notable = 4, Operator = 8 };
+// The bytes the quick look over a statement stops at: operators, '@', '0' (of
+// 0x), quotes, and the letters that a trigger word or N'...' starts with.
+constexpr std::array<bool, 256> notableBytes = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {'+', '-', '/', '%', '=', '<', '>', '@', '0', '\''})
+        table[static_cast<unsigned char>(c)] = true;
+    for (const char c : {'a', 'c', 'd', 'l', 'n', 'o', 't', 'u'}) {
+        table[static_cast<unsigned char>(c)] = true;
+        table[static_cast<unsigned char>(c - 'a' + 'A')] = true;
+    }
+    return table;
+}();
 
-const std::array<unsigned char, 256>& byteClasses()
+bool isOperator(char c)
 {
-    static const std::array<unsigned char, 256> classes = [] {
-        std::array<unsigned char, 256> table{};
-        for (int c = 0; c < 256; ++c) {
-            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
-            const bool digit = c >= '0' && c <= '9';
-            table[std::size_t(c)] = (letter ? WordStart | WordPart : 0) | (digit || c == '$' ? WordPart : 0)
-                | (c == '@' || c == '0' || c == '\'' ? Notable : 0)
-                | (c == '+' || c == '-' || c == '/' || c == '%' || c == '=' || c == '<' || c == '>' ? Operator : 0);
-        }
-        return table;
-    }();
-    return classes;
-}
-
-bool isWordByte(char c)
-{
-    return byteClasses()[static_cast<unsigned char>(c)] & WordPart;
+    return c == '+' || c == '-' || c == '/' || c == '%' || c == '=' || c == '<' || c == '>';
 }
 
 // Whether the word is one that a rewrite starts at (a conservative check
@@ -495,17 +488,29 @@ bool isTriggerWord(const char* word, int length)
 {
     static constexpr std::array words = {"dateadd", "datediff", "datepart", "datename", "convert", "top", "create",
                                          "cast", "upper", "lower", "like", "avg", "offset", "apply", "alter"};
-    const char first = char(word[0] | 0x20);
-    if (first != 'd' && first != 'c' && first != 't' && first != 'u' && first != 'l' && first != 'a' && first != 'o')
+    if (length < 3 || length > 8 || !notableBytes[static_cast<unsigned char>(word[0])])
         return false;
-    return std::any_of(words.begin(), words.end(), [&](const char* candidate) {
-        return int(qstrlen(candidate)) == length && qstrnicmp(word, length, candidate, length) == 0;
-    });
+    return std::any_of(words.begin(), words.end(),
+                       [&](const char* candidate) { return SqlTokenizer::spells(word, length, candidate); });
 }
 
-bool wordIs(const QByteArray& text, int start, int end, const char* word)
+// INSERT without INTO, DELETE without FROM.
+bool lacksIntoOrFrom(const QByteArray& text)
 {
-    return qstrnicmp(text.constData() + start, end - start, word, -1) == 0;
+    const int first = SqlTokenizer::skipBlanksAndComments(text, 0);
+    if (first >= text.size())
+        return false;
+    const SqlTokenizer::Token verb = SqlTokenizer::next(text, first);
+    const auto spells = [&](const SqlTokenizer::Token& token, const char* word) {
+        return token.kind == Kind::Word && SqlTokenizer::spells(text.constData() + token.start, token.end - token.start, word);
+    };
+    if (!spells(verb, "insert") && !spells(verb, "delete"))
+        return false;
+    const int second = SqlTokenizer::skipBlanksAndComments(text, verb.end);
+    if (second >= text.size())
+        return false;
+    const SqlTokenizer::Token object = SqlTokenizer::next(text, second);
+    return !spells(object, "into") && !spells(object, "or") && !spells(object, "from");
 }
 
 // False only when no rewrite can apply: no NUL character, no @@, no N'...' or
@@ -514,42 +519,27 @@ bool wordIs(const QByteArray& text, int start, int end, const char* word)
 bool mayNeedRewrite(const QByteArray& text)
 {
     const int size = int(text.size());
-    if (std::memchr(text.constData(), '\0', std::size_t(size)))
-        return true;
-    int words = 0;
-    int firstStart = 0;
-    int firstEnd = 0;
-    const std::array<unsigned char, 256>& classes = byteClasses();
     const char* bytes = text.constData();
+    if (std::memchr(bytes, '\0', std::size_t(size)) || lacksIntoOrFrom(text))
+        return true;
     for (int i = 0; i < size; ++i) {
         const char c = bytes[i];
-        const unsigned char kind = classes[static_cast<unsigned char>(c)];
-        if (kind == Other || (kind & WordPart && !(kind & WordStart) && !(kind & Notable)))
+        if (!notableBytes[static_cast<unsigned char>(c)])
             continue;
-        if (kind & Operator)
-            return true;
-        if (c == '@' || (c == '0' && i + 1 < size && (bytes[i + 1] == 'x' || bytes[i + 1] == 'X')))
+        if (isOperator(c) || c == '@' || (c == '0' && i + 1 < size && (bytes[i + 1] == 'x' || bytes[i + 1] == 'X')))
             return true;
         if (c == '\'') {
             const void* close = std::memchr(bytes + i + 1, '\'', std::size_t(size - i - 1));
             i = close ? int(static_cast<const char*>(close) - bytes) : size;
             continue;
         }
-        if (!(kind & WordStart) || (i > 0 && isWordByte(bytes[i - 1])))
+        if (c == '0' || (i > 0 && SqlTokenizer::isWordByte(bytes[i - 1])))
             continue;
         int end = i + 1;
-        while (end < size && isWordByte(text[end]))
+        while (end < size && SqlTokenizer::isWordByte(bytes[end]))
             ++end;
-        if ((end - i == 1 && (c == 'n' || c == 'N') && end < size && text[end] == '\'') || isTriggerWord(text.constData() + i, end - i))
+        if ((end - i == 1 && (c == 'n' || c == 'N') && end < size && bytes[end] == '\'') || isTriggerWord(bytes + i, end - i))
             return true;
-        if (words == 0) {
-            firstStart = i;
-            firstEnd = end;
-        } else if (words == 1 && (wordIs(text, firstStart, firstEnd, "insert") || wordIs(text, firstStart, firstEnd, "delete"))
-                   && !wordIs(text, i, end, "into") && !wordIs(text, i, end, "or") && !wordIs(text, i, end, "from")) {
-            return true;
-        }
-        ++words;
         i = end - 1;
     }
     return false;
@@ -564,6 +554,18 @@ CommandText::CommandText(const QByteArray& statement, int firstLine, sqlite3* db
     if (mayNeedRewrite(m_user))
         CommandRewriter(*this, db).run();
     finish();
+}
+
+CommandText::CommandText(const QByteArray& statement, int firstLine, Verbatim)
+    : m_user(statement)
+    , m_firstLine(firstLine)
+{
+    finish();
+}
+
+bool CommandText::startsRewrite(const char* word, int length)
+{
+    return isTriggerWord(word, length);
 }
 
 void CommandText::replace(int userStart, int userEnd, const QByteArray& text)

@@ -59,6 +59,13 @@ public:
     // the user's expressions, null for the layer's own statements. A NUL
     // character outside a string literal raises EngineError at its line.
     CommandText(const QByteArray& statement, int firstLine, sqlite3* db = nullptr);
+    // A statement known to hold nothing that a rewrite changes runs as written.
+    struct Verbatim
+    {
+    };
+    CommandText(const QByteArray& statement, int firstLine, Verbatim);
+    // Whether a rewrite can start at the word of length bytes at word.
+    static bool startsRewrite(const char* word, int length);
 
     // The rewritten text, UTF-8 (not zero-terminated: the statement's own bytes
     // when nothing is rewritten).

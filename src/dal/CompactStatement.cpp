@@ -1,6 +1,7 @@
 #include "dal/CompactStatement.h"
 
 #include "dal/DalError.h"
+#include "dal/PlainInsert.h"
 #include "dal/SqlTokenizer.h"
 
 #include <QVarLengthArray>
@@ -43,7 +44,7 @@ public:
         const std::size_t i = m_position + ahead;
         if (!has(i) || m_tokens[i].kind != Kind::Word)
             return false;
-        return qstrnicmp(m_text.constData() + m_tokens[i].start, m_tokens[i].end - m_tokens[i].start, word, -1) == 0;
+        return SqlTokenizer::spells(m_text.constData() + m_tokens[i].start, m_tokens[i].end - m_tokens[i].start, word);
     }
     bool isPunct(char c) const
     {
@@ -170,7 +171,10 @@ public:
             const char c = m_text[i];
             if (!mattersInValues(c))
                 continue;
-            if (c == '\'' || c == '"' || c == '[' || (c == '-' && i + 1 < size && m_text[i + 1] == '-')
+            if (c == '\'') {
+                const int end = SqlTokenizer::closedStringEnd(m_text, i);
+                i = (end > i ? end : size) - 1;
+            } else if (c == '"' || c == '[' || (c == '-' && i + 1 < size && m_text[i + 1] == '-')
                 || (c == '/' && i + 1 < size && m_text[i + 1] == '*')) {
                 i = SqlTokenizer::next(m_text, i).end - 1;
             } else if (c == '(') {
@@ -406,6 +410,8 @@ std::vector<QString> CompactStatement::insertColumns(const QByteArray& text) con
 CompactStatement CompactStatement::parse(const QByteArray& text)
 {
     CompactStatement statement;
+    if (PlainInsert::read(text, statement))
+        return statement;
     TokenCursor cursor(text);
     if (cursor.take("insert")) {
         parseInsert(cursor, statement);

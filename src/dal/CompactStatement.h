@@ -58,6 +58,7 @@ public:
     int afterTable = 0;              // Insert: byte offset just past the table name
     bool valuesOnly = false;         // Insert: a VALUES list without subqueries
     bool singleRow = false;          // Insert: valuesOnly with one row
+    bool verbatim = false;           // Insert: nothing in it that a rewrite changes (PlainInsert)
     // AddConstraint: the constraint as written; AddColumn: the column definition; AlterColumnType: the type;
     // SetDefault: the expression; transaction forms: the SQLite statement to run.
     QByteArray clause;

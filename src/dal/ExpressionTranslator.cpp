@@ -143,7 +143,7 @@ bool ExpressionTranslator::isWord(std::size_t i, const char* word) const
 {
     if (i >= m_tokens.size() || (m_tokens[i].kind != TokenKind::Word && m_tokens[i].kind != TokenKind::Variable))
         return false;
-    return qstrnicmp(m_text.constData() + m_tokens[i].start, m_tokens[i].end - m_tokens[i].start, word, -1) == 0;
+    return SqlTokenizer::spells(m_text.constData() + m_tokens[i].start, m_tokens[i].end - m_tokens[i].start, word);
 }
 
 bool ExpressionTranslator::isPunct(std::size_t i, char c) const
@@ -647,7 +647,7 @@ ExpressionTranslator::Expr ExpressionTranslator::parsePrimary()
     case TokenKind::QuotedName: return parseColumn();
     default: break;
     }
-    if ((isWord(i, "n") || isWord(i, "N")) && i + 1 < m_tokens.size() && m_tokens[i + 1].kind == TokenKind::String
+    if (isWord(i, "n") && i + 1 < m_tokens.size() && m_tokens[i + 1].kind == TokenKind::String
         && adjacent(i + 1) && m_text[startOf(i + 1)] == '\'')
         return literalOf(i, i + 2, Kind::Character);
     if (isWord(i, "null"))

@@ -1,5 +1,7 @@
 #include "dal/SqlTokenizer.h"
 
+#include <cstring>
+
 namespace dal {
 
 namespace {
@@ -87,6 +89,23 @@ SqlTokenizer::Token SqlTokenizer::next(const QByteArray& text, int i)
         kind = Kind::Word;
     }
     return {kind, i, end, unterminated};
+}
+
+int SqlTokenizer::closedStringEnd(const QByteArray& text, int offset)
+{
+    const char* bytes = text.constData();
+    const int size = int(text.size());
+    int j = offset + 1;
+    while (j < size) {
+        const auto* quote = static_cast<const char*>(std::memchr(bytes + j, '\'', std::size_t(size - j)));
+        if (!quote)
+            return offset;
+        j = int(quote - bytes) + 1;
+        if (j >= size || bytes[j] != '\'')
+            return j;
+        ++j;
+    }
+    return offset;
 }
 
 std::vector<SqlTokenizer::Token> SqlTokenizer::tokenize(const QByteArray& text)

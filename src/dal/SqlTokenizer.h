@@ -30,6 +30,19 @@ public:
     static std::vector<Token> tokenize(const QByteArray& text);
     // Whether the byte can be part of a word (letters, digits, _, $, any byte of a multi-byte character).
     static bool isWordByte(char c) { return wordBytes[static_cast<unsigned char>(c)]; }
+    // Whether the length bytes at bytes spell word, a lower-case ASCII word, in any letter case.
+    static bool spells(const char* bytes, qsizetype length, const char* word)
+    {
+        for (qsizetype i = 0; i < length; ++i) {
+            const char c = bytes[i];
+            if (word[i] == '\0' || (c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c) != word[i])
+                return false;
+        }
+        return word[length] == '\0';
+    }
+    // End of the string literal that starts at offset (a quote), found with
+    // memchr; offset itself when the text ends before the literal is closed.
+    static int closedStringEnd(const QByteArray& text, int offset);
     // Offset of the first byte at or after offset that is not blank or comment.
     static int skipBlanksAndComments(const QByteArray& text, int offset);
     static constexpr std::array<bool, 256> wordBytes = [] {

@@ -2,6 +2,7 @@
 
 #include "dal/SqlTokenizer.h"
 
+#include <array>
 #include <cstring>
 
 namespace dal {
@@ -13,13 +14,15 @@ using Kind = SqlTokenizer::Kind;
 
 bool wordIs(const QByteArray& text, const Token& token, const char* word)
 {
-    const int length = int(qstrlen(word));
-    return token.kind == Kind::Word && token.end - token.start == length
-        && qstrnicmp(text.constData() + token.start, word, length) == 0;
+    return token.kind == Kind::Word && SqlTokenizer::spells(text.constData() + token.start, token.end - token.start, word);
 }
 
 int lineBreaksIn(const QByteArray& text, int start, int end)
 {
+    const char* from = text.constData() + start;
+    const std::size_t length = std::size_t(end - start);
+    if (!std::memchr(from, '\n', length) && !std::memchr(from, '\r', length))
+        return 0;
     int count = 0;
     for (int i = start; i < end; ++i) {
         if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
@@ -39,7 +42,7 @@ bool restOfLineIsEmpty(const QByteArray& text, int offset)
 }
 
 // A character that is a token of its own and means nothing to the splitting.
-bool isPlainPunctuation(char c)
+constexpr bool isPlainPunctuation(char c)
 {
     switch (c) {
     case '(': case ')': case ',': case '.': case '=': case '<': case '>': case '+': case '*': case '%':
@@ -48,25 +51,6 @@ bool isPlainPunctuation(char c)
     default:
         return false;
     }
-}
-
-// End of the string literal starting at i, found with memchr; i when the text
-// ends before the literal is closed.
-int closedStringEnd(const QByteArray& text, int i)
-{
-    const char* bytes = text.constData();
-    const int size = int(text.size());
-    int j = i + 1;
-    while (j < size) {
-        const auto* quote = static_cast<const char*>(std::memchr(bytes + j, '\'', std::size_t(size - j)));
-        if (!quote)
-            return i;
-        j = int(quote - bytes) + 1;
-        if (j >= size || bytes[j] != '\'')
-            return j;
-        ++j;
-    }
-    return i;
 }
 
 // End of a token at i that means nothing to the splitting (a punctuation
@@ -86,6 +70,25 @@ int plainTokenEnd(const QByteArray& text, int i, bool wordsArePlain)
     while (end < text.size() && (SqlTokenizer::isWordByte(text[end]) || (digit && text[end] == '.')))
         ++end;
     return end;
+}
+
+// Bytes that, on a line that already holds tokens and where words mean nothing,
+// cannot end, start or nest anything: word and number bytes, blanks within a
+// line and the plain punctuation.
+constexpr std::array<bool, 256> runBytes = [] {
+    std::array<bool, 256> marks{};
+    for (int b = 0; b < 256; ++b) {
+        marks[std::size_t(b)] = SqlTokenizer::wordBytes[std::size_t(b)] || isPlainPunctuation(char(b)) || b == ' ' || b == '\t';
+    }
+    return marks;
+}();
+
+// End of the run of such bytes from i.
+int plainRunEnd(const char* bytes, int i, int size)
+{
+    while (i < size && runBytes[static_cast<unsigned char>(bytes[i])])
+        ++i;
+    return i;
 }
 
 // Offset just past the line that holds offset.
@@ -177,6 +180,11 @@ bool StatementSplitter::next(Statement& statement)
         return true;
     };
     while (i < text.size()) {
+        if (lineHasTokens && current.start >= 0 && !state.wantsWords()) {
+            i = plainRunEnd(text.constData(), i, int(text.size()));
+            if (i >= text.size())
+                break;
+        }
         const char c = text[i];
         if (c == ' ' || c == '\t') {
             ++i;
@@ -190,7 +198,7 @@ bool StatementSplitter::next(Statement& statement)
             continue;
         }
         if (c == '\'') {
-            const int end = closedStringEnd(text, i);
+            const int end = SqlTokenizer::closedStringEnd(text, i);
             if (end > i) {
                 if (current.start < 0) {
                     current.start = i;

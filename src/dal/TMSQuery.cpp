@@ -232,7 +232,10 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
             runProcedure(parsed, statement.line);
             return;
         }
-        m_command.emplace(text, statement.line, db());
+        if (parsed.verbatim && text.size() == statement.end - statement.start)
+            m_command.emplace(text, statement.line, CommandText::Verbatim());
+        else
+            m_command.emplace(text, statement.line, db());
     } catch (const DalError& error) {
         throw EngineErrors::inCommand(error, statement.line);
     }

@@ -27,8 +27,7 @@ bool isWord(const QByteArray& text, const std::vector<Token>& tokens, std::size_
 {
     if (i >= tokens.size() || tokens[i].kind != Kind::Word)
         return false;
-    const int length = int(qstrlen(word));
-    return tokens[i].end - tokens[i].start == length && qstrnicmp(text.constData() + tokens[i].start, word, length) == 0;
+    return SqlTokenizer::spells(text.constData() + tokens[i].start, tokens[i].end - tokens[i].start, word);
 }
 
 bool isPunct(const QByteArray& text, const std::vector<Token>& tokens, std::size_t i, char c)

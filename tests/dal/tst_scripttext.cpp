@@ -5,6 +5,8 @@
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
 
+#include <QScopeGuard>
+
 using namespace dal;
 
 namespace {
@@ -107,6 +109,40 @@ private Q_SLOTS:
         QFETCH(QString, script);
         QFETCH(QList<QStringList>, sets);
         QCOMPARE(resultSets(script), sets);
+    }
+
+    // INSERT statements of exported scripts run as written; a form with anything to rewrite
+    // still gets its rewrites. Both store the same rows.
+    void insertFormsStoreTheirValues_data()
+    {
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("plain") << "INSERT INTO ins (a, b) VALUES (1, 'x')" << QStringList{"1|x|NULL"};
+        QTest::newRow("several rows, NULL") << "insert into ins (a, b) values (1, 'x'),\r\n (2, NULL)"
+                                            << QStringList{"1|x|NULL", "2|NULL|NULL"};
+        QTest::newRow("no column list") << "INSERT INTO ins VALUES (3, 'it''s; ok', 0.50)" << QStringList{"3|it's; ok|0.50"};
+        QTest::newRow("bracketed and quoted names") << "INSERT INTO [ins] ([a], \"b\") VALUES (4, 'z')"
+                                                    << QStringList{"4|z|NULL"};
+        QTest::newRow("column named like a rewrite") << "INSERT INTO ins (a, [top]) VALUES (5, 2)"
+                                                     << QStringList{"5|NULL|2.00"};
+        QTest::newRow("unicode literal") << "INSERT INTO ins (a, b) VALUES (6, N'\u00e4')" << QStringList{"6|\u00e4|NULL"};
+        QTest::newRow("signed number") << "INSERT INTO ins (a, b) VALUES (-7, 'n')" << QStringList{"-7|n|NULL"};
+        QTest::newRow("binary literal") << "INSERT INTO ins (a, b) VALUES (8, CAST(0x4100 AS nvarchar(1)))"
+                                        << QStringList{"8|A|NULL"};
+        QTest::newRow("without INTO") << "INSERT ins (a, b) VALUES (9, 'w')" << QStringList{"9|w|NULL"};
+        QTest::newRow("comment inside") << "INSERT INTO ins (a, b) /* c */ VALUES (10, 'c')" << QStringList{"10|c|NULL"};
+        QTest::newRow("NUL in a literal") << QStringLiteral("INSERT INTO ins (a, b) VALUES (11, 'a") + nul + QStringLiteral("b')")
+                                          << QStringList{QStringLiteral("11|a") + nul + QStringLiteral("b|NULL")};
+    }
+
+    void insertFormsStoreTheirValues()
+    {
+        QFETCH(QString, insert);
+        QFETCH(QStringList, rows);
+        fixtures::execute(m_connection, QStringLiteral("CREATE TABLE ins (a int, b nvarchar(20), [top] numeric(5, 2))"));
+        const auto dropTable = qScopeGuard([this] { fixtures::execute(m_connection, QStringLiteral("DROP TABLE ins")); });
+        fixtures::execute(m_connection, insert);
+        QCOMPARE(select(QStringLiteral("SELECT * FROM ins ORDER BY a")), rows);
     }
 
     void convertTypeWithAQuotedNameStaysOneStatement()
