@@ -2,6 +2,7 @@
 
 #include "dal/TVirtualTable.h"
 #include "dal/ValueText.h"
+#include "core/DisplayWidth.h"
 #include "resultsets/LocaleFormats.h"
 #include "resultsets/TextLineWriter.h"
 
@@ -100,7 +101,7 @@ int TResultSetToTextRenderEngine::columnWidth(const dal::FieldDef& field, Displa
     }
     if (width <= 0)
         return 0;
-    width = std::max(width, int(field.name.size()));
+    width = std::max(width, DisplayWidth::ofText(field.name));
     return std::max(width, 4);
 }
 

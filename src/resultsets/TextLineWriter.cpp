@@ -1,5 +1,7 @@
 #include "resultsets/TextLineWriter.h"
 
+#include "core/DisplayWidth.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -55,6 +57,19 @@ char* putDigits(char* position, quint64 value, int minDigits)
 
 int sequenceLength(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
 
+// The code point of the UTF-8 sequence of length bytes at bytes.
+char32_t decodeSequence(const unsigned char* bytes, int length)
+{
+    switch (length) {
+    case 1: return bytes[0];
+    case 2: return char32_t(bytes[0] & 0x1F) << 6 | char32_t(bytes[1] & 0x3F);
+    case 3: return char32_t(bytes[0] & 0x0F) << 12 | char32_t(bytes[1] & 0x3F) << 6 | char32_t(bytes[2] & 0x3F);
+    default:
+        return char32_t(bytes[0] & 0x07) << 18 | char32_t(bytes[1] & 0x3F) << 12 | char32_t(bytes[2] & 0x3F) << 6
+             | char32_t(bytes[3] & 0x3F);
+    }
+}
+
 } // namespace
 
 TextLineWriter::TextLineWriter(const Sink& sink, std::size_t reserve) : m_sink(sink) { m_buffer.reserve(reserve); }
@@ -82,22 +97,26 @@ void TextLineWriter::utf8(QByteArrayView text, int width)
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const qsizetype size = text.size();
     qsizetype end = 0;
-    qsizetype units = 0;
-    while (end < size && units < width) {
+    int cells = 0;
+    while (end < size) {
         if (bytes[end] < 0x80) {
+            if (cells == width)
+                break;
             ++end;
-            ++units;
+            ++cells;
             continue;
         }
         const int length = sequenceLength(bytes[end]);
-        const int needed = length == 4 ? 2 : 1;
-        if (units + needed > width || end + length > size)
+        if (end + length > size)
+            break;
+        const int cellWidth = DisplayWidth::ofCodePoint(decodeSequence(bytes + end, length));
+        if (cells + cellWidth > width)
             break;
         end += length;
-        units += needed;
+        cells += cellWidth;
     }
     m_buffer.append(text.data(), std::size_t(end));
-    pad(width - units + 1);
+    pad(width - cells + 1);
 }
 
 bool TextLineWriter::isAscii(QByteArrayView text)
@@ -150,19 +169,20 @@ void TextLineWriter::text(QStringView text, int width)
         return;
     }
     qsizetype written = 0;
-    while (written < size && written < width) {
-        const char16_t unit = units[written];
-        if (QChar::isHighSurrogate(unit) && written + 1 < size && QChar::isLowSurrogate(units[written + 1])) {
-            if (written + 2 > width)
-                break;
-            appendUtf8(QChar::surrogateToUcs4(unit, units[written + 1]));
-            written += 2;
-            continue;
-        }
-        appendUtf8(QChar::isSurrogate(unit) ? char32_t(0xFFFD) : char32_t(unit));
-        ++written;
+    int cells = 0;
+    while (written < size) {
+        qsizetype length = 1;
+        char32_t codePoint = DisplayWidth::codePointAt(text, written, &length);
+        if (length == 1 && QChar::isSurrogate(codePoint))
+            codePoint = 0xFFFD;
+        const int cellWidth = DisplayWidth::ofCodePoint(codePoint);
+        if (cells + cellWidth > width)
+            break;
+        appendUtf8(codePoint);
+        written += length;
+        cells += cellWidth;
     }
-    pad(width - written + 1);
+    pad(width - cells + 1);
 }
 
 void TextLineWriter::ascii(const char* begin, const char* end, int width)

@@ -11,8 +11,11 @@ class QDateTime;
 
 // Builds fixed-width text lines in UTF-8 and hands them to a sink in chunks
 // that always end at a line end. Every cell is its text cut or padded with
-// blanks to a width counted in UTF-16 code units, followed by one blank; a cut
-// never splits a surrogate pair (a blank takes the place of the pair).
+// blanks to a width counted in display cells (DisplayWidth), followed by one
+// blank. A cut falls between two characters and keeps the zero-width ones that
+// follow the last character kept; a wide character that would overrun the
+// width is left out and its place padded, so every cell of a column ends at
+// the same place on the screen. A lone surrogate is written as U+FFFD.
 class TextLineWriter
 {
 public:
