@@ -123,3 +123,35 @@ int DisplayWidth::nearestBoundary(QStringView text, qreal cells)
     }
     return std::max(column, int(std::lround(cells)));
 }
+
+int DisplayWidth::nextBoundary(QStringView text, int column)
+{
+    int cells = 0;
+    qsizetype index = 0;
+    while (index < text.size()) {
+        qsizetype length = 1;
+        cells += ofCodePoint(codePointAt(text, index, &length));
+        index += length;
+        if (cells > column)
+            return cells;
+    }
+    return column + 1;
+}
+
+int DisplayWidth::previousBoundary(QStringView text, int column)
+{
+    int previous = 0;
+    int cells = 0;
+    qsizetype index = 0;
+    while (index < text.size()) {
+        qsizetype length = 1;
+        const int width = ofCodePoint(codePointAt(text, index, &length));
+        if (cells + width >= column)
+            return width > 0 && cells + width == column ? cells : previous;
+        cells += width;
+        if (width > 0)
+            previous = cells;
+        index += length;
+    }
+    return std::max(column - 1, 0);
+}

@@ -31,6 +31,11 @@ public:
     // The column of the character boundary nearest to a place given in cells
     // (a fraction of a cell between two columns), for a click on a text.
     static int nearestBoundary(QStringView text, qreal cells);
+    // The column of the next (previous) character boundary after (before)
+    // column, a character with its zero-width followers taken as one; past the
+    // text's width, the next (previous) column.
+    static int nextBoundary(QStringView text, int column);
+    static int previousBoundary(QStringView text, int column);
 
     // The code point at index and the code units it takes (2 for a surrogate pair).
     static char32_t codePointAt(QStringView text, qsizetype index, qsizetype* length);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -94,29 +95,39 @@ void TextLineWriter::utf8(QByteArrayView text, int width)
         pad(width - text.size() + 1);
         return;
     }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const qsizetype size = text.size();
-    qsizetype end = 0;
-    int cells = 0;
-    while (end < size) {
-        if (bytes[end] < 0x80) {
-            if (cells == width)
-                break;
-            ++end;
-            ++cells;
-            continue;
-        }
-        const int length = sequenceLength(bytes[end]);
-        if (end + length > size)
-            break;
-        const int cellWidth = DisplayWidth::ofCodePoint(decodeSequence(bytes + end, length));
-        if (cells + cellWidth > width)
-            break;
-        end += length;
-        cells += cellWidth;
-    }
+    const auto [end, cells] = cut(text, width);
     m_buffer.append(text.data(), std::size_t(end));
     pad(width - cells + 1);
+}
+
+TextLineWriter::Cut TextLineWriter::cut(QByteArrayView text, int width)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const qsizetype size = text.size();
+    Cut result;
+    while (result.end < size) {
+        if (bytes[result.end] < 0x80) {
+            if (result.cells == width)
+                break;
+            ++result.end;
+            ++result.cells;
+            continue;
+        }
+        const int length = sequenceLength(bytes[result.end]);
+        if (result.end + length > size)
+            break;
+        const int cellWidth = DisplayWidth::ofCodePoint(decodeSequence(bytes + result.end, length));
+        if (result.cells + cellWidth > width)
+            break;
+        result.end += length;
+        result.cells += cellWidth;
+    }
+    return result;
+}
+
+int TextLineWriter::displayWidth(QByteArrayView text)
+{
+    return cut(text, std::numeric_limits<int>::max()).cells;
 }
 
 bool TextLineWriter::isAscii(QByteArrayView text)

@@ -45,8 +45,17 @@ public:
     // UTF-16 code units of UTF-8 text.
     static qsizetype utf16Length(QByteArrayView text);
     static bool isAscii(QByteArrayView text);
+    // Display cells of UTF-8 text.
+    static int displayWidth(QByteArrayView text);
 
 private:
+    // Where UTF-8 text is cut to width cells, and the cells it keeps.
+    struct Cut
+    {
+        qsizetype end = 0;
+        int cells = 0;
+    };
+    static Cut cut(QByteArrayView text, int width);
     void ascii(const char* begin, const char* end, int width);
     void pad(qsizetype count) { m_buffer.append(std::size_t(count), ' '); }
     void appendUtf8(char32_t codePoint);

@@ -77,6 +77,23 @@ private Q_SLOTS:
         QCOMPARE(DisplayWidth::columnAtIndex(text, index), boundaryColumn);
     }
 
+    // The caret's steps over the same text: whole characters, the accent with its letter.
+    void boundariesBeforeAndAfter()
+    {
+        const QString text = ucs4(U"a日e\u0301\U0001F600b");
+        QList<int> forward;
+        for (int column = 0; column < 7; column = DisplayWidth::nextBoundary(text, column))
+            forward << column;
+        QCOMPARE(forward, (QList<int>{0, 1, 3, 4, 6}));
+        QList<int> backward;
+        for (int column = 7; column > 0; column = DisplayWidth::previousBoundary(text, column))
+            backward << column;
+        QCOMPARE(backward, (QList<int>{7, 6, 4, 3, 1}));
+        QCOMPARE(DisplayWidth::nextBoundary(QStringLiteral("\u0301ab"), 0), 1);
+        QCOMPARE(DisplayWidth::nextBoundary(text, 9), 10);
+        QCOMPARE(DisplayWidth::previousBoundary(text, 9), 8);
+    }
+
     void aCombiningMarkAtTheStartStaysAtColumnZero()
     {
         QCOMPARE(DisplayWidth::indexAtColumn(QStringLiteral("\u0301ab"), 0), 0);

@@ -296,6 +296,21 @@ private Q_SLOTS:
         QCOMPARE(lines.at(2), QString(100, QLatin1Char('x')) + QLatin1Char(' '));
     }
 
+    // A column without a declared size is as long as its longest value in code units; wide
+    // characters take more cells than that, and the column widens to show them whole.
+    void undeclaredTextColumnsFitTheirWidestValueInCells()
+    {
+        FieldDef text = field(QStringLiteral("Word"), DataType::WideString, 5);
+        text.sizedByValues = true;
+        const auto table = column(text, {QStringLiteral("日本語の本"), QStringLiteral("short"), QVariant()});
+        const QStringList lines = renderedLines(*table);
+        QCOMPARE(lines, (QStringList{QStringLiteral("Word       "), QStringLiteral("---------- "),
+                                     QStringLiteral("日本語の本 "), QStringLiteral("short      "),
+                                     QStringLiteral("NULL       ")}));
+        const QStringList limited = renderedLines(*table, DisplayLimits{7, 255});
+        QCOMPARE(limited.at(2), QStringLiteral("日本語  "));
+    }
+
     void memoLimitIsExclusive_data()
     {
         QTest::addColumn<int>("length");
