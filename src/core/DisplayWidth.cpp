@@ -56,6 +56,26 @@ bool inRanges(const std::array<Range, count>& ranges, char32_t codePoint)
 
 } // namespace
 
+// Walks the characters of text, a zero-width one being a character of its own
+// here: visit(start, width) with the column where the character starts, until
+// it answers false. Gives the index of the character it stopped at, or the
+// text's size.
+template <typename Visit>
+qsizetype DisplayWidth::walk(QStringView text, Visit visit)
+{
+    int column = 0;
+    qsizetype index = 0;
+    while (index < text.size()) {
+        qsizetype length = 1;
+        const int width = ofCodePoint(codePointAt(text, index, &length));
+        if (!visit(column, width))
+            return index;
+        column += width;
+        index += length;
+    }
+    return index;
+}
+
 int DisplayWidth::ofOtherCodePoint(char32_t codePoint)
 {
     const QChar::Category category = QChar::category(codePoint);
@@ -96,62 +116,51 @@ int DisplayWidth::ofText(QStringView text)
 
 qsizetype DisplayWidth::indexAtColumn(QStringView text, int column)
 {
-    int cells = 0;
-    qsizetype index = 0;
-    while (index < text.size() && column > 0) {
-        qsizetype length = 1;
-        const int width = ofCodePoint(codePointAt(text, index, &length));
-        if (cells + width > column || (cells == column && width > 0))
-            break;
-        cells += width;
-        index += length;
-    }
-    return index;
+    if (column <= 0)
+        return 0;
+    return walk(text, [column](int start, int width) {
+        return start + width <= column && (start < column || width == 0);
+    });
 }
 
 int DisplayWidth::nearestBoundary(QStringView text, qreal cells)
 {
-    int column = 0;
-    qsizetype index = 0;
-    while (index < text.size()) {
-        qsizetype length = 1;
-        const int width = ofCodePoint(codePointAt(text, index, &length));
-        if (column + width > cells)
-            return cells - column < width / 2.0 ? column : column + width;
-        column += width;
-        index += length;
-    }
-    return std::max(column, int(std::lround(cells)));
+    int boundary = -1;
+    int end = 0;
+    walk(text, [&](int start, int width) {
+        end = start + width;
+        if (end <= cells)
+            return true;
+        boundary = cells - start < width / 2.0 ? start : end;
+        return false;
+    });
+    return boundary >= 0 ? boundary : std::max(end, int(std::lround(cells)));
 }
 
 int DisplayWidth::nextBoundary(QStringView text, int column)
 {
-    int cells = 0;
-    qsizetype index = 0;
-    while (index < text.size()) {
-        qsizetype length = 1;
-        cells += ofCodePoint(codePointAt(text, index, &length));
-        index += length;
-        if (cells > column)
-            return cells;
-    }
-    return column + 1;
+    int boundary = column + 1;
+    walk(text, [&](int start, int width) {
+        if (start + width <= column)
+            return true;
+        boundary = start + width;
+        return false;
+    });
+    return boundary;
 }
 
 int DisplayWidth::previousBoundary(QStringView text, int column)
 {
+    int boundary = std::max(column - 1, 0);
     int previous = 0;
-    int cells = 0;
-    qsizetype index = 0;
-    while (index < text.size()) {
-        qsizetype length = 1;
-        const int width = ofCodePoint(codePointAt(text, index, &length));
-        if (cells + width >= column)
-            return width > 0 && cells + width == column ? cells : previous;
-        cells += width;
-        if (width > 0)
-            previous = cells;
-        index += length;
-    }
-    return std::max(column - 1, 0);
+    walk(text, [&](int start, int width) {
+        if (start + width < column) {
+            if (width > 0)
+                previous = start + width;
+            return true;
+        }
+        boundary = width > 0 && start + width == column ? start : previous;
+        return false;
+    });
+    return boundary;
 }

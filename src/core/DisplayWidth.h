@@ -44,4 +44,6 @@ private:
     // Below U+0300 (the first combining mark) every character takes one cell.
     static constexpr char32_t firstNotNarrow = 0x300;
     static int ofOtherCodePoint(char32_t codePoint);
+    template <typename Visit>
+    static qsizetype walk(QStringView text, Visit visit);
 };
