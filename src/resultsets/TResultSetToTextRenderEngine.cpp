@@ -77,7 +77,8 @@ int widthOfValues(const dal::TVirtualTable& table, int field, int width, int lim
 
 bool isTextSizedByValues(const dal::FieldDef& field)
 {
-    return field.sizedByValues && (field.dataType == dal::DataType::String || field.dataType == dal::DataType::WideString);
+    return field.sizedByValues
+        && (field.dataType == dal::DataType::String || field.dataType == dal::DataType::WideString);
 }
 
 } // namespace

@@ -128,7 +128,8 @@ QRect ResultTextAccessible::characterRect(int offset) const
                 - shown->horizontalScrollBar()->value();
     const int y = int(position.line - shown->firstVisibleLine()) * shown->lineHeight();
     const QPoint topLeft = shown->viewport()->mapToGlobal(QPoint(x, y));
-    return {topLeft, QSize(qCeil(shown->characterWidth()), shown->lineHeight())};
+    const int cells = DisplayWidth::nextBoundary(shown->lineText(position.line), position.column) - position.column;
+    return {topLeft, QSize(qCeil(shown->columnOffset(cells)), shown->lineHeight())};
 }
 
 int ResultTextAccessible::offsetAtPoint(const QPoint& point) const

@@ -610,7 +610,8 @@ void ResultTextView::mouseDoubleClickEvent(QMouseEvent* event)
     // separator only itself.
     const TextPosition at = characterAt(event->position().toPoint());
     const QString text = lineText(at.line);
-    const qsizetype index = std::min(DisplayWidth::indexAtColumn(text, at.column), std::max<qsizetype>(text.size() - 1, 0));
+    const qsizetype index =
+        std::min(DisplayWidth::indexAtColumn(text, at.column), std::max<qsizetype>(text.size() - 1, 0));
     auto [start, end] = wordAround(text, index);
     if (index < text.size() && isWordSeparator(text[index])) {
         start = index;

@@ -190,7 +190,8 @@ private Q_SLOTS:
         QTest::newRow("emoji at the cut") << (QStringLiteral("abcde") + QString::fromUcs4(U"\U0001F600"))
                                           << QStringLiteral("abcde ");
         QTest::newRow("ideograph beyond the first plane")
-            << (QString::fromUcs4(U"\U00020000") + QStringLiteral("ab")) << (QString::fromUcs4(U"\U00020000") + QStringLiteral("ab  "));
+            << (QString::fromUcs4(U"\U00020000") + QStringLiteral("ab"))
+            << (QString::fromUcs4(U"\U00020000") + QStringLiteral("ab  "));
     }
 
     void nonAsciiTextIsCutByDisplayCells()
