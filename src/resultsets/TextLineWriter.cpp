@@ -15,6 +15,19 @@ namespace {
 // A chunk goes to the sink once the buffer holds this many bytes.
 constexpr std::size_t chunkSize = 256 * 1024;
 
+// Zero-width characters kept in a row: the most Unicode's stream-safe text
+// format allows (UAX #15). A cut ends before more, so that a cell holds a
+// bounded number of code units whatever the value.
+constexpr int maxZeroWidthRun = 30;
+
+// Counts a character of cellWidth into run, the zero-width characters in a
+// row; whether the cut may take it.
+bool withinZeroWidthRun(int cellWidth, int& run)
+{
+    run = cellWidth == 0 ? run + 1 : 0;
+    return run <= maxZeroWidthRun;
+}
+
 // Writes the decimal digits of value, zero-padded to minDigits, before end and
 // returns where they start.
 char* formatDigits(char* end, quint64 value, int minDigits)
@@ -105,10 +118,12 @@ TextLineWriter::Cut TextLineWriter::cut(QByteArrayView text, int width)
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const qsizetype size = text.size();
     Cut result;
+    int zeroWidthRun = 0;
     while (result.end < size) {
         if (bytes[result.end] < 0x80) {
             if (result.cells == width)
                 break;
+            zeroWidthRun = 0;
             ++result.end;
             ++result.cells;
             continue;
@@ -117,7 +132,7 @@ TextLineWriter::Cut TextLineWriter::cut(QByteArrayView text, int width)
         if (result.end + length > size)
             break;
         const int cellWidth = DisplayWidth::ofCodePoint(decodeSequence(bytes + result.end, length));
-        if (result.cells + cellWidth > width)
+        if (result.cells + cellWidth > width || !withinZeroWidthRun(cellWidth, zeroWidthRun))
             break;
         result.end += length;
         result.cells += cellWidth;
@@ -181,13 +196,14 @@ void TextLineWriter::text(QStringView text, int width)
     }
     qsizetype written = 0;
     int cells = 0;
+    int zeroWidthRun = 0;
     while (written < size) {
         qsizetype length = 1;
         char32_t codePoint = DisplayWidth::codePointAt(text, written, &length);
         if (length == 1 && QChar::isSurrogate(codePoint))
             codePoint = 0xFFFD;
         const int cellWidth = DisplayWidth::ofCodePoint(codePoint);
-        if (cells + cellWidth > width)
+        if (cells + cellWidth > width || !withinZeroWidthRun(cellWidth, zeroWidthRun))
             break;
         appendUtf8(codePoint);
         written += length;

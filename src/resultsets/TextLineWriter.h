@@ -13,9 +13,10 @@ class QDateTime;
 // that always end at a line end. Every cell is its text cut or padded with
 // blanks to a width counted in display cells (DisplayWidth), followed by one
 // blank. A cut falls between two characters and keeps the zero-width ones that
-// follow the last character kept; a wide character that would overrun the
-// width is left out and its place padded, so every cell of a column ends at
-// the same place on the screen. A lone surrogate is written as U+FFFD.
+// follow the last character kept, up to 30 in a row (a cell's code units stay
+// bounded); a wide character that would overrun the width is left out and its
+// place padded, so every cell of a column ends at the same place on the
+// screen. A lone surrogate is written as U+FFFD.
 class TextLineWriter
 {
 public:

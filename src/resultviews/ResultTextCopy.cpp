@@ -42,11 +42,7 @@ void ResultTextCopy::start(QWidget* view, const ResultTextLines& lines, TextPosi
         return;
     }
     if (to.line - from.line < asyncLineCount && length < asyncLength) {
-        const QString text = lines.text(from, to);
-        if (const QString tooLong = refusal(text.size()); !tooLong.isEmpty())
-            ShowError(tr_("Copy"), tooLong);
-        else
-            QApplication::clipboard()->setText(text);
+        QApplication::clipboard()->setText(lines.text(from, to));
         return;
     }
     new ResultTextCopy(view, lines, from, to);

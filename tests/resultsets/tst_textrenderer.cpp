@@ -184,6 +184,9 @@ private Q_SLOTS:
         QTest::newRow("combining marks take no cell") << QStringLiteral("cafe\u0301s") << QStringLiteral("cafe\u0301s ");
         QTest::newRow("a combining mark at the cut stays with its letter")
             << QStringLiteral("abcdee\u0301x") << QStringLiteral("abcdee\u0301");
+        QTest::newRow("at most 30 combining marks in a row")
+            << (QLatin1Char('a') + QString(40, QChar(0x0301)) + QLatin1Char('b'))
+            << (QLatin1Char('a') + QString(30, QChar(0x0301)) + QStringLiteral("     "));
         QTest::newRow("zero-width characters") << QStringLiteral("a\u200Bb\uFEFFc") << QStringLiteral("a\u200Bb\uFEFFc   ");
         QTest::newRow("emoji fits") << (QStringLiteral("abcd") + QString::fromUcs4(U"\U0001F600"))
                                     << (QStringLiteral("abcd") + QString::fromUcs4(U"\U0001F600"));
