@@ -1,5 +1,6 @@
 #include "core/SharedRoutines.h"
 
+#include "core/DisplayWidth.h"
 #include "core/Translation.h"
 
 #include <QCoreApplication>
@@ -68,7 +69,6 @@ QString PadOrTruncate(const QString& text, int width)
 {
     if (width <= 0)
         return QString();
-    if (text.size() > width && text.at(width - 1).isHighSurrogate())
-        return text.left(width - 1) + QLatin1Char(' ');
-    return text.leftJustified(width, QLatin1Char(' '), true);
+    const qsizetype cut = DisplayWidth::indexAtColumn(text, width);
+    return text.left(cut) + QString(width - DisplayWidth::columnAtIndex(text, cut), QLatin1Char(' '));
 }

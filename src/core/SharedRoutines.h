@@ -23,6 +23,8 @@ QString EngineText(const TSQLConnectionProperties& properties);
 // counts as 0.
 QString FormatElapsed(qint64 seconds);
 
-// The text cut to width characters or filled with blanks on the right up to width. A cut
-// that would split a surrogate pair ends before it and fills with a blank instead.
+// The text cut to width display cells (DisplayWidth) or filled with blanks on the right up
+// to width cells, so that aligned text lines up also with wide and combining characters. A
+// cut keeps whole characters: one that would overrun the width is left out and its place
+// filled with a blank.
 QString PadOrTruncate(const QString& text, int width);

@@ -1,6 +1,7 @@
 #include "resultsets/ResultTextLines.h"
 
 #include "dal/TVirtualTable.h"
+#include "core/DisplayWidth.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 
 #include <algorithm>
@@ -103,8 +104,8 @@ bool ResultTextLines::appendText(TextPosition from, TextPosition to, QString& ta
             target.append(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
         } else {
             const QString whole = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-            const int start = index == from.line ? from.column : 0;
-            const qsizetype end = index == to.line ? to.column : whole.size();
+            const qsizetype start = index == from.line ? DisplayWidth::indexAtColumn(whole, from.column) : 0;
+            const qsizetype end = index == to.line ? DisplayWidth::indexAtColumn(whole, to.column) : whole.size();
             target.append(QStringView(whole).mid(start, std::max<qsizetype>(end - start, 0)));
         }
         if (proceed && (index - from.line + 1) % linesPerProgressStep == 0 && !proceed(index - from.line + 1))

@@ -14,8 +14,9 @@ class TVirtualTable;
 class TResultSetToTextRenderEngine;
 
 // A place in the text of a result set: a line (0 the header) and a column in
-// UTF-16 code units, from 0 (before the first character) to the line width
-// (after the last blank, before the line break).
+// display cells (DisplayWidth), from 0 (before the first character) to the
+// line width (after the last blank, before the line break). A column inside a
+// wide character stands for the boundary before it.
 struct TextPosition
 {
     qint64 line = 0;
@@ -27,8 +28,10 @@ struct TextPosition
 // that a view renders only the lines it shows: line 0 is the header, line 1 the
 // dashes, line 2 + n the row at position n of an order of the records (the rows
 // grid's node order, followed as it changes; record order when there is none).
-// Every line is lineWidth() code units long and ends with "\r\n" in the text,
-// so a place and an offset in the text map onto each other by arithmetic.
+// Every line is lineWidth() display cells wide and ends with "\r\n" in the
+// text, so a place and an offset map onto each other by arithmetic: offsets
+// count cells, each line break two. A line's code units differ from its cells
+// where it holds wide or zero-width characters; DisplayWidth maps the two.
 //
 // Refers to the table, the renderer (prepared for the table) and the order
 // without owning them: it must not outlive them, and they must not change
@@ -59,12 +62,13 @@ public:
     // A line with its "\r\n", appended as UTF-8.
     void appendLineUtf8(qint64 line, std::string& target) const;
 
-    // Offsets count UTF-16 code units of the text from its start, line breaks included.
+    // Offsets count display cells of the text from its start, line breaks included.
     qint64 offsetOf(TextPosition position) const;
     TextPosition positionOf(qint64 offset) const;
     qint64 textLength() const { return offsetOf({lineCount(), 0}); }
 
-    // The text between two places (in either order), lines joined by "\r\n".
+    // The text between two places (in either order), lines joined by "\r\n";
+    // a place inside a wide character leaves that character out.
     QString text(TextPosition from, TextPosition to) const;
     // The same appended to target a line at a time, for long ranges: asks
     // proceed(lines done) every few thousand lines and stops, returning false,

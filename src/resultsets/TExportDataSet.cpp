@@ -1,5 +1,6 @@
 #include "resultsets/TExportDataSet.h"
 
+#include "core/DisplayWidth.h"
 #include "core/SharedRoutines.h"
 #include "dal/TVirtualTable.h"
 #include "resultsets/LocaleFormats.h"
@@ -47,7 +48,7 @@ int TExportDataSet::measuredWidth(int field) const
     int width = fixedWidth(m_dataSet.fieldDef(field).dataType);
     if (width == 0) {
         for (int record = 0; record < m_dataSet.recordCount(); ++record)
-            width = std::max(width, int(cellText(record, field).size()));
+            width = std::max(width, DisplayWidth::ofText(cellText(record, field)));
     }
     return std::max(width, minimumWidth);
 }

@@ -2,6 +2,7 @@
 
 #include "dal/TVirtualTable.h"
 #include "dal/ValueText.h"
+#include "core/DisplayWidth.h"
 #include "resultsets/LocaleFormats.h"
 #include "resultsets/TextLineWriter.h"
 
@@ -60,6 +61,26 @@ bool readsDateTimesAsMilliseconds(const dal::TVirtualTable& table, int field)
     return false;
 }
 
+// A text column sized by its values has the code units of its longest value,
+// which wide characters outgrow: its width is raised to its widest value in
+// cells, up to limit. A value takes no more cells than its UTF-8 bytes, so only
+// values with more bytes than the width so far are measured.
+int widthOfValues(const dal::TVirtualTable& table, int field, int width, int limit)
+{
+    const int rows = table.isOpen() ? table.recordCount() : 0;
+    for (int row = 0; row < rows && width < limit; ++row) {
+        if (table.dataSize(row, field) > width)
+            width = std::max(width, TextLineWriter::displayWidth(table.asBytes(row, field)));
+    }
+    return std::min(width, limit);
+}
+
+bool isTextSizedByValues(const dal::FieldDef& field)
+{
+    return field.sizedByValues
+        && (field.dataType == dal::DataType::String || field.dataType == dal::DataType::WideString);
+}
+
 } // namespace
 
 TResultSetToTextRenderEngine::TResultSetToTextRenderEngine(DisplayLimits limits) : m_limits(limits) {}
@@ -100,7 +121,7 @@ int TResultSetToTextRenderEngine::columnWidth(const dal::FieldDef& field, Displa
     }
     if (width <= 0)
         return 0;
-    width = std::max(width, int(field.name.size()));
+    width = std::max(width, DisplayWidth::ofText(field.name));
     return std::max(width, 4);
 }
 
@@ -110,8 +131,11 @@ void TResultSetToTextRenderEngine::computeWidths(const dal::TVirtualTable& table
     m_widths.reserve(std::size_t(table.fieldCount()));
     m_millisecondDateTimes.assign(std::size_t(table.fieldCount()), false);
     for (int field = 0; field < table.fieldCount(); ++field) {
-        m_widths.push_back(columnWidth(table.fieldDef(field), m_limits));
-        if (table.fieldDef(field).dataType == dal::DataType::DateTime)
+        const dal::FieldDef& definition = table.fieldDef(field);
+        m_widths.push_back(columnWidth(definition, m_limits));
+        if (isTextSizedByValues(definition))
+            m_widths.back() = widthOfValues(table, field, m_widths.back(), std::max(m_limits.maxText, m_widths.back()));
+        if (definition.dataType == dal::DataType::DateTime)
             m_millisecondDateTimes[std::size_t(field)] = readsDateTimesAsMilliseconds(table, field);
     }
 }

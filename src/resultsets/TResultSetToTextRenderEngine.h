@@ -20,10 +20,11 @@ class TextLineWriter;
 // Writes a result set as fixed-width text: a header line with the column names,
 // a line of dashes, then one line per row. Column widths come from the field
 // definitions (data type and declared size), never from the values: longer
-// values are cut, shorter ones padded with blanks, lengths counted in UTF-16
-// code units; a text column is at most as wide as the text display limit. A
-// column whose data type has no width (0) is left out. Every line
-// ends with a blank followed by "\r\n".
+// values are cut, shorter ones padded with blanks, lengths counted in display
+// cells (DisplayWidth: a wide character takes two, a combining mark none), so
+// that the columns line up on a screen of fixed-pitch cells; a text column is
+// at most as wide as the text display limit. A column whose data type has no
+// width (0) is left out. Every line ends with a blank followed by "\r\n".
 //
 // The engine has no widgets: the text goes to a sink in chunks, each ending at
 // a line end, so that a string or standard output can take it; or, after
@@ -55,9 +56,9 @@ public:
     // before its first line; afterwards the line functions below read the table
     // without changing the engine (so several threads may call them at once).
     void prepare(const dal::TVirtualTable& table);
-    // UTF-16 code units of every line of the prepared table without its "\r\n":
-    // the text is fixed-width, so every line is equally long, also one whose
-    // values hold line breaks.
+    // Display cells of every line of the prepared table without its "\r\n":
+    // the text is fixed-width, so every line is equally wide, also one whose
+    // values hold line breaks (a control character takes one cell).
     int lineWidth() const;
     // Lines as render() writes them, "\r\n" included, appended as UTF-8.
     static constexpr int headerLine = -2;
@@ -68,8 +69,8 @@ public:
     // One width per field of the last rendered table; 0 for a column left out.
     const std::vector<int>& widths() const { return m_widths; }
 
-    // The width of a column of that definition, raised to the name's length and
-    // to at least 4; 0 when the data type is not rendered.
+    // The width of a column of that definition, raised to the name's width in
+    // cells and to at least 4; 0 when the data type is not rendered.
     static int columnWidth(const dal::FieldDef& field, DisplayLimits limits);
 
 private:

@@ -1,16 +1,32 @@
 #include "resultsets/TextLineWriter.h"
 
+#include "core/DisplayWidth.h"
+
 #include <QDateTime>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 // A chunk goes to the sink once the buffer holds this many bytes.
 constexpr std::size_t chunkSize = 256 * 1024;
+
+// Zero-width characters kept in a row: the most Unicode's stream-safe text
+// format allows (UAX #15). A cut ends before more, so that a cell holds a
+// bounded number of code units whatever the value.
+constexpr int maxZeroWidthRun = 30;
+
+// Counts a character of cellWidth into run, the zero-width characters in a
+// row; whether the cut may take it.
+bool withinZeroWidthRun(int cellWidth, int& run)
+{
+    run = cellWidth == 0 ? run + 1 : 0;
+    return run <= maxZeroWidthRun;
+}
 
 // Writes the decimal digits of value, zero-padded to minDigits, before end and
 // returns where they start.
@@ -55,6 +71,19 @@ char* putDigits(char* position, quint64 value, int minDigits)
 
 int sequenceLength(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
 
+// The code point of the UTF-8 sequence of length bytes at bytes.
+char32_t decodeSequence(const unsigned char* bytes, int length)
+{
+    switch (length) {
+    case 1: return bytes[0];
+    case 2: return char32_t(bytes[0] & 0x1F) << 6 | char32_t(bytes[1] & 0x3F);
+    case 3: return char32_t(bytes[0] & 0x0F) << 12 | char32_t(bytes[1] & 0x3F) << 6 | char32_t(bytes[2] & 0x3F);
+    default:
+        return char32_t(bytes[0] & 0x07) << 18 | char32_t(bytes[1] & 0x3F) << 12 | char32_t(bytes[2] & 0x3F) << 6
+             | char32_t(bytes[3] & 0x3F);
+    }
+}
+
 } // namespace
 
 TextLineWriter::TextLineWriter(const Sink& sink, std::size_t reserve) : m_sink(sink) { m_buffer.reserve(reserve); }
@@ -79,25 +108,41 @@ void TextLineWriter::utf8(QByteArrayView text, int width)
         pad(width - text.size() + 1);
         return;
     }
+    const auto [end, cells] = cut(text, width);
+    m_buffer.append(text.data(), std::size_t(end));
+    pad(width - cells + 1);
+}
+
+TextLineWriter::Cut TextLineWriter::cut(QByteArrayView text, int width)
+{
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const qsizetype size = text.size();
-    qsizetype end = 0;
-    qsizetype units = 0;
-    while (end < size && units < width) {
-        if (bytes[end] < 0x80) {
-            ++end;
-            ++units;
+    Cut result;
+    int zeroWidthRun = 0;
+    while (result.end < size) {
+        if (bytes[result.end] < 0x80) {
+            if (result.cells == width)
+                break;
+            zeroWidthRun = 0;
+            ++result.end;
+            ++result.cells;
             continue;
         }
-        const int length = sequenceLength(bytes[end]);
-        const int needed = length == 4 ? 2 : 1;
-        if (units + needed > width || end + length > size)
+        const int length = sequenceLength(bytes[result.end]);
+        if (result.end + length > size)
             break;
-        end += length;
-        units += needed;
+        const int cellWidth = DisplayWidth::ofCodePoint(decodeSequence(bytes + result.end, length));
+        if (result.cells + cellWidth > width || !withinZeroWidthRun(cellWidth, zeroWidthRun))
+            break;
+        result.end += length;
+        result.cells += cellWidth;
     }
-    m_buffer.append(text.data(), std::size_t(end));
-    pad(width - units + 1);
+    return result;
+}
+
+int TextLineWriter::displayWidth(QByteArrayView text)
+{
+    return cut(text, std::numeric_limits<int>::max()).cells;
 }
 
 bool TextLineWriter::isAscii(QByteArrayView text)
@@ -150,19 +195,21 @@ void TextLineWriter::text(QStringView text, int width)
         return;
     }
     qsizetype written = 0;
-    while (written < size && written < width) {
-        const char16_t unit = units[written];
-        if (QChar::isHighSurrogate(unit) && written + 1 < size && QChar::isLowSurrogate(units[written + 1])) {
-            if (written + 2 > width)
-                break;
-            appendUtf8(QChar::surrogateToUcs4(unit, units[written + 1]));
-            written += 2;
-            continue;
-        }
-        appendUtf8(QChar::isSurrogate(unit) ? char32_t(0xFFFD) : char32_t(unit));
-        ++written;
+    int cells = 0;
+    int zeroWidthRun = 0;
+    while (written < size) {
+        qsizetype length = 1;
+        char32_t codePoint = DisplayWidth::codePointAt(text, written, &length);
+        if (length == 1 && QChar::isSurrogate(codePoint))
+            codePoint = 0xFFFD;
+        const int cellWidth = DisplayWidth::ofCodePoint(codePoint);
+        if (cells + cellWidth > width || !withinZeroWidthRun(cellWidth, zeroWidthRun))
+            break;
+        appendUtf8(codePoint);
+        written += length;
+        cells += cellWidth;
     }
-    pad(width - written + 1);
+    pad(width - cells + 1);
 }
 
 void TextLineWriter::ascii(const char* begin, const char* end, int width)

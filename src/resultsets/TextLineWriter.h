@@ -11,8 +11,12 @@ class QDateTime;
 
 // Builds fixed-width text lines in UTF-8 and hands them to a sink in chunks
 // that always end at a line end. Every cell is its text cut or padded with
-// blanks to a width counted in UTF-16 code units, followed by one blank; a cut
-// never splits a surrogate pair (a blank takes the place of the pair).
+// blanks to a width counted in display cells (DisplayWidth), followed by one
+// blank. A cut falls between two characters and keeps the zero-width ones that
+// follow the last character kept, up to 30 in a row (a cell's code units stay
+// bounded); a wide character that would overrun the width is left out and its
+// place padded, so every cell of a column ends at the same place on the
+// screen. A lone surrogate is written as U+FFFD.
 class TextLineWriter
 {
 public:
@@ -42,8 +46,17 @@ public:
     // UTF-16 code units of UTF-8 text.
     static qsizetype utf16Length(QByteArrayView text);
     static bool isAscii(QByteArrayView text);
+    // Display cells of UTF-8 text.
+    static int displayWidth(QByteArrayView text);
 
 private:
+    // Where UTF-8 text is cut to width cells, and the cells it keeps.
+    struct Cut
+    {
+        qsizetype end = 0;
+        int cells = 0;
+    };
+    static Cut cut(QByteArrayView text, int width);
     void ascii(const char* begin, const char* end, int width);
     void pad(qsizetype count) { m_buffer.append(std::size_t(count), ' '); }
     void appendUtf8(char32_t codePoint);

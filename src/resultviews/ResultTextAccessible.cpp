@@ -1,5 +1,6 @@
 #include "resultviews/ResultTextAccessible.h"
 
+#include "core/DisplayWidth.h"
 #include "resultviews/ResultTextView.h"
 
 #include <QScrollBar>
@@ -43,20 +44,41 @@ QString ResultTextAccessible::text(QAccessible::Text type) const
     return QAccessibleWidget::text(type);
 }
 
-qint64 ResultTextAccessible::windowStart() const { return view()->offsetOf({view()->firstVisibleLine(), 0}); }
-
-qint64 ResultTextAccessible::windowEnd() const
+QStringList ResultTextAccessible::shownLines() const
 {
     const ResultTextView* shown = view();
-    if (shown->lineCount() == 0)
-        return 0;
-    const qint64 last = std::min(shown->firstVisibleLine() + shown->visibleLineCount(), shown->lineCount()) - 1;
-    return shown->offsetOf({last, shown->lines().lineWidth()});
+    QStringList lines;
+    const qint64 end = std::min(shown->firstVisibleLine() + shown->visibleLineCount(), shown->lineCount());
+    for (qint64 line = shown->firstVisibleLine(); line < end; ++line)
+        lines << shown->lineText(line);
+    return lines;
 }
 
-int ResultTextAccessible::local(qint64 offset) const
+int ResultTextAccessible::offsetOf(TextPosition position) const
 {
-    return int(std::clamp(offset, windowStart(), std::max(windowStart(), windowEnd())) - windowStart());
+    const QStringList lines = shownLines();
+    const qint64 first = view()->firstVisibleLine();
+    if (lines.isEmpty() || position.line < first)
+        return 0;
+    int offset = 0;
+    const qint64 last = std::min<qint64>(position.line - first, lines.size());
+    for (qint64 line = 0; line < last; ++line)
+        offset += int(lines[line].size()) + 2;
+    if (position.line - first >= lines.size())
+        return offset - 2;
+    return offset + int(DisplayWidth::indexAtColumn(lines[position.line - first], position.column));
+}
+
+TextPosition ResultTextAccessible::positionOf(int offset) const
+{
+    const QStringList lines = shownLines();
+    const qint64 first = view()->firstVisibleLine();
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        if (offset <= lines[line].size())
+            return {first + line, DisplayWidth::columnAtIndex(lines[line], std::max(offset, 0))};
+        offset -= int(lines[line].size()) + 2;
+    }
+    return {first + std::max<qsizetype>(lines.size() - 1, 0), view()->lines().lineWidth()};
 }
 
 void ResultTextAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
@@ -64,10 +86,10 @@ void ResultTextAccessible::selection(int selectionIndex, int* startOffset, int* 
     *startOffset = *endOffset = 0;
     if (selectionIndex != 0 || !view()->hasSelectedText())
         return;
-    const qint64 anchor = view()->offsetOf(view()->anchor());
-    const qint64 caret = view()->offsetOf(view()->caret());
-    *startOffset = local(std::min(anchor, caret));
-    *endOffset = local(std::max(anchor, caret));
+    const TextPosition anchor = view()->anchor();
+    const TextPosition caret = view()->caret();
+    *startOffset = offsetOf(std::min(anchor, caret));
+    *endOffset = offsetOf(std::max(anchor, caret));
 }
 
 int ResultTextAccessible::selectionCount() const { return view()->hasSelectedText() ? 1 : 0; }
@@ -84,37 +106,30 @@ void ResultTextAccessible::setSelection(int selectionIndex, int startOffset, int
 {
     if (selectionIndex != 0)
         return;
-    const qint64 start = windowStart();
-    view()->setSelection(view()->positionOf(start + startOffset), view()->positionOf(start + endOffset));
+    view()->setSelection(positionOf(startOffset), positionOf(endOffset));
 }
 
-int ResultTextAccessible::cursorPosition() const { return local(view()->offsetOf(view()->caret())); }
+int ResultTextAccessible::cursorPosition() const { return offsetOf(view()->caret()); }
 
-void ResultTextAccessible::setCursorPosition(int position)
-{
-    view()->setCaret(view()->positionOf(windowStart() + position));
-}
+void ResultTextAccessible::setCursorPosition(int position) { view()->setCaret(positionOf(position)); }
 
 QString ResultTextAccessible::text(int startOffset, int endOffset) const
 {
-    if (view()->lineCount() == 0 || endOffset <= startOffset)
-        return {};
-    const qint64 start = windowStart();
-    return view()->lines().text(view()->positionOf(start + startOffset),
-                                view()->positionOf(std::min(start + endOffset, windowEnd())));
+    return shownLines().join(QStringLiteral("\r\n")).mid(startOffset, std::max(endOffset - startOffset, 0));
 }
 
-int ResultTextAccessible::characterCount() const { return int(windowEnd() - windowStart()); }
+int ResultTextAccessible::characterCount() const { return int(shownLines().join(QStringLiteral("\r\n")).size()); }
 
 QRect ResultTextAccessible::characterRect(int offset) const
 {
     const ResultTextView* shown = view();
-    const TextPosition position = shown->positionOf(windowStart() + offset);
+    const TextPosition position = positionOf(offset);
     const int x = shown->gutterWidth() + qRound(shown->columnOffset(position.column))
                 - shown->horizontalScrollBar()->value();
     const int y = int(position.line - shown->firstVisibleLine()) * shown->lineHeight();
     const QPoint topLeft = shown->viewport()->mapToGlobal(QPoint(x, y));
-    return {topLeft, QSize(qCeil(shown->characterWidth()), shown->lineHeight())};
+    const int cells = DisplayWidth::nextBoundary(shown->lineText(position.line), position.column) - position.column;
+    return {topLeft, QSize(qCeil(shown->columnOffset(cells)), shown->lineHeight())};
 }
 
 int ResultTextAccessible::offsetAtPoint(const QPoint& point) const
@@ -122,16 +137,14 @@ int ResultTextAccessible::offsetAtPoint(const QPoint& point) const
     const QPoint inView = view()->viewport()->mapFromGlobal(point);
     if (!view()->viewport()->rect().contains(inView))
         return -1;
-    // The character under the point, where the view's positionAt() takes the nearest boundary.
-    const QPoint cell = inView - QPoint(qRound(view()->characterWidth() / 2), 0);
-    return local(view()->offsetOf(view()->positionAt(cell)));
+    return offsetOf(view()->characterAt(inView));
 }
 
 void ResultTextAccessible::scrollToSubstring(int startIndex, int endIndex)
 {
-    const qint64 start = windowStart();
-    view()->scrollTo(view()->positionOf(start + endIndex));
-    view()->scrollTo(view()->positionOf(start + startIndex));
+    const TextPosition start = positionOf(startIndex);
+    view()->scrollTo(positionOf(endIndex));
+    view()->scrollTo(start);
 }
 
 QString ResultTextAccessible::attributes(int offset, int* startOffset, int* endOffset) const

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "resultsets/ResultTextLines.h"
+
 #include <QAccessibleWidget>
+#include <QStringList>
 
 class ResultTextView;
 
 // What screen readers see of a result text view: a read-only multi-line text
 // whose content is the lines the view shows (from its first visible line, as
 // many as fit, joined by CR LF), with the caret and the selection in offsets
-// of that text. Moving the caret or the selection through it moves the view's.
+// of that text: UTF-16 code units, where the view counts display cells.
+// Moving the caret or the selection through it moves the view's.
 class ResultTextAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
@@ -37,8 +41,10 @@ public:
 
 private:
     ResultTextView* view() const;
-    // Offsets of the shown lines in the whole text.
-    qint64 windowStart() const;
-    qint64 windowEnd() const;
-    int local(qint64 offset) const;
+    // The shown lines, without their line breaks.
+    QStringList shownLines() const;
+    // The offset of a place of the view in the shown text, held within it.
+    int offsetOf(TextPosition position) const;
+    // The place of the view at an offset of the shown text.
+    TextPosition positionOf(int offset) const;
 };

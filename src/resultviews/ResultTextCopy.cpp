@@ -80,7 +80,7 @@ ResultTextCopy::ResultTextCopy(QWidget* view, const ResultTextLines& lines, Text
     m_worker = std::thread([this, total] {
         m_complete = m_lines.appendText(m_from, m_to, m_text, [this, total](qint64 linesDone) {
             m_linesDone.store(std::min(linesDone, total));
-            return !m_cancelled.load();
+            return !m_cancelled.load() && m_text.size() <= clipboardLimit;
         });
         m_done.store(true);
     });
@@ -102,13 +102,16 @@ void ResultTextCopy::poll()
         return;
     m_timer->stop();
     m_worker.join();
-    if (m_complete)
+    const QString tooLong = refusal(m_text.size());
+    if (m_complete && tooLong.isEmpty())
         QApplication::clipboard()->setText(m_text);
     m_text.clear();
     if (m_progress) {
         m_progress->disconnect(this);
         m_progress->close();
     }
+    if (!tooLong.isEmpty())
+        ShowError(tr_("Copy"), tooLong);
     setObjectName(QString());
     Q_EMIT finished(m_complete);
     deleteLater();

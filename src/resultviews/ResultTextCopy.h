@@ -15,11 +15,14 @@ class QWidget;
 class QTimer;
 
 // Copies a range of a result text view to the clipboard. A short range is
-// copied at once; a long one (asyncLineCount lines or asyncLength code units
-// and more) is built on a
-// worker thread while a progress dialog with Cancel shows how far it got, and
-// goes to the clipboard when it is complete. A range longer than the clipboard
-// takes (clipboardLimit code units) is refused with a message.
+// copied at once; a long one (asyncLineCount lines or asyncLength display
+// cells and more) is built on a worker thread while a progress dialog with
+// Cancel shows how far it got, and goes to the clipboard when it is complete.
+// A range longer than the clipboard takes (clipboardLimit code units) is
+// refused with a message: at once when its cells say so, otherwise once the
+// text built on the worker reaches the limit (zero-width characters take code
+// units but no cells; the renderer keeps at most 30 in a row, so a short range
+// stays below the limit).
 //
 // The worker reads the store through a copy of the line order taken at the
 // start, so that sorting the grid meanwhile changes nothing it reads; the

@@ -1,5 +1,6 @@
 #include "resultviews/ResultTextView.h"
 
+#include "core/DisplayWidth.h"
 #include "resultviews/ResultTextAccessible.h"
 #include "resultviews/ResultTextCopy.h"
 
@@ -21,9 +22,30 @@ constexpr int caretWidth = 2;
 constexpr int dragScrollInterval = 50;
 const QColor highlightColour(255, 255, 0);
 
-bool isPlainText(QStringView text)
+bool isPlainText(QChar character) { return character.unicode() >= 0x20 && character.unicode() < 0x7F; }
+
+// The end of the zero-width characters from index.
+qsizetype zeroWidthEnd(QStringView text, qsizetype index)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    while (index < text.size()) {
+        qsizetype length = 1;
+        if (DisplayWidth::ofCodePoint(DisplayWidth::codePointAt(text, index, &length)) != 0)
+            break;
+        index += length;
+    }
+    return index;
+}
+
+// The end of the run of printable ASCII from index, without its last character
+// when zero-width characters (combining marks) follow it: they are drawn with it.
+qsizetype plainRunEnd(QStringView text, qsizetype index)
+{
+    qsizetype end = index;
+    while (end < text.size() && isPlainText(text[end]))
+        ++end;
+    if (end > index && zeroWidthEnd(text, end) > end)
+        --end;
+    return end;
 }
 
 } // namespace
@@ -134,6 +156,11 @@ TextPosition ResultTextView::clamped(TextPosition position) const
     const qint64 last = std::max<qint64>(lineCount() - 1, 0);
     position.line = std::clamp<qint64>(position.line, 0, last);
     position.column = lineCount() == 0 ? 0 : std::clamp(position.column, 0, m_lines.lineWidth());
+    if (position.column > 0 && position.column < m_lines.lineWidth()) {
+        const QString text = lineText(position.line);
+        if (!text.isEmpty())
+            position.column = DisplayWidth::columnAtIndex(text, DisplayWidth::indexAtColumn(text, position.column));
+    }
     return position;
 }
 
@@ -142,12 +169,26 @@ std::pair<TextPosition, TextPosition> ResultTextView::ordered() const
     return m_anchor < m_caret ? std::pair(m_anchor, m_caret) : std::pair(m_caret, m_anchor);
 }
 
+qint64 ResultTextView::lineAt(int y) const
+{
+    const qint64 line = firstVisibleLine() + (y < 0 ? (y - m_lineHeight + 1) : y) / m_lineHeight;
+    return std::clamp<qint64>(line, 0, std::max<qint64>(lineCount() - 1, 0));
+}
+
+qreal ResultTextView::cellsAt(int x) const
+{
+    return std::max(x - m_gutterWidth + horizontalScrollBar()->value(), 0) / m_characterWidth;
+}
+
 TextPosition ResultTextView::positionAt(const QPoint& point) const
 {
-    const qint64 line = firstVisibleLine() + (point.y() < 0 ? (point.y() - m_lineHeight + 1) : point.y()) / m_lineHeight;
-    const int x = point.x() - m_gutterWidth + horizontalScrollBar()->value();
-    const int column = qFloor((std::max(x, 0) + m_characterWidth / 2) / m_characterWidth);
-    return clamped({line, column});
+    const qint64 line = lineAt(point.y());
+    return clamped({line, DisplayWidth::nearestBoundary(lineText(line), cellsAt(point.x()))});
+}
+
+TextPosition ResultTextView::characterAt(const QPoint& point) const
+{
+    return clamped({lineAt(point.y()), qFloor(cellsAt(point.x()))});
 }
 
 QRect ResultTextView::caretRect() const
@@ -264,10 +305,10 @@ void ResultTextView::setHighlightedRanges(const std::vector<std::pair<qint64, qi
     viewport()->update();
 }
 
-std::pair<int, int> ResultTextView::wordAround(const QString& text, int column) const
+std::pair<qsizetype, qsizetype> ResultTextView::wordAround(const QString& text, qsizetype index) const
 {
-    int start = std::clamp(column, 0, int(text.size()));
-    int end = start;
+    qsizetype start = std::clamp<qsizetype>(index, 0, text.size());
+    qsizetype end = start;
     while (start > 0 && !isWordSeparator(text[start - 1]))
         --start;
     while (end < text.size() && !isWordSeparator(text[end]))
@@ -280,14 +321,14 @@ std::pair<int, int> ResultTextView::wordAround(const QString& text, int column) 
 TextPosition ResultTextView::nextWordStart(TextPosition from) const
 {
     const QString text = lineText(from.line);
-    if (from.column >= text.size())
+    qsizetype index = DisplayWidth::indexAtColumn(text, from.column);
+    if (index >= text.size())
         return from.line + 1 < lineCount() ? TextPosition{from.line + 1, 0} : from;
-    int column = from.column;
-    while (column < text.size() && !isWordSeparator(text[column]))
-        ++column;
-    while (column < text.size() && isWordSeparator(text[column]))
-        ++column;
-    return {from.line, column};
+    while (index < text.size() && !isWordSeparator(text[index]))
+        ++index;
+    while (index < text.size() && isWordSeparator(text[index]))
+        ++index;
+    return {from.line, DisplayWidth::columnAtIndex(text, index)};
 }
 
 TextPosition ResultTextView::previousWordStart(TextPosition from) const
@@ -295,12 +336,12 @@ TextPosition ResultTextView::previousWordStart(TextPosition from) const
     if (from.column == 0)
         return from.line > 0 ? TextPosition{from.line - 1, m_lines.lineWidth()} : from;
     const QString text = lineText(from.line);
-    int column = std::min(from.column, int(text.size()));
-    while (column > 0 && isWordSeparator(text[column - 1]))
-        --column;
-    while (column > 0 && !isWordSeparator(text[column - 1]))
-        --column;
-    return {from.line, column};
+    qsizetype index = DisplayWidth::indexAtColumn(text, from.column);
+    while (index > 0 && isWordSeparator(text[index - 1]))
+        --index;
+    while (index > 0 && !isWordSeparator(text[index - 1]))
+        --index;
+    return {from.line, DisplayWidth::columnAtIndex(text, index)};
 }
 
 QString ResultTextView::wordAtCaret() const
@@ -308,7 +349,7 @@ QString ResultTextView::wordAtCaret() const
     if (lineCount() == 0)
         return {};
     const QString text = lineText(m_caret.line);
-    const auto [start, end] = wordAround(text, m_caret.column);
+    const auto [start, end] = wordAround(text, DisplayWidth::indexAtColumn(text, m_caret.column));
     return text.mid(start, end - start);
 }
 
@@ -424,37 +465,49 @@ void ResultTextView::paintLine(QPainter& painter, qint64 line, int top, int firs
         painter.fillRect(selection, palette().color(group, QPalette::Highlight));
 
     const QString text = lineText(line);
-    const QStringView shown = QStringView(text).mid(firstColumn, std::max(lastColumn - firstColumn, 0));
-    // Runs of printable ASCII are drawn at once; any other character alone at
-    // its own cell, so that every code unit keeps its column; control
-    // characters (line breaks inside values) stay blank.
-    auto drawShown = [&] {
-        const int baseline = top + m_ascent;
-        qsizetype index = 0;
-        while (index < shown.size()) {
-            qsizetype end = index;
-            while (end < shown.size() && isPlainText(shown.mid(end, 1)))
-                ++end;
-            if (end > index) {
-                painter.drawText(QPointF(columnX(firstColumn + int(index)), baseline), shown.mid(index, end - index).toString());
-                index = end;
-                continue;
-            }
-            const QChar character = shown[index];
-            const qsizetype length = character.isHighSurrogate() && index + 1 < shown.size() ? 2 : 1;
-            if (character.unicode() >= 0x20 && !character.isLowSurrogate())
-                painter.drawText(QPointF(columnX(firstColumn + int(index)), baseline), shown.mid(index, length).toString());
-            index += length;
-        }
-    };
     painter.setPen(palette().color(QPalette::Text));
-    drawShown();
+    drawText(painter, text, top, firstColumn, lastColumn);
     if (selectedTo > selectedFrom) {
         painter.save();
         painter.setClipRect(selection, Qt::IntersectClip);
         painter.setPen(palette().color(group, QPalette::HighlightedText));
-        drawShown();
+        drawText(painter, text, top, firstColumn, lastColumn);
         painter.restore();
+    }
+}
+
+// Runs of printable ASCII are drawn at once; any other character, with the
+// zero-width characters after it, alone at the place of its first cell, so
+// that every character keeps its columns whatever its glyph's advance; control
+// characters (line breaks inside values) stay blank. Draws the characters that
+// touch the columns firstColumn up to lastColumn (exclusive).
+void ResultTextView::drawText(QPainter& painter, QStringView text, int top, int firstColumn, int lastColumn) const
+{
+    const qreal origin = m_gutterWidth - horizontalScrollBar()->value();
+    const int baseline = top + m_ascent;
+    int column = 0;
+    qsizetype index = 0;
+    while (index < text.size() && column < lastColumn) {
+        const qsizetype runEnd = plainRunEnd(text, index);
+        if (runEnd > index) {
+            const qsizetype from = index + std::clamp<qsizetype>(firstColumn - column, 0, runEnd - index);
+            const qsizetype to = index + std::clamp<qsizetype>(lastColumn - column, 0, runEnd - index);
+            if (to > from)
+                painter.drawText(QPointF(origin + columnOffset(column + int(from - index)), baseline),
+                                 text.sliced(from, to - from).toString());
+            column += int(runEnd - index);
+            index = runEnd;
+            continue;
+        }
+        qsizetype length = 1;
+        const char32_t codePoint = DisplayWidth::codePointAt(text, index, &length);
+        const int width = DisplayWidth::ofCodePoint(codePoint);
+        const qsizetype clusterEnd = zeroWidthEnd(text, index + length);
+        if (codePoint >= 0x20 && column + std::max(width, 1) > firstColumn)
+            painter.drawText(QPointF(origin + columnOffset(column), baseline),
+                             text.sliced(index, clusterEnd - index).toString());
+        column += width;
+        index = clusterEnd;
     }
 }
 
@@ -480,7 +533,7 @@ void ResultTextView::keyPressEvent(QKeyEvent* event)
         if (control)
             target = previousWordStart(target);
         else if (target.column > 0)
-            --target.column;
+            target.column = DisplayWidth::previousBoundary(lineText(target.line), target.column);
         else if (target.line > 0)
             target = {target.line - 1, width};
         break;
@@ -488,7 +541,7 @@ void ResultTextView::keyPressEvent(QKeyEvent* event)
         if (control)
             target = nextWordStart(target);
         else if (target.column < width)
-            ++target.column;
+            target.column = DisplayWidth::nextBoundary(lineText(target.line), target.column);
         else if (target.line < last)
             target = {target.line + 1, 0};
         break;
@@ -555,21 +608,20 @@ void ResultTextView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     // The character under the mouse decides: a word selects the word, a
     // separator only itself.
-    const QPoint point = event->position().toPoint();
-    const TextPosition at = positionAt(point);
+    const TextPosition at = characterAt(event->position().toPoint());
     const QString text = lineText(at.line);
-    const int x = point.x() - m_gutterWidth + horizontalScrollBar()->value();
-    const int cell = std::clamp(qFloor(std::max(x, 0) / m_characterWidth), 0, std::max(int(text.size()) - 1, 0));
-    auto [start, end] = wordAround(text, cell);
-    if (cell < text.size() && isWordSeparator(text[cell])) {
-        start = cell;
-        end = cell + 1;
-    } else if (cell < text.size()) {
-        end = std::max(end, cell + 1);
+    const qsizetype index =
+        std::min(DisplayWidth::indexAtColumn(text, at.column), std::max<qsizetype>(text.size() - 1, 0));
+    auto [start, end] = wordAround(text, index);
+    if (index < text.size() && isWordSeparator(text[index])) {
+        start = index;
+        end = index + 1;
+    } else if (index < text.size()) {
+        end = std::max(end, index + 1);
     }
     m_dragging = false;
-    m_anchor = {at.line, start};
-    moveCaret({at.line, end}, true);
+    m_anchor = {at.line, DisplayWidth::columnAtIndex(text, start)};
+    moveCaret({at.line, DisplayWidth::columnAtIndex(text, end)}, true);
 }
 
 void ResultTextView::timerEvent(QTimerEvent* event)

@@ -19,9 +19,13 @@
 // the selected text as the renderer writes it, lines joined by CR LF; long
 // selections are copied off the user-interface thread (see ResultTextCopy).
 //
-// Columns are UTF-16 code units: every code unit takes one cell of the fixed
-// pitch font, so that a column of the text is a column on the screen; line
-// breaks and tabs inside values show as blanks.
+// Columns are display cells (DisplayWidth), as the renderer pads by them: a
+// wide character takes two cells and a combining mark none, so that a column
+// of the text is a column on the screen. Every character other than printable
+// ASCII is drawn at the place of its first cell, whatever the font's advance,
+// so the columns stay in line also where the font's glyphs are not exactly
+// one or two cells wide. The caret and the ends of a selection stay on
+// character boundaries. Line breaks and tabs inside values show as blanks.
 //
 // The lines refer to a store: setLines({}) (or clear()) before the store is
 // emptied. User-interface thread only.
@@ -59,7 +63,7 @@ public:
     void setSelection(TextPosition anchor, TextPosition caret);
     void selectAll();
     bool hasSelectedText() const { return m_anchor != m_caret; }
-    // Code units of the selected text, line breaks included.
+    // Display cells of the selected text, each line break two.
     qint64 selectedLength() const;
     // The selected text; builds it whole, so mind selectedLength().
     QString selectedText() const;
@@ -69,7 +73,7 @@ public:
     void copy();
 
     // --- what a search needs (the text search fills these) ---
-    // Offsets are code units from the start of the text, line breaks included.
+    // Offsets are display cells from the start of the text, each line break two.
     qint64 offsetOf(TextPosition position) const { return m_lines.offsetOf(position); }
     TextPosition positionOf(qint64 offset) const { return m_lines.positionOf(offset); }
     // Selects start..end, caret at end, and scrolls it into view, centred when it was out of sight.
@@ -99,8 +103,10 @@ public:
     void scrollTo(TextPosition position, bool centre = false) { ensureVisible(position, centre); }
     // The lines of the last paint: first, and one past the last.
     std::pair<qint64, qint64> paintedLines() const { return m_painted; }
-    // The place under a point of the viewport.
+    // The place under a point of the viewport: the character boundary nearest to it.
     TextPosition positionAt(const QPoint& point) const;
+    // The place before the character under a point of the viewport.
+    TextPosition characterAt(const QPoint& point) const;
     // The rectangle of the caret's cell in viewport coordinates.
     QRect caretRect() const;
 
@@ -127,13 +133,19 @@ private:
     void updateScrollBars();
     void ensureVisible(TextPosition position, bool centre = false);
     void moveCaret(TextPosition position, bool extendSelection);
+    // Within the text and on a character boundary.
     TextPosition clamped(TextPosition position) const;
     std::pair<TextPosition, TextPosition> ordered() const;
-    std::pair<int, int> wordAround(const QString& text, int column) const;
+    // The word around a code unit index of text, as indexes.
+    std::pair<qsizetype, qsizetype> wordAround(const QString& text, qsizetype index) const;
     TextPosition nextWordStart(TextPosition from) const;
     TextPosition previousWordStart(TextPosition from) const;
     void paintLine(QPainter& painter, qint64 line, int top, int firstColumn, int lastColumn);
+    void drawText(QPainter& painter, QStringView text, int top, int firstColumn, int lastColumn) const;
     void dragTo(const QPoint& point);
+    qint64 lineAt(int y) const;
+    // Cells from the start of a line to an x of the viewport.
+    qreal cellsAt(int x) const;
     void notifyAccessibility(bool selection);
 
     ResultTextLines m_lines;

@@ -1,5 +1,6 @@
 #include "resultviews/TExportTreeViewDataSet.h"
 
+#include "core/DisplayWidth.h"
 #include "core/SharedRoutines.h"
 #include "desktop/ClipboardText.h"
 #include "resultviews/VirtualGridModel.h"
@@ -50,7 +51,7 @@ void TExportTreeViewDataSet::widenToCaptions()
 {
     for (int field : fieldOrder()) {
         std::int32_t& width = widths()[std::size_t(field)];
-        width = std::max(width, std::int32_t(caption(field).size()));
+        width = std::max(width, std::int32_t(DisplayWidth::ofText(caption(field))));
     }
 }
 

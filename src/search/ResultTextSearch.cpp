@@ -1,5 +1,6 @@
 #include "search/ResultTextSearch.h"
 
+#include "core/DisplayWidth.h"
 #include "resultsets/ResultTextLines.h"
 #include "resultviews/ResultTextView.h"
 
@@ -22,12 +23,12 @@ std::optional<TextOccurrence> ResultTextSearch::next(const ResultTextLines& line
         return std::nullopt;
     TextPosition position = lines.positionOf(std::max<qint64>(from, 0));
     for (qint64 line = position.line; line < lines.lineCount() && !(stop && *stop); ++line) {
-        const qsizetype column =
-            indexInLine(lines.line(line), line == position.line ? position.column : 0, text, matchCase, wholeWord);
-        if (column >= 0) {
-            const qint64 start = lines.offsetOf({line, int(column)});
-            return TextOccurrence{start, start + text.size()};
-        }
+        const QString shown = lines.line(line);
+        const qsizetype startIndex = line == position.line ? DisplayWidth::indexAtColumn(shown, position.column) : 0;
+        const qsizetype index = indexInLine(shown, startIndex, text, matchCase, wholeWord);
+        if (index >= 0)
+            return TextOccurrence{lines.offsetOf({line, DisplayWidth::columnAtIndex(shown, index)}),
+                                  lines.offsetOf({line, DisplayWidth::columnAtIndex(shown, index + text.size())})};
     }
     return std::nullopt;
 }

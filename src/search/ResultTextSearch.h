@@ -8,8 +8,8 @@
 
 class ResultTextLines;
 
-// One occurrence in the text of a result set: offsets in code units from the start of the
-// text (line breaks included), end one past the last character.
+// One occurrence in the text of a result set: offsets in display cells from the start of
+// the text (each line break two), as the text view counts them; end one past the last character.
 struct TextOccurrence
 {
     qint64 start = 0;

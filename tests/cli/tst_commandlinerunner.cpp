@@ -108,6 +108,27 @@ private Q_SLOTS:
         QCOMPARE(lines.at(2 + 4999), QStringLiteral("5000        short "));
     }
 
+    // Wide and combining characters are padded by the cells they take on a terminal, so the
+    // columns after them line up.
+    void alignsColumnsByDisplayWidth()
+    {
+        const QByteArray script = "CREATE TABLE Cities (Name nvarchar(8), Code nvarchar(3));\n"
+                                  "INSERT INTO Cities VALUES ('\xE6\x9D\xB1\xE4\xBA\xAC', 'TYO');\n"
+                                  "INSERT INTO Cities VALUES ('Ko\xCC\x88ln', 'CGN');\n"
+                                  "INSERT INTO Cities VALUES ('\xF0\x9F\x98\x80 Oslo', 'OSL');\n"
+                                  "INSERT INTO Cities VALUES ('\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4\xEC\x9E\x85\xEB\x8B\x88', 'SEL');\n"
+                                  "SELECT Name, Code FROM Cities;\n";
+        const RunResult result = runCli({QStringLiteral("--create"), path(QStringLiteral("cities.sdf"))}, script);
+        QCOMPARE(result.errors, QString());
+        QCOMPARE(result.output, QStringLiteral("Name     Code \r\n"
+                                               "-------- ---- \r\n"
+                                               "東京     TYO  \r\n"
+                                               "Ko\u0308ln     CGN  \r\n"
+                                               "\U0001F600 Oslo  OSL  \r\n"
+                                               "한국어입 SEL  \r\n"
+                                               "\r\n"));
+    }
+
     void readsScriptsWithAByteOrderMark()
     {
         QByteArray utf16 = "\xFF\xFE";

@@ -44,8 +44,12 @@ private Q_SLOTS:
         QTest::newRow("empty padded") << "" << 3 << "   ";
         QTest::newRow("zero width") << "abc" << 0 << "";
         QTest::newRow("negative width") << "abc" << -2 << "";
-        QTest::newRow("pair kept whole") << "a𝄞b" << 3 << "a𝄞";
-        QTest::newRow("pair not split") << "a𝄞b" << 2 << "a ";
+        QTest::newRow("narrow pair kept whole") << "a𝄞b" << 2 << "a𝄞";
+        QTest::newRow("wide pair kept whole") << "a😀b" << 3 << "a😀";
+        QTest::newRow("wide pair not split") << "a😀b" << 2 << "a ";
+        QTest::newRow("wide characters padded by their cells") << "日本" << 6 << "日本  ";
+        QTest::newRow("wide character not split") << "日本語" << 5 << "日本 ";
+        QTest::newRow("combining mark stays with its letter") << "abe\u0301x" << 3 << "abe\u0301";
     }
 
     void padOrTruncate()

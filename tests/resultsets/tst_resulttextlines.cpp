@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 #include "TestFixtures.h"
 
+#include "core/DisplayWidth.h"
 #include "dal/TVirtualTable.h"
 #include "resultsets/ResultTextLines.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
@@ -52,7 +53,7 @@ private Q_SLOTS:
         QCOMPARE(qsizetype(lines.lineCount()), expected.size());
         for (int line = 0; line < expected.size(); ++line) {
             QCOMPARE(lines.line(line), expected[line]);
-            QCOMPARE(lines.line(line).size(), lines.lineWidth());
+            QCOMPARE(DisplayWidth::ofText(lines.line(line)), lines.lineWidth());
         }
         QVERIFY(lines.line(3).contains(QStringLiteral("NULL")));
         QVERIFY(lines.line(3).contains(QStringLiteral("two\r\nlines")));
@@ -87,7 +88,7 @@ private Q_SLOTS:
         const QString whole = renderer.renderToString(table);
         renderer.prepare(table);
         const ResultTextLines lines(table, renderer);
-        QCOMPARE(lines.textLength(), whole.size());
+        QCOMPARE(lines.textLength(), DisplayWidth::ofText(whole)); // a line break is two control characters
         QCOMPARE(lines.text({0, 0}, {lines.lineCount(), 0}), whole);
         const TextPosition from{1, 3};
         const TextPosition to{4, 7};
@@ -102,6 +103,35 @@ private Q_SLOTS:
         int asked = 0;
         QVERIFY(lines.appendText(from, to, stopped, [&asked](qint64) { return ++asked < 1; }));
         QCOMPARE(stopped, whole.mid(start, end - start)); // too short to be asked
+    }
+
+    // Places count display cells: on the line of 'Grüße😀' (cut to 'Grüße', its name column
+    // 6 cells wide) and '日本語' (from cell 19), a place inside a wide character stands for
+    // the boundary before it.
+    void placesCountDisplayCells_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one wide character") << 19 << 21 << QStringLiteral("日");
+        QTest::newRow("two wide characters") << 21 << 25 << QStringLiteral("本語");
+        QTest::newRow("from inside a wide character") << 20 << 23 << QStringLiteral("日本");
+        QTest::newRow("after accented letters") << 14 << 21 << QStringLiteral("üße  日");
+    }
+
+    void placesCountDisplayCells()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, text);
+        TVirtualTable table;
+        fill(table);
+        TResultSetToTextRenderEngine renderer;
+        renderer.prepare(table);
+        const ResultTextLines lines(table, renderer);
+        QVERIFY(lines.line(5).startsWith(QStringLiteral("4           Grüße  日本語 ")));
+        QCOMPARE(lines.text({5, from}, {5, to}), text);
+        QCOMPARE(lines.offsetOf({5, to}) - lines.offsetOf({5, from}), to - from);
     }
 
     void emptyResultSetHasHeaderAndDashes()

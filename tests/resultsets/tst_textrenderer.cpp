@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 #include "TestFixtures.h"
 
+#include "core/DisplayWidth.h"
 #include "dal/TVirtualTable.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 
@@ -167,29 +168,79 @@ private Q_SLOTS:
         QCOMPARE(lines.at(4), expected);
     }
 
-    void nonAsciiTextIsCutByUtf16Units_data()
+    // Widths count display cells: a wide character takes two, a combining mark or a zero-width
+    // character none; a cut keeps whole characters and pads the cell that a wide one would overrun.
+    void nonAsciiTextIsCutByDisplayCells_data()
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("cell");
         QTest::newRow("accents cut") << QStringLiteral("ÄÖÜäöüßéèê") << QStringLiteral("ÄÖÜäöü");
         QTest::newRow("accents padded") << QStringLiteral("Ünï") << QStringLiteral("Ünï   ");
-        QTest::newRow("CJK") << QStringLiteral("漢字仮名交じり文") << QStringLiteral("漢字仮名交じ");
-        QTest::newRow("pair fits") << (QStringLiteral("abcd") + QString::fromUcs4(U"\U0001F600"))
-                                   << (QStringLiteral("abcd") + QString::fromUcs4(U"\U0001F600"));
-        QTest::newRow("pair at the cut") << (QStringLiteral("abcde") + QString::fromUcs4(U"\U0001F600"))
-                                         << QStringLiteral("abcde ");
+        QTest::newRow("CJK cut at an even width") << QStringLiteral("漢字仮名交じり文") << QStringLiteral("漢字仮");
+        QTest::newRow("CJK cut in the middle of a character") << QStringLiteral("a漢字仮名") << QStringLiteral("a漢字 ");
+        QTest::newRow("CJK padded") << QStringLiteral("漢字") << QStringLiteral("漢字  ");
+        QTest::newRow("Hangul") << QStringLiteral("한국어입니다") << QStringLiteral("한국어");
+        QTest::newRow("fullwidth forms") << QStringLiteral("ＡＢ1") << QStringLiteral("ＡＢ1 ");
+        QTest::newRow("combining marks take no cell") << QStringLiteral("cafe\u0301s") << QStringLiteral("cafe\u0301s ");
+        QTest::newRow("a combining mark at the cut stays with its letter")
+            << QStringLiteral("abcdee\u0301x") << QStringLiteral("abcdee\u0301");
+        QTest::newRow("at most 30 combining marks in a row")
+            << (QLatin1Char('a') + QString(40, QChar(0x0301)) + QLatin1Char('b'))
+            << (QLatin1Char('a') + QString(30, QChar(0x0301)) + QStringLiteral("     "));
+        QTest::newRow("zero-width characters") << QStringLiteral("a\u200Bb\uFEFFc") << QStringLiteral("a\u200Bb\uFEFFc   ");
+        QTest::newRow("emoji fits") << (QStringLiteral("abcd") + QString::fromUcs4(U"\U0001F600"))
+                                    << (QStringLiteral("abcd") + QString::fromUcs4(U"\U0001F600"));
+        QTest::newRow("emoji at the cut") << (QStringLiteral("abcde") + QString::fromUcs4(U"\U0001F600"))
+                                          << QStringLiteral("abcde ");
+        QTest::newRow("ideograph beyond the first plane")
+            << (QString::fromUcs4(U"\U00020000") + QStringLiteral("ab"))
+            << (QString::fromUcs4(U"\U00020000") + QStringLiteral("ab  "));
     }
 
-    void nonAsciiTextIsCutByUtf16Units()
+    void nonAsciiTextIsCutByDisplayCells()
     {
         QFETCH(QString, value);
         QFETCH(QString, cell);
         const auto wide = column(field(QStringLiteral("Name"), DataType::WideString, 6), {value});
         QCOMPARE(firstCell(*wide), cell);
+        // A memo below the text limit (counted in UTF-16 code units) is cut by cells the same way.
         const auto memo = column(field(QStringLiteral("Memo"), DataType::Memo), {value});
         TResultSetToTextRenderEngine engine(DisplayLimits{6, 255});
         const QString line = engine.renderToString(*memo).split(QStringLiteral("\r\n")).at(2);
-        QCOMPARE(line, (value.size() < 6 ? value.leftJustified(6) : QStringLiteral("(MEMO)")) + QLatin1Char(' '));
+        QCOMPARE(line, (value.size() < 6 ? cell : QStringLiteral("(MEMO)")) + QLatin1Char(' '));
+    }
+
+    // Whatever the cells of a line hold, the columns after them start at the same cell on
+    // every line, the header's too, and every line is as wide as the others.
+    void columnsStayInLineWithWideAndCombiningCharacters_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("ASCII") << QStringLiteral("plain");
+        QTest::newRow("CJK") << QStringLiteral("日本語のテキスト");
+        QTest::newRow("emoji") << QString::fromUcs4(U"\U0001F600\U0001F680\U0001F9E1 ok");
+        QTest::newRow("combining") << QStringLiteral("e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301");
+        QTest::newRow("zero-width") << QStringLiteral("\u200B\u200Cab\u200D\uFEFFcd");
+        QTest::newRow("mixed") << QString::fromUcs4(U"a漢\U0001F600e\u0301한");
+    }
+
+    void columnsStayInLineWithWideAndCombiningCharacters()
+    {
+        QFETCH(QString, value);
+        TVirtualTable table;
+        table.addField(field(QStringLiteral("名前"), DataType::WideString, 7));
+        table.addField(field(QStringLiteral("Mark"), DataType::WideString, 2));
+        table.addField(field(QStringLiteral("Note"), DataType::WideString, 5));
+        table.open();
+        table.appendRecord({value, QStringLiteral("|"), value});
+        table.appendRecord({QStringLiteral("x"), QStringLiteral("|"), value.right(3)});
+        table.appendRecord({value.left(3), QStringLiteral("|"), QStringLiteral("x")});
+        const QStringList lines = renderedLines(table);
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(DisplayWidth::columnAtIndex(lines.at(0), lines.at(0).indexOf(QStringLiteral("Mark"))), 8);
+        for (const QString& line : lines)
+            QCOMPARE(DisplayWidth::ofText(line), 7 + 1 + 4 + 1 + 5 + 1);
+        for (int line = 2; line < lines.size(); ++line)
+            QCOMPARE(DisplayWidth::columnAtIndex(lines.at(line), lines.at(line).indexOf(QLatin1Char('|'))), 8);
     }
 
     void lineBreaksInsideAMemoBreakTheTextLine()
@@ -247,6 +298,21 @@ private Q_SLOTS:
         for (const QString& line : lines)
             QCOMPARE(line.size(), 101);
         QCOMPARE(lines.at(2), QString(100, QLatin1Char('x')) + QLatin1Char(' '));
+    }
+
+    // A column without a declared size is as long as its longest value in code units; wide
+    // characters take more cells than that, and the column widens to show them whole.
+    void undeclaredTextColumnsFitTheirWidestValueInCells()
+    {
+        FieldDef text = field(QStringLiteral("Word"), DataType::WideString, 5);
+        text.sizedByValues = true;
+        const auto table = column(text, {QStringLiteral("日本語の本"), QStringLiteral("short"), QVariant()});
+        const QStringList lines = renderedLines(*table);
+        QCOMPARE(lines, (QStringList{QStringLiteral("Word       "), QStringLiteral("---------- "),
+                                     QStringLiteral("日本語の本 "), QStringLiteral("short      "),
+                                     QStringLiteral("NULL       ")}));
+        const QStringList limited = renderedLines(*table, DisplayLimits{7, 255});
+        QCOMPARE(limited.at(2), QStringLiteral("日本語  "));
     }
 
     void memoLimitIsExclusive_data()

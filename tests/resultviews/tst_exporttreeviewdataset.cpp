@@ -91,6 +91,22 @@ private Q_SLOTS:
                                          QStringLiteral("3                NULL        ")}));
     }
 
+    // Widths and padding count display cells: the columns after wide and combining
+    // characters line up, a wide caption included.
+    void alignedColumnsLineUpAfterWideCharacters()
+    {
+        m_table->addField(field(QStringLiteral("都市"), DataType::WideString, 20));
+        m_table->addField(field(QStringLiteral("Code"), DataType::WideString, 3));
+        m_table->open();
+        m_table->appendRecord({QStringLiteral("東京"), QStringLiteral("TYO")});
+        m_table->appendRecord({QStringLiteral("Ko\u0308ln"), QStringLiteral("CGN")});
+        m_table->appendRecord({QString::fromUcs4(U"\U0001F600 Oslo"), QStringLiteral("OSL")});
+        bind();
+        QCOMPARE(exported(false), lines({QStringLiteral("都市    Code "), QStringLiteral("------- ---- "),
+                                         QStringLiteral("東京    TYO  "), QStringLiteral("Ko\u0308ln    CGN  "),
+                                         QString::fromUcs4(U"\U0001F600 Oslo OSL  ")}));
+    }
+
     void tabDelimitedEndsEveryCellWithTab()
     {
         bindDefinitions();

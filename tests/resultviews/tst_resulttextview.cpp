@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 #include "TestFixtures.h"
 
+#include "core/DisplayWidth.h"
 #include "dal/TVirtualTable.h"
 #include "resultsets/ResultTextLines.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
@@ -59,6 +60,46 @@ private:
     }
 
     ResultTextView& view() { return *m_view; }
+
+    // The index in m_text of a place of the view, whose columns are display cells.
+    qsizetype textIndex(TextPosition position) const
+    {
+        qsizetype index = 0;
+        for (qint64 line = 0; line < position.line; ++line)
+            index += m_lines.at(line).size() + 2;
+        return index + DisplayWidth::indexAtColumn(m_lines.at(position.line), position.column);
+    }
+
+    QString renderedText(TextPosition from, TextPosition to) const
+    {
+        return m_text.mid(textIndex(from), textIndex(to) - textIndex(from));
+    }
+
+    QPoint pointOf(qint64 line, qreal cells)
+    {
+        return {view().gutterWidth() + qRound(cells * view().characterWidth()),
+                int(line - view().firstVisibleLine()) * view().lineHeight() + view().lineHeight() / 2};
+    }
+
+    // A table whose second row holds wide, combining and zero-width characters, the third
+    // only ASCII: the note column starts at cell 25 on both.
+    void fillWide()
+    {
+        m_view->clear();
+        m_table.close();
+        m_table.clearFields();
+        m_table.addField(field(QStringLiteral("id"), DataType::Integer));
+        m_table.addField(field(QStringLiteral("name"), DataType::WideString, 12));
+        m_table.addField(field(QStringLiteral("note"), DataType::WideString, 4));
+        m_table.open();
+        m_table.appendRecord({1, QStringLiteral("plain"), QStringLiteral("end")});
+        m_table.appendRecord({2, QString::fromUcs4(U"日本\U0001F600e\u0301\u200Bx"), QStringLiteral("end")});
+        m_table.appendRecord({3, QStringLiteral("abcdefghijkl"), QStringLiteral("end")});
+        m_text = m_renderer.renderToString(m_table);
+        m_lines = fixtures::renderedLines(m_text);
+        m_renderer.prepare(m_table);
+        m_view->setLines(ResultTextLines(m_table, m_renderer));
+    }
 
     void verifyPaintedLines()
     {
@@ -176,12 +217,10 @@ private Q_SLOTS:
         QTest::keyClick(&view(), Qt::Key_Down, Qt::ShiftModifier);
         QTest::keyClick(&view(), Qt::Key_Down, Qt::ShiftModifier);
         QTest::keyClick(&view(), Qt::Key_Right, Qt::ShiftModifier);
-        const qint64 start = view().offsetOf({2, 3});
-        const qint64 end = view().offsetOf({4, 4});
-        QCOMPARE(view().selectedText(), m_text.mid(start, end - start));
+        QCOMPARE(view().selectedText(), renderedText({2, 3}, {4, 4}));
         QVERIFY(view().selectedText().contains(QStringLiteral("\r\n")));
         view().copy();
-        QCOMPARE(clipboard->text(), m_text.mid(start, end - start));
+        QCOMPARE(clipboard->text(), renderedText({2, 3}, {4, 4}));
 
         // A selection over a value holding a line break copies it as it is.
         view().setSelection({2, 0}, {3, 0});
@@ -201,7 +240,7 @@ private Q_SLOTS:
         QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, to);
         QCOMPARE(view().anchor(), (TextPosition{0, 2}));
         QCOMPARE(view().caret(), (TextPosition{3, 5}));
-        QCOMPARE(view().selectedText(), m_text.mid(view().offsetOf({0, 2}), view().offsetOf({3, 5}) - view().offsetOf({0, 2})));
+        QCOMPARE(view().selectedText(), renderedText({0, 2}, {3, 5}));
 
         // The selection stays, painted, when the view loses the focus.
         view().activateWindow();
@@ -262,7 +301,7 @@ private Q_SLOTS:
         fill(400);
         const qint64 start = view().offsetOf({300, 12});
         view().selectRange(start, start + 5);
-        QCOMPARE(view().selectedText(), m_text.mid(start, 5));
+        QCOMPARE(view().selectedText(), renderedText({300, 12}, {300, 17}));
         QVERIFY(view().firstVisibleLine() <= 300 && 300 < view().firstVisibleLine() + view().visibleLineCount());
         verifyPaintedLines();
 
@@ -332,8 +371,14 @@ private Q_SLOTS:
         QCOMPARE(text->characterCount(), int(expected.join(QStringLiteral("\r\n")).size()));
         QCOMPARE(text->text(0, text->characterCount()), expected.join(QStringLiteral("\r\n")));
         QCOMPARE(accessible->text(QAccessible::Value), expected.join(QStringLiteral("\r\n")));
-        const int stride = view().lines().lineWidth() + 2;
-        QCOMPARE(text->cursorPosition(), int(100 - first) * stride + 5);
+        // Offsets are code units of the shown text, also after lines with wide characters.
+        auto offset = [&](TextPosition position) {
+            return int(textIndex(position) - textIndex({first, 0}));
+        };
+        const auto wideLine = std::find_if(expected.begin(), expected.end(),
+                                           [](const QString& line) { return line.contains(QStringLiteral("日本")); });
+        QVERIFY(wideLine != expected.end());
+        QCOMPARE(text->cursorPosition(), offset({100, 5}));
 
         QCOMPARE(text->selectionCount(), 0);
         view().setSelection({first + 1, 2}, {first + 2, 3});
@@ -341,15 +386,95 @@ private Q_SLOTS:
         int start = 0;
         int end = 0;
         text->selection(0, &start, &end);
-        QCOMPARE(start, stride + 2);
-        QCOMPARE(end, 2 * stride + 3);
+        QCOMPARE(start, offset({first + 1, 2}));
+        QCOMPARE(end, offset({first + 2, 3}));
 
         text->setSelection(0, 0, 4);
         QCOMPARE(view().selectedText(), m_lines.at(first).left(4));
-        text->setCursorPosition(stride);
+        text->setCursorPosition(offset({first + 1, 0}));
         QCOMPARE(view().caret(), (TextPosition{first + 1, 0}));
         QVERIFY(!view().hasSelectedText());
-        QCOMPARE(text->offsetAtPoint(text->characterRect(stride + 3).center()), stride + 3);
+        QCOMPARE(text->offsetAtPoint(text->characterRect(offset({first + 1, 3})).center()), offset({first + 1, 3}));
+        const qint64 wide = first + (wideLine - expected.begin());
+        const int afterWide = int(m_lines.at(wide).indexOf(QStringLiteral("日本"))) + 2;
+        text->setCursorPosition(offset({wide, 0}) + afterWide);
+        QCOMPARE(view().lineText(wide).left(afterWide), renderedText({wide, 0}, view().caret()));
+        QCOMPARE(text->offsetAtPoint(text->characterRect(offset({wide, 0}) + afterWide).center()),
+                 offset({wide, 0}) + afterWide);
+    }
+
+    // On a line with wide, combining and zero-width characters the caret moves over whole
+    // characters, and a selection made with the keys or the mouse copies the characters
+    // under it.
+    void caretAndSelectionFollowTheCellsOfWideCharacters()
+    {
+        fillWide();
+        QClipboard* clipboard = QApplication::clipboard();
+        QCOMPARE(m_lines.at(3), QString::fromUcs4(U"2           日本\U0001F600e\u0301\u200Bx     end  "));
+        view().setCaret({3, 12});
+        const QList<int> rightStops{14, 16, 18, 19, 20};
+        for (const int stop : rightStops) {
+            QTest::keyClick(&view(), Qt::Key_Right);
+            QCOMPARE(view().caret().column, stop);
+        }
+        for (const int stop : {19, 18, 16, 14, 12}) {
+            QTest::keyClick(&view(), Qt::Key_Left);
+            QCOMPARE(view().caret().column, stop);
+        }
+        QTest::keyClick(&view(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(&view(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(&view(), Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(view().selectedText(), QString::fromUcs4(U"日本\U0001F600"));
+        view().copy();
+        QCOMPARE(clipboard->text(), QString::fromUcs4(U"日本\U0001F600"));
+
+        // From the wide line down to the ASCII line: the same cells.
+        QTest::keyClick(&view(), Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(view().caret(), (TextPosition{4, 18}));
+        QCOMPARE(view().selectedText(), QString::fromUcs4(U"日本\U0001F600e\u0301\u200Bx     end  \r\n3           abcdef"));
+
+        // A column inside a wide character is the boundary before it.
+        view().setCaret({3, 15});
+        QCOMPARE(view().caret(), (TextPosition{3, 14}));
+        QCOMPARE(view().wordAtCaret(), QString::fromUcs4(U"日本\U0001F600e\u0301\u200Bx"));
+
+        // The mouse takes the nearer side of the character under it.
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, pointOf(3, 14.8));
+        QCOMPARE(view().caret(), (TextPosition{3, 14}));
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, pointOf(3, 15.2));
+        QCOMPARE(view().caret(), (TextPosition{3, 16}));
+        QTest::mousePress(view().viewport(), Qt::LeftButton, {}, pointOf(3, 12.2));
+        const QPoint to = pointOf(3, 18.7);
+        QMouseEvent move(QEvent::MouseMove, to, view().viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view().viewport(), &move);
+        QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, to);
+        QCOMPARE(view().selectedText(), QString::fromUcs4(U"日本\U0001F600e\u0301\u200B"));
+
+        // The note column under the mouse holds the same text on every line.
+        for (qint64 line = 2; line < 5; ++line) {
+            QTest::mouseDClick(view().viewport(), Qt::LeftButton, {}, pointOf(line, 25.5));
+            QCOMPARE(view().selectedText(), QStringLiteral("end"));
+            QCOMPARE(view().anchor(), (TextPosition{line, 25}));
+        }
+    }
+
+    // The characters after wide ones are drawn at their cells: the note column of the wide
+    // line looks the same as that of the ASCII lines.
+    void charactersAfterWideOnesAreDrawnAtTheirCells()
+    {
+        fillWide();
+        view().clearFocus();
+        const QImage painted = view().viewport()->grab().toImage();
+        const qreal ratio = painted.devicePixelRatio();
+        auto noteCells = [&](qint64 line) {
+            const QRect cells(view().gutterWidth() + qCeil(view().columnOffset(25)), int(line) * view().lineHeight(),
+                              qFloor(view().columnOffset(4)), view().lineHeight());
+            return painted.copy(QRect(cells.topLeft() * ratio, cells.size() * ratio));
+        };
+        QVERIFY(noteCells(2) != noteCells(0));
+        QCOMPARE(noteCells(3), noteCells(2));
+        QCOMPARE(noteCells(4), noteCells(2));
     }
 
     void gutterFitsTheLastNumber()

@@ -291,6 +291,39 @@ private Q_SLOTS:
         QCOMPARE(textView().caret().line, 2 + 4);
     }
 
+    // After wide, combining and zero-width characters a match is highlighted, selected and
+    // repeated on its own cells.
+    void textMatchAfterWideCharactersIsMarkedOnItsCells()
+    {
+        QTest::mouseClick(frame().textButton(), Qt::LeftButton);
+        run(QStringLiteral("SELECT id, CASE id WHEN 2 THEN 'x日本語\U0001F600e\u0301\u200B hit' ELSE 'plain hit' END AS v"
+                           " FROM t WHERE id <= 3 ORDER BY id"));
+        const ResultTextLines& lines = textView().lines();
+        QCOMPARE(lines.line(3), QStringLiteral("2           x日本語\U0001F600e\u0301\u200B hit "));
+        searchFor(QStringLiteral("hit"), true);
+        QCOMPARE(int(textView().highlightedRanges().size()), 3);
+        const auto [start, end] = textView().highlightedRanges()[1];
+        QCOMPARE(textView().positionOf(start), (TextPosition{3, 12 + 11}));
+        QCOMPARE(textView().positionOf(end), (TextPosition{3, 12 + 14}));
+        QCOMPARE(lines.text(textView().positionOf(start), textView().positionOf(end)), QStringLiteral("hit"));
+        QCOMPARE(textView().positionOf(textView().highlightedRanges()[0].first), (TextPosition{2, 12 + 6}));
+
+        textView().setCaret({3, 0});
+        frame().binding().repeatFind();
+        QCOMPARE(textView().selectedText(), QStringLiteral("hit"));
+        QCOMPARE(textView().caret(), (TextPosition{3, 12 + 14}));
+
+        // The yellow of the match is painted under its cells.
+        textView().setSelection({0, 0}, {0, 0});
+        const QImage painted = textView().viewport()->grab().toImage();
+        const QPoint inMatch(textView().gutterWidth() + qRound(textView().columnOffset(12 + 12)) + 1,
+                             3 * textView().lineHeight() + 1);
+        const QPoint beforeMatch(textView().gutterWidth() + qRound(textView().columnOffset(12 + 10)) + 1,
+                                 3 * textView().lineHeight() + 1);
+        QCOMPARE(painted.pixelColor(inMatch * painted.devicePixelRatio()), QColor(255, 255, 0));
+        QVERIFY(painted.pixelColor(beforeMatch * painted.devicePixelRatio()) != QColor(255, 255, 0));
+    }
+
     void textWholeWord()
     {
         QTest::mouseClick(frame().textButton(), Qt::LeftButton);

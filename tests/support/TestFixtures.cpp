@@ -1,5 +1,6 @@
 #include "TestFixtures.h"
 
+#include "core/DisplayWidth.h"
 #include "dal/TMSQuery.h"
 #include "dal/TVirtualTable.h"
 
@@ -59,10 +60,13 @@ QStringList selectRows(dal::TMSCompactConnection& connection, const QString& sql
 
 QStringList renderedLines(const QString& text)
 {
-    const int stride = int(text.indexOf(QStringLiteral("\r\n"))) + 2;
+    const int width = DisplayWidth::ofText(QStringView(text).first(text.indexOf(QStringLiteral("\r\n"))));
     QStringList lines;
-    for (qsizetype start = 0; start < text.size(); start += stride)
-        lines << text.mid(start, stride - 2);
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype length = DisplayWidth::indexAtColumn(QStringView(text).sliced(start), width);
+        lines << text.mid(start, length);
+        start += length + 2;
+    }
     return lines;
 }
 

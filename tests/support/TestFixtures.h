@@ -34,8 +34,8 @@ void execute(dal::TMSCompactConnection& connection, const QString& sql);
 // The rows, as rowsOf gives them, of a query run on the connection.
 QStringList selectRows(dal::TMSCompactConnection& connection, const QString& sql);
 
-// Rendered result text split into its lines; every line is equally long, so a line break
-// inside a value does not split.
+// Rendered result text split into its lines; every line is equally wide in display cells,
+// so a line break inside a value does not split.
 QStringList renderedLines(const QString& text);
 
 // The whole content of a file; empty when it cannot be read.
