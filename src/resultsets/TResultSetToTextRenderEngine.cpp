@@ -61,24 +61,42 @@ bool readsDateTimesAsMilliseconds(const dal::TVirtualTable& table, int field)
     return false;
 }
 
-// A text column sized by its values has the code units of its longest value,
-// which wide characters outgrow: its width is raised to its widest value in
-// cells, up to limit. A value takes no more cells than its UTF-8 bytes, so only
-// values with more bytes than the width so far are measured.
-int widthOfValues(const dal::TVirtualTable& table, int field, int width, int limit)
+// A text column is as wide as its size in characters (or, sized by its values,
+// the code units of its longest value), which wide characters outgrow: its
+// width is raised to the cells of its widest value's first characters, up to
+// limit. A value takes no more cells than its UTF-8 bytes, so only values with
+// more bytes than the width so far are measured.
+int widthOfValues(const dal::TVirtualTable& table, int field, int width, int limit, qsizetype characters)
 {
     const int rows = table.isOpen() ? table.recordCount() : 0;
     for (int row = 0; row < rows && width < limit; ++row) {
-        if (table.dataSize(row, field) > width)
-            width = std::max(width, TextLineWriter::displayWidth(table.asBytes(row, field)));
+        if (table.dataSize(row, field) > width) {
+            const QString text = QString::fromUtf8(table.asBytes(row, field));
+            width = std::max(width, DisplayWidth::ofText(QStringView(text).first(std::min(characters, text.size()))));
+        }
     }
     return std::min(width, limit);
 }
 
-bool isTextSizedByValues(const dal::FieldDef& field)
+bool isSizedText(const dal::FieldDef& field)
 {
-    return field.sizedByValues
-        && (field.dataType == dal::DataType::String || field.dataType == dal::DataType::WideString);
+    return field.dataType == dal::DataType::String || field.dataType == dal::DataType::WideString;
+}
+
+// The most cells a text column grows to: the text display limit for one sized
+// by its values; for one of a declared size, the cells that many wide
+// characters take, within that limit.
+int textCellLimit(const dal::FieldDef& field, int width, DisplayLimits limits)
+{
+    const int limit = std::max(limits.maxText, width);
+    return field.sizedByValues ? limit : std::max(width, std::min(limit, 2 * std::max(field.size, 1)));
+}
+
+// The characters of a value that the column shows: all of them up to the text
+// limit when it is sized by its values, else as many as its declared size.
+qsizetype shownCharacters(const dal::FieldDef& field, DisplayLimits limits)
+{
+    return field.sizedByValues ? std::max(limits.maxText, 1) : std::clamp(field.size, 1, std::max(limits.maxText, 1));
 }
 
 } // namespace
@@ -133,8 +151,9 @@ void TResultSetToTextRenderEngine::computeWidths(const dal::TVirtualTable& table
     for (int field = 0; field < table.fieldCount(); ++field) {
         const dal::FieldDef& definition = table.fieldDef(field);
         m_widths.push_back(columnWidth(definition, m_limits));
-        if (isTextSizedByValues(definition))
-            m_widths.back() = widthOfValues(table, field, m_widths.back(), std::max(m_limits.maxText, m_widths.back()));
+        if (isSizedText(definition))
+            m_widths.back() = widthOfValues(table, field, m_widths.back(), textCellLimit(definition, m_widths.back(), m_limits),
+                                            shownCharacters(definition, m_limits));
         if (definition.dataType == dal::DataType::DateTime)
             m_millisecondDateTimes[std::size_t(field)] = readsDateTimesAsMilliseconds(table, field);
     }

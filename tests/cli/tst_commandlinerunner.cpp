@@ -109,7 +109,7 @@ private Q_SLOTS:
     }
 
     // Wide and combining characters are padded by the cells they take on a terminal, so the
-    // columns after them line up.
+    // columns after them line up; a column widens to show its declared count of characters whole.
     void alignsColumnsByDisplayWidth()
     {
         const QByteArray script = "CREATE TABLE Cities (Name nvarchar(8), Code nvarchar(3));\n"
@@ -120,12 +120,12 @@ private Q_SLOTS:
                                   "SELECT Name, Code FROM Cities;\n";
         const RunResult result = runCli({QStringLiteral("--create"), path(QStringLiteral("cities.sdf"))}, script);
         QCOMPARE(result.errors, QString());
-        QCOMPARE(result.output, QStringLiteral("Name     Code \r\n"
-                                               "-------- ---- \r\n"
-                                               "東京     TYO  \r\n"
-                                               "Ko\u0308ln     CGN  \r\n"
-                                               "\U0001F600 Oslo  OSL  \r\n"
-                                               "한국어입 SEL  \r\n"
+        QCOMPARE(result.output, QStringLiteral("Name       Code \r\n"
+                                               "---------- ---- \r\n"
+                                               "東京       TYO  \r\n"
+                                               "Ko\u0308ln       CGN  \r\n"
+                                               "\U0001F600 Oslo    OSL  \r\n"
+                                               "한국어입니 SEL  \r\n"
                                                "\r\n"));
     }
 

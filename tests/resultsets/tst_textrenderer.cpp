@@ -170,30 +170,39 @@ private Q_SLOTS:
 
     // Widths count display cells: a wide character takes two, a combining mark or a zero-width
     // character none; a cut keeps whole characters and pads the cell that a wide one would overrun.
+    // A column of a declared size widens to show that many characters whole; a memo column keeps
+    // its width.
     void nonAsciiTextIsCutByDisplayCells_data()
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("cell");
-        QTest::newRow("accents cut") << QStringLiteral("ÄÖÜäöüßéèê") << QStringLiteral("ÄÖÜäöü");
-        QTest::newRow("accents padded") << QStringLiteral("Ünï") << QStringLiteral("Ünï   ");
-        QTest::newRow("CJK cut at an even width") << QStringLiteral("漢字仮名交じり文") << QStringLiteral("漢字仮");
-        QTest::newRow("CJK cut in the middle of a character") << QStringLiteral("a漢字仮名") << QStringLiteral("a漢字 ");
-        QTest::newRow("CJK padded") << QStringLiteral("漢字") << QStringLiteral("漢字  ");
-        QTest::newRow("Hangul") << QStringLiteral("한국어입니다") << QStringLiteral("한국어");
-        QTest::newRow("fullwidth forms") << QStringLiteral("ＡＢ1") << QStringLiteral("ＡＢ1 ");
-        QTest::newRow("combining marks take no cell") << QStringLiteral("cafe\u0301s") << QStringLiteral("cafe\u0301s ");
+        QTest::addColumn<QString>("memoCell");
+        const QString memo = QStringLiteral("(MEMO)");
+        QTest::newRow("accents cut") << QStringLiteral("ÄÖÜäöüßéèê") << QStringLiteral("ÄÖÜäöü") << memo;
+        QTest::newRow("accents padded") << QStringLiteral("Ünï") << QStringLiteral("Ünï   ") << QStringLiteral("Ünï   ");
+        QTest::newRow("CJK cut after the declared size") << QStringLiteral("漢字仮名交じり文") << QStringLiteral("漢字仮名交じ")
+                                                         << memo;
+        QTest::newRow("CJK cut in the middle of a character")
+            << QStringLiteral("a漢字仮名") << QStringLiteral("a漢字仮名") << QStringLiteral("a漢字 ");
+        QTest::newRow("CJK padded") << QStringLiteral("漢字") << QStringLiteral("漢字  ") << QStringLiteral("漢字  ");
+        QTest::newRow("Hangul") << QStringLiteral("한국어입니다") << QStringLiteral("한국어입니다") << memo;
+        QTest::newRow("fullwidth forms") << QStringLiteral("ＡＢ1") << QStringLiteral("ＡＢ1 ") << QStringLiteral("ＡＢ1 ");
+        QTest::newRow("combining marks take no cell") << QStringLiteral("cafe\u0301s") << QStringLiteral("cafe\u0301s ")
+                                                      << memo;
         QTest::newRow("a combining mark at the cut stays with its letter")
-            << QStringLiteral("abcdee\u0301x") << QStringLiteral("abcdee\u0301");
+            << QStringLiteral("abcdee\u0301x") << QStringLiteral("abcdee\u0301") << memo;
         QTest::newRow("at most 30 combining marks in a row")
             << (QLatin1Char('a') + QString(40, QChar(0x0301)) + QLatin1Char('b'))
-            << (QLatin1Char('a') + QString(30, QChar(0x0301)) + QStringLiteral("     "));
-        QTest::newRow("zero-width characters") << QStringLiteral("a\u200Bb\uFEFFc") << QStringLiteral("a\u200Bb\uFEFFc   ");
+            << (QLatin1Char('a') + QString(30, QChar(0x0301)) + QStringLiteral("     ")) << memo;
+        QTest::newRow("zero-width characters") << QStringLiteral("a\u200Bb\uFEFFc") << QStringLiteral("a\u200Bb\uFEFFc   ")
+                                               << QStringLiteral("a\u200Bb\uFEFFc   ");
         QTest::newRow("emoji fits") << (QStringLiteral("abcd") + QString::fromUcs4(U"\U0001F600"))
-                                    << (QStringLiteral("abcd") + QString::fromUcs4(U"\U0001F600"));
+                                    << (QStringLiteral("abcd") + QString::fromUcs4(U"\U0001F600")) << memo;
         QTest::newRow("emoji at the cut") << (QStringLiteral("abcde") + QString::fromUcs4(U"\U0001F600"))
-                                          << QStringLiteral("abcde ");
+                                          << QStringLiteral("abcde ") << memo;
         QTest::newRow("ideograph beyond the first plane")
             << (QString::fromUcs4(U"\U00020000") + QStringLiteral("ab"))
+            << (QString::fromUcs4(U"\U00020000") + QStringLiteral("ab  "))
             << (QString::fromUcs4(U"\U00020000") + QStringLiteral("ab  "));
     }
 
@@ -201,13 +210,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, value);
         QFETCH(QString, cell);
+        QFETCH(QString, memoCell);
         const auto wide = column(field(QStringLiteral("Name"), DataType::WideString, 6), {value});
         QCOMPARE(firstCell(*wide), cell);
-        // A memo below the text limit (counted in UTF-16 code units) is cut by cells the same way.
+        // A memo below the text limit (counted in UTF-16 code units) is cut by cells at that limit.
         const auto memo = column(field(QStringLiteral("Memo"), DataType::Memo), {value});
         TResultSetToTextRenderEngine engine(DisplayLimits{6, 255});
         const QString line = engine.renderToString(*memo).split(QStringLiteral("\r\n")).at(2);
-        QCOMPARE(line, (value.size() < 6 ? cell : QStringLiteral("(MEMO)")) + QLatin1Char(' '));
+        QCOMPARE(line, memoCell + QLatin1Char(' '));
     }
 
     // Whatever the cells of a line hold, the columns after them start at the same cell on
@@ -236,11 +246,12 @@ private Q_SLOTS:
         table.appendRecord({value.left(3), QStringLiteral("|"), QStringLiteral("x")});
         const QStringList lines = renderedLines(table);
         QCOMPARE(lines.size(), 5);
-        QCOMPARE(DisplayWidth::columnAtIndex(lines.at(0), lines.at(0).indexOf(QStringLiteral("Mark"))), 8);
+        const int mark = DisplayWidth::columnAtIndex(lines.at(0), lines.at(0).indexOf(QStringLiteral("Mark")));
+        QVERIFY(mark >= 8);
         for (const QString& line : lines)
-            QCOMPARE(DisplayWidth::ofText(line), 7 + 1 + 4 + 1 + 5 + 1);
+            QCOMPARE(DisplayWidth::ofText(line), DisplayWidth::ofText(lines.at(0)));
         for (int line = 2; line < lines.size(); ++line)
-            QCOMPARE(DisplayWidth::columnAtIndex(lines.at(line), lines.at(line).indexOf(QLatin1Char('|'))), 8);
+            QCOMPARE(DisplayWidth::columnAtIndex(lines.at(line), lines.at(line).indexOf(QLatin1Char('|'))), mark);
     }
 
     void lineBreaksInsideAMemoBreakTheTextLine()
@@ -300,12 +311,21 @@ private Q_SLOTS:
         QCOMPARE(lines.at(2), QString(100, QLatin1Char('x')) + QLatin1Char(' '));
     }
 
-    // A column without a declared size is as long as its longest value in code units; wide
-    // characters take more cells than that, and the column widens to show them whole.
-    void undeclaredTextColumnsFitTheirWidestValueInCells()
+    // A text column is as long as its size in characters (without a declared size, its longest
+    // value in code units); wide characters take more cells than that, and the column widens to
+    // show them whole: as far as the text limit, or twice a declared size.
+    void textColumnsFitTheirWidestValueInCells_data()
     {
+        QTest::addColumn<bool>("sizedByValues");
+        QTest::newRow("sized by its values") << true;
+        QTest::newRow("declared size") << false;
+    }
+
+    void textColumnsFitTheirWidestValueInCells()
+    {
+        QFETCH(bool, sizedByValues);
         FieldDef text = field(QStringLiteral("Word"), DataType::WideString, 5);
-        text.sizedByValues = true;
+        text.sizedByValues = sizedByValues;
         const auto table = column(text, {QStringLiteral("日本語の本"), QStringLiteral("short"), QVariant()});
         const QStringList lines = renderedLines(*table);
         QCOMPARE(lines, (QStringList{QStringLiteral("Word       "), QStringLiteral("---------- "),
@@ -313,6 +333,14 @@ private Q_SLOTS:
                                      QStringLiteral("NULL       ")}));
         const QStringList limited = renderedLines(*table, DisplayLimits{7, 255});
         QCOMPARE(limited.at(2), QStringLiteral("日本語  "));
+    }
+
+    // The engine does not hold values to their declared size: a longer one is cut at the cells
+    // the declared size can take.
+    void declaredTextColumnsStopAtTwiceTheirSize()
+    {
+        const auto table = column(field(QStringLiteral("W"), DataType::WideString, 3), {QStringLiteral("日本語の本")});
+        QCOMPARE(renderedLines(*table).at(2), QStringLiteral("日本語 "));
     }
 
     void memoLimitIsExclusive_data()
