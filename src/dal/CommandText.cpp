@@ -490,8 +490,10 @@ bool isTriggerWord(const char* word, int length)
                                          "cast", "upper", "lower", "like", "avg", "offset", "apply", "alter"};
     if (length < 3 || length > 8 || !notableBytes[static_cast<unsigned char>(word[0])])
         return false;
-    return std::any_of(words.begin(), words.end(),
-                       [&](const char* candidate) { return SqlTokenizer::spells(word, length, candidate); });
+    const char first = char(word[0] | ('a' - 'A'));
+    return std::any_of(words.begin(), words.end(), [&](const char* candidate) {
+        return candidate[0] == first && SqlTokenizer::spells(word, length, candidate);
+    });
 }
 
 // INSERT without INTO, DELETE without FROM.
