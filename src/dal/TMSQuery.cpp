@@ -327,6 +327,8 @@ bool TMSQuery::runStatement(int start)
             identityColumns.finishCreate(identities);
         if (writes && !m_insertTable.isEmpty())
             identityColumns.finishInsert(m_insertTable);
+        else if (writes)
+            identityColumns.afterWrite();
         identityColumns.rowVersions().fill();
         m_transaction->endStatement();
     } catch (const DalError& error) {
