@@ -515,6 +515,15 @@ ExpressionTranslator::Expr ExpressionTranslator::addition(const Expr& left, std:
     } else if (isNumberKind(left.kind) && isNumberKind(right.kind)) {
         result.kind = higherNumber(left.kind, right.kind);
     } else {
+        // datetime is above character data: the text converts to datetime and,
+        // added to the other side, counts its days since 1900-01-01.
+        const bool dateAndText = (left.kind == Kind::DateTime && right.kind == Kind::Character)
+            || (left.kind == Kind::Character && right.kind == Kind::DateTime);
+        if (dateAndText) {
+            const Expr& text = left.kind == Kind::Character ? left : right;
+            open(text, "convert('float', convert('datetime', ");
+            close(text, "), NULL, 'datetime')");
+        }
         open(left, "tessaly_add(");
         replaceToken(opToken, ",");
         close(right, ")");

@@ -75,6 +75,10 @@ private Q_SLOTS:
         QTest::newRow("latest date - days") << "MAX(Born) - 1 FROM People" << "2001-02-02 14:15:16.250";
         QTest::newRow("date + days") << "(SELECT Born + 1 FROM People WHERE Id = 1)" << "2001-02-04 14:15:16.250";
         QTest::newRow("date - days") << "(SELECT Born - 1 FROM People WHERE Id = 1)" << "2001-02-02 14:15:16.250";
+        QTest::newRow("date + text converts the text to datetime")
+            << "(SELECT Born + '1900-01-02' FROM People WHERE Id = 1)" << "2001-02-04 14:15:16.250";
+        QTest::newRow("text + date converts the text to datetime")
+            << "(SELECT N'19000103' + Born FROM People WHERE Id = 1)" << "2001-02-05 14:15:16.250";
         QTest::newRow("CAST text to datetime") << "CAST('2012-12-12 12:12:12' AS datetime)" << "2012-12-12 12:12:12";
         QTest::newRow("CAST int to binary(2)") << "CAST(12345 AS binary(2))" << "0x3039";
         QTest::newRow("CAST int to varbinary") << "CAST(12345 AS varbinary(8))" << "0x00003039";
@@ -214,6 +218,8 @@ private Q_SLOTS:
                                      << "Conversion failed when converting the nvarchar value 'abc' to data type int." << 1;
         QTest::newRow("text to date") << "SELECT CAST('tomorrow' AS datetime)"
                                       << "Conversion failed when converting date and/or time from character string." << 1;
+        QTest::newRow("date + text that is no date") << "SELECT Born + 'soon' FROM People"
+                                                     << "Conversion failed when converting date and/or time from character string." << 1;
         QTest::newRow("text to GUID") << "SELECT CAST('x' AS uniqueidentifier)"
                                       << "Conversion failed when converting from a character string to uniqueidentifier." << 1;
     }
