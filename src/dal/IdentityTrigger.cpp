@@ -20,26 +20,32 @@ QString IdentityTrigger::nameOf(const QString& table)
 QByteArray IdentityTrigger::createSql() const
 {
     QByteArray sql = "CREATE TRIGGER main." + SqliteStatement::quoteName(nameOf(m_table)) + " AFTER INSERT ON "
-        + SqliteStatement::quoteName(m_table) + " FOR EACH ROW BEGIN\n";
+        + SqliteStatement::quoteName(m_table) + " FOR EACH ROW WHEN ";
+    for (const QString& column : m_columns)
+        sql += (&column == &m_columns.front() ? "" : " OR ") + isNull(column);
+    sql += " BEGIN\n";
     for (const QString& column : m_columns)
         sql += drawStatements(column);
     return sql + "END";
 }
 
+QByteArray IdentityTrigger::isNull(const QString& column)
+{
+    return "NEW." + SqliteStatement::quoteName(column) + " IS NULL";
+}
+
 QByteArray IdentityTrigger::drawStatements(const QString& column) const
 {
     const QByteArray identityTable = SqliteStatement::quoteName(QString::fromLatin1(IdentityColumns::tableName));
-    const QByteArray value = "NEW." + SqliteStatement::quoteName(column);
     const QByteArray row = " WHERE table_name = " + SqliteStatement::quoteLiteral(m_table)
         + " AND column_name = " + SqliteStatement::quoteLiteral(column);
+    // With one column, the trigger's WHEN has checked it already.
+    const QByteArray onlyWhenNull = m_columns.size() > 1 ? " AND " + isNull(column) : QByteArray();
     const QByteArray draw = "UPDATE " + SqliteStatement::quoteName(m_table) + " SET " + SqliteStatement::quoteName(column)
         + " = (SELECT CASE WHEN typeof(next_value) = 'integer' THEN next_value"
           " ELSE RAISE(ABORT, 'Arithmetic overflow error converting IDENTITY to data type bigint.') END FROM "
-        + identityTable + row + ") WHERE " + value + " IS NULL AND " + m_rowid + " = NEW." + m_rowid + ";\n";
-    const QByteArray advance = "UPDATE " + identityTable + " SET next_value = CASE WHEN " + value
-        + " IS NULL THEN next_value + increment ELSE " + value + " + increment END" + row + " AND (" + value
-        + " IS NULL OR typeof(" + value + ") = 'integer' AND CASE WHEN increment < 0 THEN " + value
-        + " + increment < next_value ELSE " + value + " + increment > next_value END);\n";
+        + identityTable + row + ") WHERE " + m_rowid + " = NEW." + m_rowid + onlyWhenNull + ";\n";
+    const QByteArray advance = "UPDATE " + identityTable + " SET next_value = next_value + increment" + row + onlyWhenNull + ";\n";
     return draw + advance;
 }
 

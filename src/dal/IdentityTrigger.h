@@ -12,12 +12,17 @@ namespace dal {
 // inserts into the table draws the values this layer draws.
 //
 // One trigger per table, named __tessaly_identity_<table> and hidden from the
-// catalogue with the layer's other objects, runs after each inserted row. For
-// each IDENTITY column the row left NULL, it sets the column to the column's
-// next_value and adds the increment to it; a column given an integer moves
-// next_value past that value. A next_value that left the bigint range (a real
-// number, as SQLite's integer overflow gives it) fails the insert with the
-// engine's overflow message. Every name in the trigger's text is quoted.
+// catalogue with the layer's other objects, runs after each inserted row that
+// left an IDENTITY column NULL. For each such column it sets the column to the
+// column's next_value and adds the increment to it. A next_value that left the
+// bigint range (a real number, as SQLite's integer overflow gives it) fails the
+// insert with the engine's overflow message. Every name in the trigger's text
+// is quoted.
+//
+// SQLite compiles a table's triggers into every INSERT statement prepared for
+// it, so the trigger is kept to these two updates: an explicit value another
+// tool gives the column does not move next_value (the layer's own explicit
+// values under IDENTITY_INSERT do, through IdentityColumns::finishInsert).
 class IdentityTrigger
 {
 public:
@@ -32,6 +37,7 @@ public:
     QByteArray createSql() const;
 
 private:
+    static QByteArray isNull(const QString& column);
     QByteArray drawStatements(const QString& column) const;
 
     QString m_table;
