@@ -110,6 +110,13 @@ private Q_SLOTS:
         QTest::newRow("CONVERT style 103 on input") << "CONVERT(datetime, '01/10/2008', 103)" << "2008-10-01";
         QTest::newRow("CONVERT month name") << "CONVERT(datetime, 'Jan 10 2008 3:04PM')" << "2008-01-10 15:04:00";
         QTest::newRow("CONVERT days to datetime") << "CONVERT(datetime, 1.5)" << "1900-01-02 12:00:00";
+        QTest::newRow("datetime ticks: .001 rounds down") << "CAST('2008-01-10 10:00:00.001' AS datetime)" << "2008-01-10 10:00:00";
+        QTest::newRow("datetime ticks: .002 rounds to .003") << "CAST('2008-01-10 10:00:00.002' AS datetime)"
+                                                              << "2008-01-10 10:00:00.003";
+        QTest::newRow("datetime ticks: .995 rounds to .997") << "CAST('2008-01-10 10:00:00.995' AS datetime)"
+                                                              << "2008-01-10 10:00:00.997";
+        QTest::newRow("datetime ticks: .999 to the next day") << "CONVERT(datetime, '1998-01-01 23:59:59.999')" << "1998-01-02";
+        QTest::newRow("datetime ticks of a number") << "CONVERT(datetime, 0.00000006)" << "1900-01-01 00:00:00.007";
         QTest::newRow("CONVERT date style 3") << "(SELECT CONVERT(nvarchar(8), Born, 3) FROM People WHERE Id = 1)" << "03/02/01";
         QTest::newRow("UPPER of Unicode") << "UPPER(N'äöü')" << "ÄÖÜ";
         QTest::newRow("LOWER of Unicode") << "LOWER(N'ÆØÅ')" << "æøå";
