@@ -194,6 +194,43 @@ private Q_SLOTS:
             QVERIFY2(found.at(i).startsWith(rows.at(i)), qPrintable(found.at(i)));
     }
 
+    // The join's key column stays out of * and x.*; the rows keep their values.
+    void applyStarNamesTheUsersColumnsOnly_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("*") << "*" << QStringList({"Id", "Name", "Amount", "When", "Amount + 1"}) << "1|Ann|10|2008-03-01 00:00:00|11";
+        QTest::newRow("x.*") << "x.*" << QStringList({"Amount", "When", "Amount + 1"}) << "10|2008-03-01 00:00:00|11";
+        QTest::newRow("a column and [x].*") << "c.Name, [x].*" << QStringList({"Name", "Amount", "When", "Amount + 1"})
+                                  << "Ann|10|2008-03-01 00:00:00|11";
+    }
+
+    void applyStarNamesTheUsersColumnsOnly()
+    {
+        QFETCH(QString, list);
+        QFETCH(QStringList, names);
+        QFETCH(QString, row);
+        run(QStringLiteral("CREATE TABLE Customers (Id int PRIMARY KEY, Name nvarchar(10));"
+                           "CREATE TABLE Orders (Customer int, Placed datetime, Amount int);"
+                           "INSERT INTO Customers (Id, Name) VALUES (1, 'Ann'), (2, 'Bob');"
+                           "INSERT INTO Orders (Customer, Placed, Amount) VALUES (1, '2008-01-01', 20), (1, '2008-03-01', 10)"));
+        const QString sql = QStringLiteral("SELECT %1 FROM Customers AS c CROSS APPLY (SELECT TOP 1 o.Amount, Placed AS [When],"
+                                           " Amount + 1 FROM Orders o WHERE o.Customer = c.Id ORDER BY o.Amount) AS x")
+                                .arg(list);
+        TMSQuery query(m_connection);
+        query.setSql(sql);
+        query.open();
+        QStringList found;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            found.append(query.fieldDef(i).name);
+        query.close();
+        const QStringList rows = select(sql);
+        run(QStringLiteral("DROP TABLE Orders; DROP TABLE Customers"));
+        QCOMPARE(found, names);
+        QCOMPARE(rows, QStringList{row});
+    }
+
     void applyOfAnotherFormNamesApply()
     {
         const auto [message, line] =
