@@ -2,6 +2,7 @@
 
 #include "dal/ColumnDescription.h"
 #include "dal/DalError.h"
+#include "dal/DeclaredType.h"
 #include "dal/FieldDef.h"
 #include "dal/FieldKinds.h"
 
@@ -960,6 +961,12 @@ void ExpressionTranslator::typeCall(Expr& call, const QString& name, std::size_t
     } else if (name == QLatin1String("avg") && first && first->kind == Kind::Money) {
         open(call, "round(");
         close(call, ", 4)");
+    } else if (name == QLatin1String("avg") && first && first->kind == Kind::Numeric) {
+        const DeclaredType argument = DeclaredType::parse(first->declared);
+        const int scale = std::max(argument.argumentCount == 2 ? argument.second : 0, 6);
+        open(call, "round(");
+        close(call, ", " + QByteArray::number(scale) + ")");
+        call.declared = QStringLiteral("numeric(38,%1)").arg(scale);
     } else if (name == QLatin1String("count")) {
         call.declared = QStringLiteral("int");
     }

@@ -26,7 +26,8 @@ namespace dal {
 //   tessaly_like; a LIKE with a plain ASCII pattern keeps SQLite's LIKE);
 // - a comparison of two texts that are not both columns ignores case over all
 //   of Unicode (COLLATE tessaly_nocase); columns compare by their own collation;
-// - AVG of an integer gives an integer, of money money;
+// - AVG of an integer gives an integer, of money money, of numeric(p, s)
+//   numeric(38, max(s, 6));
 // - OFFSET m ROWS [FETCH FIRST|NEXT n ROWS ONLY] becomes LIMIT n OFFSET m;
 // - CROSS APPLY and OUTER APPLY of a derived table over one table (the form
 //   data access libraries write: a correlated SELECT [TOP n] ... ORDER BY)

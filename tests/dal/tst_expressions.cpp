@@ -131,6 +131,10 @@ private Q_SLOTS:
         QTest::newRow("LIKE escape") << "CASE WHEN '5%' LIKE '5!%' ESCAPE '!' THEN 1 ELSE 0 END" << "1";
         QTest::newRow("AVG of int is an int") << "AVG(Small) FROM People" << "103";
         QTest::newRow("AVG of money is money") << "AVG(Pay) FROM People" << "622.2500";
+        QTest::newRow("AVG of numeric has scale 6 at least") << "AVG(CAST(Ratio AS numeric(10,3))) FROM People" << "1.312500";
+        QTest::newRow("AVG of numeric keeps a larger scale") << "AVG(CAST(Ratio AS numeric(20,8))) FROM People"
+                                                            << "1.31250000";
+        QTest::newRow("AVG of float is float") << "AVG(Ratio) FROM People" << "1.3125";
         QTest::newRow("integer division") << "7 / 2" << "3";
     }
 
