@@ -362,8 +362,6 @@ std::vector<QString> IdentityColumns::prepareInsert(const QString& table, const 
 
 void IdentityColumns::finishInsert(const QString& table)
 {
-    if (m_last.unsettled && hasDeclaredIdentity(table))
-        lastIdentity();
     if (m_identityInsertTable.compare(table, Qt::CaseInsensitive) != 0)
         return;
     for (const Identity& identity : declaredIdentities(table)) {

@@ -102,8 +102,10 @@ public:
     // statement has none: every column but the IDENTITY ones (empty when the
     // table has none, or when IDENTITY_INSERT is on for it).
     std::vector<QString> prepareInsert(const QString& table, const std::vector<QString>& columns);
-    // After an INSERT: settles @@IDENTITY while the inserted row is as the
-    // statement left it. After one that gave IDENTITY columns explicit values:
+    // After an INSERT into a table with IDENTITY columns: reads @@IDENTITY
+    // while the inserted row is as the statement left it.
+    void settleLastIdentity() { lastIdentity(); }
+    // After an INSERT that gave IDENTITY columns explicit values:
     // the next value moves past the largest value the column holds (the
     // smallest, for a negative increment), so that no drawn value meets an
     // inserted one.
