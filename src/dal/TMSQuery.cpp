@@ -291,7 +291,10 @@ bool TMSQuery::runStatement(int start)
     const IdentityColumns::Snapshot identityBefore = identityColumns.snapshot();
     try {
         if (writes) {
-            m_transaction->beginStatement(m_write);
+            // A CREATE TABLE with IDENTITY columns is finished after it ran (the
+            // identity rows and trigger): it runs under a savepoint, so that a
+            // failure there leaves no table behind.
+            m_transaction->beginStatement(identities.empty() ? m_write : RunTransaction::Write::RowsInsert);
             if (m_insertTable.isEmpty())
                 identityColumns.beforeWrite();
         } else {

@@ -327,6 +327,17 @@ private Q_SLOTS:
         QCOMPARE(select(QStringLiteral("SELECT count(*) FROM __tessaly_identity WHERE table_name = 'Renamed'")), QStringList{"0"});
     }
 
+    // The identity trigger finds each row by its rowid, under a name no column hides.
+    void identityColumnsNeedARowid()
+    {
+        run(QStringLiteral("CREATE TABLE r (rowid int, oid int, id int IDENTITY(3, 2), v int);\n"
+                           "INSERT r (rowid, v) VALUES (70, 1), (80, 2)"));
+        QCOMPARE(select(QStringLiteral("SELECT rowid, id, v FROM r ORDER BY v")), QStringList({"70|3|1", "80|5|2"}));
+        QCOMPARE(failureOf(QStringLiteral("CREATE TABLE w (k int PRIMARY KEY, id int IDENTITY) WITHOUT ROWID")).message(),
+                 QStringLiteral("An IDENTITY column needs a table with a rowid that no column hides. [ Table name = w ]"));
+        QCOMPARE(select(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'w'")), QStringList{"0"});
+    }
+
     // A file of the earlier form, whose identity columns draw through a column
     // default calling the layer's function, still takes inserts.
     void identityDefaultsOfTheEarlierFormStillDraw()
