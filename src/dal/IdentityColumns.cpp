@@ -43,6 +43,7 @@ IdentityColumns::~IdentityColumns()
 {
     sqlite3_finalize(m_drawStatement);
     sqlite3_finalize(m_versionStatement);
+    sqlite3_finalize(m_dataVersionStatement);
     sqlite3_update_hook(m_db, nullptr, nullptr);
 }
 
@@ -238,6 +239,7 @@ bool IdentityColumns::isIdentity(const QString& table, const QString& column)
 void IdentityColumns::beforeWrite()
 {
     m_rowVersions.prepare(currentSchema());
+    catchUpWithOtherWriters();
 }
 
 qint64 IdentityColumns::currentSchema()
@@ -316,13 +318,16 @@ bool IdentityColumns::identityTableExists()
 
 qint64 IdentityColumns::schemaVersion()
 {
-    if (!m_versionStatement
-        && sqlite3_prepare_v3(m_db, "PRAGMA main.schema_version", -1, SQLITE_PREPARE_PERSISTENT, &m_versionStatement,
-                              nullptr) != SQLITE_OK)
+    return pragmaValue(m_versionStatement, "PRAGMA main.schema_version");
+}
+
+qint64 IdentityColumns::pragmaValue(sqlite3_stmt*& statement, const char* pragma)
+{
+    if (!statement && sqlite3_prepare_v3(m_db, pragma, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
         throw DalError(QString::fromUtf8(sqlite3_errmsg(m_db)));
-    const qint64 version = sqlite3_step(m_versionStatement) == SQLITE_ROW ? sqlite3_column_int64(m_versionStatement, 0) : -1;
-    sqlite3_reset(m_versionStatement);
-    return version;
+    const qint64 value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+    sqlite3_reset(statement);
+    return value;
 }
 
 void IdentityColumns::setIdentityInsert(const QString& table, bool on)
@@ -362,19 +367,45 @@ std::vector<QString> IdentityColumns::prepareInsert(const QString& table, const 
 
 void IdentityColumns::finishInsert(const QString& table)
 {
-    if (m_identityInsertTable.compare(table, Qt::CaseInsensitive) != 0)
-        return;
+    if (m_identityInsertTable.compare(table, Qt::CaseInsensitive) == 0)
+        advancePastValues(table);
+}
+
+void IdentityColumns::advancePastValues(const QString& table)
+{
     for (const Identity& identity : declaredIdentities(table)) {
-        const QByteArray column = SqliteStatement::quoteName(identity.column);
-        const QByteArray extreme = identity.increment >= 0 ? "max" : "min";
-        SqliteStatement advance(m_db, QByteArray("UPDATE main.") + tableName + " SET next_value = " + extreme
-                                          + "(next_value, coalesce((SELECT " + extreme + "(" + column + ") FROM main."
-                                          + SqliteStatement::quoteName(table) + ") + increment, next_value))"
-                                          + " WHERE table_name = ?1 AND column_name = ?2");
+        const bool upwards = identity.increment >= 0;
+        const QByteArray beyond = QByteArray("(SELECT ") + (upwards ? "max(" : "min(")
+            + SqliteStatement::quoteName(identity.column) + ") FROM main." + SqliteStatement::quoteName(table) + ") + increment";
+        // A used-up next value (a real number past the bigint range) stays as it is.
+        const QByteArray behind = " WHERE table_name = ?1 AND column_name = ?2 AND typeof(next_value) = 'integer' AND "
+            + beyond + (upwards ? " > " : " < ") + "next_value";
+        SqliteStatement check(m_db, QByteArray("SELECT 1 FROM main.") + tableName + behind);
+        check.bind(1, table);
+        check.bind(2, identity.column);
+        if (!check.step())
+            continue;
+        SqliteStatement advance(m_db, QByteArray("UPDATE main.") + tableName + " SET next_value = " + beyond + behind);
         advance.bind(1, table);
         advance.bind(2, identity.column);
         advance.step();
     }
+}
+
+void IdentityColumns::catchUpWithOtherWriters()
+{
+    const qint64 version = pragmaValue(m_dataVersionStatement, "PRAGMA main.data_version");
+    if (version == m_dataVersion)
+        return;
+    m_dataVersion = version;
+    if (!identityTableExists())
+        return;
+    std::vector<QString> tables;
+    SqliteStatement recorded(m_db, QByteArray("SELECT DISTINCT table_name FROM main.") + tableName);
+    while (recorded.step())
+        tables.push_back(recorded.text(0));
+    for (const QString& table : tables)
+        advancePastValues(table);
 }
 
 void IdentityColumns::renameTable(const QString& table, const QString& newName)

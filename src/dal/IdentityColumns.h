@@ -54,7 +54,8 @@ public:
     void install();
 
     // Before a writing statement: takes note of a changed schema, for the
-    // identity columns and the rowversion columns.
+    // identity columns and the rowversion columns, and of values other
+    // connections inserted into identity columns.
     void beforeWrite();
     // The rowversion columns, told of every row written through the update hook.
     RowVersions& rowVersions() { return m_rowVersions; }
@@ -162,12 +163,22 @@ private:
     QHash<QString, Identity> declaredIdentities(const QString& table);
     bool identityTableExists();
     qint64 schemaVersion();
+    // The value of a one-value PRAGMA, through a statement kept prepared.
+    qint64 pragmaValue(sqlite3_stmt*& statement, const char* pragma);
+    // Moves each IDENTITY column's next value past the values the column holds.
+    void advancePastValues(const QString& table);
+    // The identity trigger does not move next_value past a value another tool
+    // inserted: after the database changed on another connection (and at the
+    // first write of this one), every identity catches up with its column.
+    void catchUpWithOtherWriters();
     // The schema version, forgetting the table shapes when it changed.
     qint64 currentSchema();
 
     sqlite3* m_db;
     sqlite3_stmt* m_drawStatement = nullptr;
     sqlite3_stmt* m_versionStatement = nullptr;
+    sqlite3_stmt* m_dataVersionStatement = nullptr;
+    qint64 m_dataVersion = -1;
     QString m_identityInsertTable; // the table with IDENTITY_INSERT on; empty for none
     RowVersions m_rowVersions;
     QHash<QString, TableShape> m_shapes; // lower-case table name → shape

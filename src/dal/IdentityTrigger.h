@@ -21,8 +21,9 @@ namespace dal {
 //
 // SQLite compiles a table's triggers into every INSERT statement prepared for
 // it, so the trigger is kept to these two updates: an explicit value another
-// tool gives the column does not move next_value (the layer's own explicit
-// values under IDENTITY_INSERT do, through IdentityColumns::finishInsert).
+// tool gives the column does not move next_value there; the layer moves it
+// past such values before it writes (IdentityColumns::beforeWrite), and past
+// its own explicit values under IDENTITY_INSERT (IdentityColumns::finishInsert).
 class IdentityTrigger
 {
 public:

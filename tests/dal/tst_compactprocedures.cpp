@@ -288,7 +288,8 @@ private Q_SLOTS:
     }
 
     // An identity table stays writable by any SQLite tool: the shell's INSERT
-    // draws the next value as the layer does.
+    // draws the next value as the layer does, and the layer's next value moves
+    // past a value the shell gave.
     void identityTablesAreWritableByTheSqliteShell_data()
     {
         QTest::addColumn<QString>("table");
@@ -305,23 +306,23 @@ private Q_SLOTS:
         const QString name = QString::fromUtf8(quoted);
         run(QStringLiteral("CREATE TABLE %1 (id int IDENTITY(100, 10) NOT NULL PRIMARY KEY, v nvarchar(5));\n"
                            "INSERT %1 (v) VALUES ('a')").arg(name));
-        QCOMPARE(runShell("INSERT INTO " + quoted + " (v) VALUES ('b');\nINSERT INTO " + quoted + " (v) VALUES ('c');\n"
+        QCOMPARE(runShell("INSERT INTO " + quoted + " (v) VALUES ('b');\nINSERT INTO " + quoted + " VALUES (500, 'c');\n"
                           "SELECT id FROM " + quoted + " ORDER BY id;\nPRAGMA integrity_check;\n"),
-                 QStringLiteral("100\n110\n120\nok\n"));
-        QCOMPARE(select(QStringLiteral("INSERT %1 (v) VALUES ('d'); SELECT @@IDENTITY").arg(name)), QStringList{"130"});
+                 QStringLiteral("100\n110\n500\nok\n"));
+        QCOMPARE(select(QStringLiteral("INSERT %1 (v) VALUES ('d'); SELECT @@IDENTITY").arg(name)), QStringList{"510"});
         QCOMPARE(select(QStringLiteral("SELECT IS_NULLABLE, AUTOINC_NEXT FROM INFORMATION_SCHEMA.COLUMNS"
                                        " WHERE TABLE_NAME = N'%1' AND COLUMN_NAME = 'id'").arg(QString(table).replace(QLatin1Char('\''), QStringLiteral("''")))),
-                 QStringList{"NO|140"});
+                 QStringList{"NO|520"});
 
         run(QStringLiteral("sp_rename '%1', 'Renamed';\nEXEC sp_rename 'Renamed.id', 'Key', 'COLUMN'")
                 .arg(QString(table).replace(QLatin1Char('\''), QStringLiteral("''"))));
         const QString shellOutput = runShell("INSERT INTO Renamed (v) VALUES ('e');\nSELECT \"Key\" FROM Renamed WHERE v = 'e';\n"
                                              "PRAGMA integrity_check;\nSELECT sql FROM sqlite_schema;\n");
-        QVERIFY2(shellOutput.startsWith(QLatin1String("140\nok\n")), qPrintable(shellOutput));
+        QVERIFY2(shellOutput.startsWith(QLatin1String("520\nok\n")), qPrintable(shellOutput));
         QVERIFY2(!shellOutput.contains(QRegularExpression(QStringLiteral("\\btessaly_\\w*\\s*\\("))), qPrintable(shellOutput));
         run(QStringLiteral("INSERT Renamed (v) VALUES ('f')"));
         QCOMPARE(select(QStringLiteral("SELECT [Key], v FROM Renamed ORDER BY 1")),
-                 QStringList({"100|a", "110|b", "120|c", "130|d", "140|e", "150|f"}));
+                 QStringList({"100|a", "110|b", "500|c", "510|d", "520|e", "530|f"}));
 
         run(QStringLiteral("DROP TABLE Renamed"));
         QCOMPARE(select(QStringLiteral("SELECT count(*) FROM __tessaly_identity WHERE table_name = 'Renamed'")), QStringList{"0"});
