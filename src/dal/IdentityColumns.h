@@ -191,7 +191,6 @@ private:
     // @@IDENTITY state: a drawn value waiting for its row, and the last insert.
     QString m_pendingTable;
     qint64 m_pendingValue = 0;
-
     Snapshot m_last;
 };
 
