@@ -421,12 +421,25 @@ private:
             identity.increment = increment;
             last = k;
         }
-        const QByteArray replacement = "DEFAULT(tessaly_next_identity(" + sqlLiteral(identity.table) + ", "
-            + sqlLiteral(identity.column) + "))";
-        replace(m_tokens[identityToken].start, m_tokens[last].end, replacement);
+        replace(m_tokens[identityToken].start, m_tokens[last].end, "");
         m_edits.back().identity = int(m_command.m_identities.size());
         m_command.m_identities.push_back(identity);
+        dropNotNull(columnToken + 1);
         return last;
+    }
+
+    // Drops NOT NULL from the column definition that continues at token i: the
+    // identity trigger fills the column after the row is in.
+    void dropNotNull(std::size_t i)
+    {
+        for (int depth = 0; i + 1 < m_tokens.size(); ++i) {
+            if (isPunct(i, '('))
+                ++depth;
+            else if ((isPunct(i, ')') && depth-- == 0) || (depth == 0 && isPunct(i, ',')))
+                return;
+            else if (depth == 0 && isWord(i, "not") && isWord(i + 1, "null"))
+                replace(m_tokens[i].start, m_tokens[i + 1].end, "");
+        }
     }
 
     // An optionally negative integer literal starting at token i; next is set past it.
@@ -447,7 +460,6 @@ private:
         return ok;
     }
 
-    static QByteArray sqlLiteral(const QString& text) { return sqlLiteral(text.toUtf8()); }
     static QByteArray sqlLiteral(QByteArray utf8)
     {
         utf8.replace("'", "''");

@@ -16,7 +16,7 @@ namespace dal {
 // An IDENTITY(seed, increment) column found in a CREATE TABLE of the command.
 struct IdentityDefinition
 {
-    int offset = 0; // byte offset of the rewritten column default in sql()
+    int offset = 0; // byte offset in sql() where the IDENTITY clause stood
     QString table;
     QString column;
     qint64 seed = 1;
@@ -43,9 +43,9 @@ struct IdentityDefinition
 //   are dropped, and GETDATE() and NEWID() become expressions of SQLite's own
 //   functions, in brackets after DEFAULT, so that the stored schema needs no
 //   function of this layer;
-// - IDENTITY[(seed, increment)] in a column definition of CREATE TABLE becomes
-//   DEFAULT(tessaly_next_identity('table', 'column')), and is listed in
-//   identities().
+// - IDENTITY[(seed, increment)] in a column definition of CREATE TABLE is
+//   dropped with the column's NOT NULL, and listed in identities(): the
+//   layer's identity trigger draws the column's values (IdentityColumns).
 // For the user's own statements (a connection is given) also:
 // - the expressions get the dialect's meaning (ExpressionTranslator);
 // - a text column of CREATE TABLE or ALTER TABLE ... ADD without a collation gets COLLATE NOCASE:

@@ -177,9 +177,12 @@ void CompactProcedures::addColumn(const CompactStatement& statement)
     if (parsed.items().size() != 1 || parsed.items().front().isConstraint)
         throw DalError(describe(statement) + QStringLiteral(" adds one column at a time."));
     rebuild.definition().addColumn(parsed.items().front().text);
-    for (const IdentityDefinition& identity : column.identities())
-        m_identities.record(identity, identity.seed);
     rebuild.run();
+    for (const IdentityDefinition& identity : column.identities()) {
+        m_identities.record(identity, identity.seed);
+        m_identities.writeTrigger(identity.table);
+        m_identities.numberRows(identity);
+    }
 }
 
 void CompactProcedures::alterColumnIdentity(const CompactStatement& statement)
@@ -198,8 +201,9 @@ void CompactProcedures::alterColumnIdentity(const CompactStatement& statement)
         m_identities.record(identity, statement.seed);
         return;
     }
-    rebuild.definition().setColumnDefault(column, IdentityColumns::drawCall(table, column));
-    rebuild.run();
+    rebuild.definition().dropNotNull(column);
+    if (rebuild.changed())
+        rebuild.run();
     const QByteArray extreme = statement.increment > 0 ? "max" : "min";
     SqliteStatement last(m_db, "SELECT " + extreme + "(" + SqliteStatement::quoteName(column) + ") FROM main."
                                    + SqliteStatement::quoteName(table));
@@ -209,6 +213,7 @@ void CompactProcedures::alterColumnIdentity(const CompactStatement& statement)
         next = statement.increment > 0 ? std::max(next, following) : std::min(next, following);
     }
     m_identities.record(identity, next);
+    m_identities.writeTrigger(table);
 }
 
 void CompactProcedures::dropConstraint(const CompactStatement& statement)

@@ -2,11 +2,13 @@
 
 #include "dal/ColumnDescription.h"
 #include "dal/DalError.h"
+#include "dal/DeclaredType.h"
 #include "dal/FieldDef.h"
 #include "dal/FieldKinds.h"
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 
 namespace dal {
@@ -194,6 +196,8 @@ void ExpressionTranslator::run()
         readSelectList();
     }
     scanToEnd();
+    if (!m_applies.empty() && isWord(0, "select"))
+        expandStarsOverApply();
 }
 
 // FROM, JOIN, UPDATE and INTO name the tables whose columns the statement's
@@ -347,6 +351,8 @@ void ExpressionTranslator::applyJoin()
     if (!isName(nameToken))
         throw unsupported();
     const QByteArray name = textOf(nameToken, nameToken + 1);
+    m_applies.push_back({QString::fromUtf8(SqlTokenizer::unquote(m_text, m_tokens[nameToken])).toLower(),
+                         applyColumnNames(listFirst, from)});
     const QByteArray key = "\"tessaly_apply_key\"";
     edit(startOf(applyFirst), endOf(listFirst - 1), what.startsWith(QLatin1String("OUTER")) ? "LEFT JOIN (SELECT" : "JOIN (SELECT",
          TextEdit::Rank::Replace);
@@ -356,6 +362,114 @@ void ExpressionTranslator::applyJoin()
          TextEdit::Rank::Open);
     edit(startOf(close), endOf(nameToken), limit.isEmpty() ? ")" : " LIMIT " + limit + ")", TextEdit::Rank::Replace);
     m_i = listFirst;
+}
+
+std::size_t ExpressionTranslator::pastGroup(std::size_t i) const
+{
+    if (!isPunct(i, '('))
+        return i + 1;
+    for (int depth = 0; i < m_tokens.size(); ++i) {
+        if (isPunct(i, '('))
+            ++depth;
+        else if (isPunct(i, ')') && --depth == 0)
+            return i + 1;
+    }
+    return i;
+}
+
+std::vector<QByteArray> ExpressionTranslator::applyColumnNames(std::size_t first, std::size_t end) const
+{
+    std::vector<QByteArray> names;
+    for (std::size_t item = first; item < end;) {
+        std::size_t next = item;
+        while (next < end && !isPunct(next, ','))
+            next = pastGroup(next);
+        const std::size_t last = next - 1;
+        if (isPunct(last, '*'))
+            return {};
+        const bool aliased = last > item && isName(last) && !isPunct(last - 1, '.');
+        const bool column = isName(last) && (last == item || isPunct(last - 1, '.'));
+        names.push_back(aliased || column ? quotedName(SqlTokenizer::unquote(m_text, m_tokens[last]))
+                                          : quotedName(textOf(item, next)));
+        item = next + 1;
+    }
+    return names;
+}
+
+void ExpressionTranslator::expandStarsOverApply()
+{
+    std::size_t i = 1;
+    if (isWord(i, "distinct") || isWord(i, "all"))
+        ++i;
+    if (isWord(i, "top"))
+        i = pastGroup(i + 1);
+    if (isWord(i, "percent"))
+        ++i;
+    std::size_t from = i;
+    while (from < m_tokens.size() && !isWord(from, "from"))
+        from = pastGroup(from);
+    for (std::size_t item = i; item < from;) {
+        std::size_t next = item;
+        while (next < from && !isPunct(next, ','))
+            next = pastGroup(next);
+        QByteArray expansion;
+        if (next == item + 1 && isPunct(item, '*'))
+            expansion = starOverFromItems(from);
+        else if (next == item + 3 && isPunct(item + 1, '.') && isPunct(item + 2, '*'))
+            expansion = applyColumnsOf(item);
+        if (!expansion.isEmpty())
+            edit(startOf(item), endOf(next - 1), expansion, TextEdit::Rank::Replace);
+        item = next + 1;
+    }
+}
+
+QByteArray ExpressionTranslator::starOverFromItems(std::size_t from) const
+{
+    static constexpr std::array ends = {"where", "group", "order", "having", "union", "except", "intersect", "limit", "offset"};
+    QByteArray star;
+    bool expectItem = true;
+    bool applied = false;
+    for (std::size_t i = from + 1; i < m_tokens.size() && !isPunct(i, ')') && !isPunct(i, ';');) {
+        if (std::any_of(ends.begin(), ends.end(), [&](const char* word) { return isWord(i, word); }))
+            break;
+        if (isPunct(i, ',') || isWord(i, "join") || isWord(i, "apply")) {
+            applied = isWord(i, "apply");
+            expectItem = true;
+            ++i;
+            continue;
+        }
+        if (!expectItem) {
+            i = pastGroup(i);
+            continue;
+        }
+        expectItem = false;
+        std::size_t exposed = i;
+        for (i = pastGroup(i); isPunct(i, '.') && isName(i + 1); i += 2)
+            exposed = i + 1;
+        if (isWord(i, "as"))
+            ++i;
+        if (isName(i))
+            exposed = i++;
+        const QByteArray columns = applied ? applyColumnsOf(exposed) : textOf(exposed, exposed + 1) + ".*";
+        if (columns.isEmpty())
+            return {};
+        star += (star.isEmpty() ? "" : ", ") + columns;
+    }
+    return star;
+}
+
+QByteArray ExpressionTranslator::applyColumnsOf(std::size_t i) const
+{
+    const QString name = QString::fromUtf8(SqlTokenizer::unquote(m_text, m_tokens[i])).toLower();
+    const auto apply = std::find_if(m_applies.begin(), m_applies.end(), [&](const ApplyColumns& candidate) {
+        return candidate.name == name;
+    });
+    QByteArray columns;
+    if (apply == m_applies.end())
+        return columns;
+    for (const QByteArray& column : apply->columns)
+        columns += (columns.isEmpty() ? "" : ", ") + textOf(i, i + 1) + "." + column;
+    return columns;
 }
 
 ExpressionTranslator::Operator ExpressionTranslator::operatorAt(std::size_t i) const
@@ -515,6 +629,15 @@ ExpressionTranslator::Expr ExpressionTranslator::addition(const Expr& left, std:
     } else if (isNumberKind(left.kind) && isNumberKind(right.kind)) {
         result.kind = higherNumber(left.kind, right.kind);
     } else {
+        // datetime is above character data: the text converts to datetime and,
+        // added to the other side, counts its days since 1900-01-01.
+        const bool dateAndText = (left.kind == Kind::DateTime && right.kind == Kind::Character)
+            || (left.kind == Kind::Character && right.kind == Kind::DateTime);
+        if (dateAndText) {
+            const Expr& text = left.kind == Kind::Character ? left : right;
+            open(text, "convert('float', convert('datetime', ");
+            close(text, "), NULL, 'datetime')");
+        }
         open(left, "tessaly_add(");
         replaceToken(opToken, ",");
         close(right, ")");
@@ -838,6 +961,12 @@ void ExpressionTranslator::typeCall(Expr& call, const QString& name, std::size_t
     } else if (name == QLatin1String("avg") && first && first->kind == Kind::Money) {
         open(call, "round(");
         close(call, ", 4)");
+    } else if (name == QLatin1String("avg") && first && first->kind == Kind::Numeric) {
+        const DeclaredType argument = DeclaredType::parse(first->declared);
+        const int scale = std::max(argument.argumentCount == 2 ? argument.second : 0, 6);
+        open(call, "round(");
+        close(call, ", " + QByteArray::number(scale) + ")");
+        call.declared = QStringLiteral("numeric(38,%1)").arg(scale);
     } else if (name == QLatin1String("count")) {
         call.declared = QStringLiteral("int");
     }

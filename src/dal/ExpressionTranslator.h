@@ -26,11 +26,14 @@ namespace dal {
 //   tessaly_like; a LIKE with a plain ASCII pattern keeps SQLite's LIKE);
 // - a comparison of two texts that are not both columns ignores case over all
 //   of Unicode (COLLATE tessaly_nocase); columns compare by their own collation;
-// - AVG of an integer gives an integer, of money money;
+// - AVG of an integer gives an integer, of money money, of numeric(p, s)
+//   numeric(38, max(s, 6));
 // - OFFSET m ROWS [FETCH FIRST|NEXT n ROWS ONLY] becomes LIMIT n OFFSET m;
 // - CROSS APPLY and OUTER APPLY of a derived table over one table (the form
 //   data access libraries write: a correlated SELECT [TOP n] ... ORDER BY)
 //   become a join (see applyJoin); another form fails with DalError naming APPLY.
+//   A * or x.* of the statement's SELECT list names the user's columns only,
+//   not the join's key (expandStarsOverApply).
 // Types come from literals, the declared types of the columns of the tables the
 // statement names, CAST/CONVERT targets and the result types of the functions.
 // The first SELECT list's result types and the names of its rewritten items
@@ -105,6 +108,17 @@ private:
     void scanSubquery();
     void skipUnparsed();
     void applyJoin();
+    // The result column names of the APPLY derived table's list [first, end),
+    // quoted; empty when the list holds a * (its columns are not known here).
+    std::vector<QByteArray> applyColumnNames(std::size_t first, std::size_t end) const;
+    void expandStarsOverApply();
+    // What * stands for over the FROM items after token from; empty when an
+    // APPLY's columns are not known.
+    QByteArray starOverFromItems(std::size_t from) const;
+    // The columns of the APPLY named by token i, each qualified; empty when
+    // token i names none or its columns are not known.
+    QByteArray applyColumnsOf(std::size_t i) const;
+    std::size_t pastGroup(std::size_t i) const;
     void skipTypeName();
 
     Operator operatorAt(std::size_t i) const;
@@ -134,6 +148,12 @@ private:
     QHash<QString, QString> m_tables; // alias or name (lower case) → table
     std::vector<QString> m_resultTypes;
     std::vector<QString> m_givenNames;
+    struct ApplyColumns
+    {
+        QString name; // the derived table's name, lower case
+        std::vector<QByteArray> columns;
+    };
+    std::vector<ApplyColumns> m_applies;
 };
 
 } // namespace dal

@@ -1,6 +1,7 @@
 #include "dal/IdentityColumns.h"
 
 #include "dal/DalError.h"
+#include "dal/IdentityTrigger.h"
 #include "dal/SqliteStatement.h"
 
 #include <sqlite3.h>
@@ -19,6 +20,17 @@ QByteArray identityTableDefinition()
           " PRIMARY KEY (table_name, column_name))";
 }
 
+// The condition on a column c of pragma_table_info (its table bound to ?1) under
+// which an identity row of the column counts: the column draws from it, through
+// the table's trigger or the column default of the earlier form. A table dropped
+// and made again without IDENTITY by another tool leaves a row that does not count.
+QByteArray drawnColumnCondition()
+{
+    return QByteArray("(EXISTS (SELECT 1 FROM main.sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE"
+                      " AND name LIKE '")
+        + IdentityTrigger::namePattern + "' ESCAPE '\\') OR c.dflt_value LIKE 'tessaly\\_next\\_identity(%' ESCAPE '\\')";
+}
+
 } // namespace
 
 IdentityColumns::IdentityColumns(sqlite3* db)
@@ -31,6 +43,7 @@ IdentityColumns::~IdentityColumns()
 {
     sqlite3_finalize(m_drawStatement);
     sqlite3_finalize(m_versionStatement);
+    sqlite3_finalize(m_dataVersionStatement);
     sqlite3_update_hook(m_db, nullptr, nullptr);
 }
 
@@ -57,20 +70,95 @@ void IdentityColumns::prepareCreate(const std::vector<IdentityDefinition>& defin
 
 void IdentityColumns::finishCreate(const std::vector<IdentityDefinition>& definitions)
 {
+    QList<QString> created;
     for (const IdentityDefinition& definition : definitions) {
-        if (!m_existingBeforeCreate.contains(definition.table.toLower()))
-            record(definition, definition.seed);
+        if (m_existingBeforeCreate.contains(definition.table.toLower()))
+            continue;
+        record(definition, definition.seed);
+        if (!created.contains(definition.table.toLower()))
+            created.append(definition.table.toLower());
     }
     m_existingBeforeCreate.clear();
+    for (const QString& table : created)
+        writeTrigger(table);
 }
 
-QByteArray IdentityColumns::drawCall(const QString& table, const QString& column)
+void IdentityColumns::writeTrigger(const QString& table)
 {
-    const auto literal = [](const QString& text) {
-        QByteArray utf8 = text.toUtf8();
-        return "'" + utf8.replace("'", "''") + "'";
-    };
-    return "tessaly_next_identity(" + literal(table) + ", " + literal(column) + ")";
+    std::vector<QString> stale;
+    SqliteStatement existing(m_db, QByteArray("SELECT name FROM main.sqlite_schema WHERE type = 'trigger'"
+                                              " AND tbl_name = ?1 COLLATE NOCASE AND name LIKE '")
+                                       + IdentityTrigger::namePattern + "' ESCAPE '\\'");
+    existing.bind(1, table);
+    while (existing.step())
+        stale.push_back(existing.text(0));
+    for (const QString& name : stale)
+        SqliteStatement::run(m_db, "DROP TRIGGER main." + SqliteStatement::quoteName(name));
+    const std::vector<QString> columns = triggerColumns(table);
+    if (columns.empty())
+        return;
+    SqliteStatement stored(m_db, "SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    stored.bind(1, table);
+    const QString storedName = stored.step() ? stored.text(0) : table;
+    const QByteArray rowid = rowidName(storedName);
+    if (rowid.isEmpty())
+        throw DalError(QStringLiteral("An IDENTITY column needs a table with a rowid that no column hides."
+                                      " [ Table name = %1 ]").arg(storedName));
+    SqliteStatement::run(m_db, IdentityTrigger(storedName, columns, rowid).createSql());
+}
+
+std::vector<QString> IdentityColumns::triggerColumns(const QString& table)
+{
+    std::vector<QString> columns;
+    if (!identityTableExists())
+        return columns;
+    SqliteStatement drawn(m_db, QByteArray("SELECT c.name FROM main.") + tableName
+                                    + " i JOIN pragma_table_info(?1, 'main') c ON c.name = i.column_name COLLATE NOCASE"
+                                      " WHERE i.table_name = ?1 AND coalesce(c.dflt_value, '')"
+                                      " NOT LIKE 'tessaly\\_next\\_identity(%' ESCAPE '\\' ORDER BY c.cid");
+    drawn.bind(1, table);
+    while (drawn.step())
+        columns.push_back(drawn.text(0));
+    return columns;
+}
+
+QByteArray IdentityColumns::rowidName(const QString& table)
+{
+    SqliteStatement kind(m_db, "SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE");
+    kind.bind(1, table);
+    if (kind.step() && kind.integer(0) != 0)
+        return {};
+    for (const char* name : {"rowid", "_rowid_", "oid"}) {
+        SqliteStatement hidden(m_db, "SELECT 1 FROM pragma_table_info(?1, 'main') WHERE name = ?2 COLLATE NOCASE");
+        hidden.bind(1, table);
+        hidden.bind(2, QString::fromLatin1(name));
+        if (!hidden.step())
+            return name;
+    }
+    return {};
+}
+
+void IdentityColumns::numberRows(const IdentityDefinition& definition)
+{
+    const QByteArray table = SqliteStatement::quoteName(definition.table);
+    const QByteArray column = SqliteStatement::quoteName(definition.column);
+    const QByteArray rowid = rowidName(definition.table);
+    SqliteStatement number(m_db, "UPDATE main." + table + " SET " + column + " = ?1 + ?2 * (numbered.n - 1) FROM (SELECT "
+                                     + rowid + " AS r, row_number() OVER (ORDER BY " + rowid + ") AS n FROM main." + table
+                                     + " WHERE " + column + " IS NULL) AS numbered WHERE " + table + "." + rowid
+                                     + " = numbered.r");
+    number.bind(1, definition.seed);
+    number.bind(2, definition.increment);
+    number.step();
+    record(definition, definition.seed + definition.increment * sqlite3_changes64(m_db));
+}
+
+void IdentityColumns::afterWrite()
+{
+    if (schemaVersion() == m_shapesVersion || !identityTableExists())
+        return;
+    SqliteStatement::run(m_db, QByteArray("DELETE FROM main.") + tableName
+                                   + " WHERE table_name NOT IN (SELECT name FROM main.sqlite_schema WHERE type = 'table')");
 }
 
 void IdentityColumns::record(const IdentityDefinition& definition, qint64 next)
@@ -117,8 +205,8 @@ QHash<QString, IdentityColumns::Identity> IdentityColumns::declaredIdentities(co
     // and made again without IDENTITY leaves a stale row behind.
     SqliteStatement declared(m_db, QByteArray("SELECT i.column_name, i.seed, i.increment, i.next_value FROM main.")
                                        + tableName + " i JOIN pragma_table_info(?1, 'main') c"
-                                         " ON c.name = i.column_name COLLATE NOCASE"
-                                         " WHERE i.table_name = ?1 AND c.dflt_value LIKE 'tessaly\\_next\\_identity(%' ESCAPE '\\'");
+                                         " ON c.name = i.column_name COLLATE NOCASE WHERE i.table_name = ?1 AND "
+                                       + drawnColumnCondition());
     declared.bind(1, table);
     while (declared.step())
         result.insert(declared.text(0).toLower(), {declared.text(0), declared.integer(1), declared.integer(2), declared.integer(3)});
@@ -151,6 +239,7 @@ bool IdentityColumns::isIdentity(const QString& table, const QString& column)
 void IdentityColumns::beforeWrite()
 {
     m_rowVersions.prepare(currentSchema());
+    catchUpWithOtherWriters();
 }
 
 qint64 IdentityColumns::currentSchema()
@@ -190,7 +279,10 @@ const IdentityColumns::TableShape& IdentityColumns::knownShapeOf(const QString& 
         while (columns.step()) {
             if (!shape.declaredColumns.contains(columns.text(0).toLower()))
                 shape.otherColumns.push_back(columns.text(0));
+            else if (shape.firstDeclaredColumn.isEmpty())
+                shape.firstDeclaredColumn = columns.text(0);
         }
+        shape.rowidName = rowidName(table);
     }
     m_lastShapeTable = table;
     m_lastShape = &m_shapes.insert(key, shape).value();
@@ -226,13 +318,16 @@ bool IdentityColumns::identityTableExists()
 
 qint64 IdentityColumns::schemaVersion()
 {
-    if (!m_versionStatement
-        && sqlite3_prepare_v3(m_db, "PRAGMA main.schema_version", -1, SQLITE_PREPARE_PERSISTENT, &m_versionStatement,
-                              nullptr) != SQLITE_OK)
+    return pragmaValue(m_versionStatement, "PRAGMA main.schema_version");
+}
+
+qint64 IdentityColumns::pragmaValue(sqlite3_stmt*& statement, const char* pragma)
+{
+    if (!statement && sqlite3_prepare_v3(m_db, pragma, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
         throw DalError(QString::fromUtf8(sqlite3_errmsg(m_db)));
-    const qint64 version = sqlite3_step(m_versionStatement) == SQLITE_ROW ? sqlite3_column_int64(m_versionStatement, 0) : -1;
-    sqlite3_reset(m_versionStatement);
-    return version;
+    const qint64 value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+    sqlite3_reset(statement);
+    return value;
 }
 
 void IdentityColumns::setIdentityInsert(const QString& table, bool on)
@@ -272,19 +367,45 @@ std::vector<QString> IdentityColumns::prepareInsert(const QString& table, const 
 
 void IdentityColumns::finishInsert(const QString& table)
 {
-    if (m_identityInsertTable.compare(table, Qt::CaseInsensitive) != 0)
-        return;
+    if (m_identityInsertTable.compare(table, Qt::CaseInsensitive) == 0)
+        advancePastValues(table);
+}
+
+void IdentityColumns::advancePastValues(const QString& table)
+{
     for (const Identity& identity : declaredIdentities(table)) {
-        const QByteArray column = SqliteStatement::quoteName(identity.column);
-        const QByteArray extreme = identity.increment >= 0 ? "max" : "min";
-        SqliteStatement advance(m_db, QByteArray("UPDATE main.") + tableName + " SET next_value = " + extreme
-                                          + "(next_value, coalesce((SELECT " + extreme + "(" + column + ") FROM main."
-                                          + SqliteStatement::quoteName(table) + ") + increment, next_value))"
-                                          + " WHERE table_name = ?1 AND column_name = ?2");
+        const bool upwards = identity.increment >= 0;
+        const QByteArray beyond = QByteArray("(SELECT ") + (upwards ? "max(" : "min(")
+            + SqliteStatement::quoteName(identity.column) + ") FROM main." + SqliteStatement::quoteName(table) + ") + increment";
+        // A used-up next value (a real number past the bigint range) stays as it is.
+        const QByteArray behind = " WHERE table_name = ?1 AND column_name = ?2 AND typeof(next_value) = 'integer' AND "
+            + beyond + (upwards ? " > " : " < ") + "next_value";
+        SqliteStatement check(m_db, QByteArray("SELECT 1 FROM main.") + tableName + behind);
+        check.bind(1, table);
+        check.bind(2, identity.column);
+        if (!check.step())
+            continue;
+        SqliteStatement advance(m_db, QByteArray("UPDATE main.") + tableName + " SET next_value = " + beyond + behind);
         advance.bind(1, table);
         advance.bind(2, identity.column);
         advance.step();
     }
+}
+
+void IdentityColumns::catchUpWithOtherWriters()
+{
+    const qint64 version = pragmaValue(m_dataVersionStatement, "PRAGMA main.data_version");
+    if (version == m_dataVersion)
+        return;
+    m_dataVersion = version;
+    if (!identityTableExists())
+        return;
+    std::vector<QString> tables;
+    SqliteStatement recorded(m_db, QByteArray("SELECT DISTINCT table_name FROM main.") + tableName);
+    while (recorded.step())
+        tables.push_back(recorded.text(0));
+    for (const QString& table : tables)
+        advancePastValues(table);
 }
 
 void IdentityColumns::renameTable(const QString& table, const QString& newName)
@@ -297,6 +418,7 @@ void IdentityColumns::renameTable(const QString& table, const QString& newName)
     rename.step();
     if (m_identityInsertTable.compare(table, Qt::CaseInsensitive) == 0)
         m_identityInsertTable = newName;
+    writeTrigger(newName);
 }
 
 void IdentityColumns::renameColumn(const QString& table, const QString& column, const QString& newName)
@@ -309,9 +431,10 @@ void IdentityColumns::renameColumn(const QString& table, const QString& column, 
     rename.bind(2, column);
     rename.bind(3, newName);
     rename.step();
+    writeTrigger(table);
 }
 
-qint64 IdentityColumns::drawNext(const QString& table, const QString& column)
+qint64 IdentityColumns::draw(const QString& table, const QString& column)
 {
     if (!m_drawStatement) {
         const QByteArray sql = QByteArray("UPDATE main.") + tableName
@@ -332,9 +455,7 @@ qint64 IdentityColumns::drawNext(const QString& table, const QString& column)
     sqlite3_clear_bindings(m_drawStatement);
     if (!found && rc != SQLITE_DONE)
         throw DalError(QString::fromUtf8(sqlite3_errmsg(m_db)));
-    m_pendingTable = table;
-    m_pendingValue = found ? value : drawLast(table, column);
-    return m_pendingValue;
+    return found ? value : drawLast(table, column);
 }
 
 // The draw after which the next value would leave the bigint range: the next
@@ -366,7 +487,9 @@ void IdentityColumns::nextIdentityFunction(sqlite3_context* context, int, sqlite
     const QString table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
     const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])));
     try {
-        sqlite3_result_int64(context, self->drawNext(table, column));
+        self->m_pendingValue = self->draw(table, column);
+        self->m_pendingTable = table;
+        sqlite3_result_int64(context, self->m_pendingValue);
     } catch (const DalError& error) {
         sqlite3_result_error(context, error.what(), -1);
     }
@@ -407,25 +530,37 @@ void IdentityColumns::updateHook(void* self, int operation, const char* database
     if (!identities->m_pendingTable.isEmpty()
         && identities->m_pendingTable.compare(QString::fromUtf8(table), Qt::CaseInsensitive) == 0) {
         last.value = identities->m_pendingValue;
-        last.fromRowid = false;
+        last.unsettled = false;
         identities->m_pendingTable.clear();
         return;
     }
     if (last.value.isValid())
         last.value = QVariant();
-    last.fromRowid = true;
+    last.unsettled = true;
     if (!identities->m_pendingTable.isEmpty())
         identities->m_pendingTable.clear();
 }
 
 QVariant IdentityColumns::lastIdentity()
 {
-    if (m_last.fromRowid) {
-        m_last.fromRowid = false;
-        if (!rowidColumn(QString::fromUtf8(m_last.table)).isEmpty())
-            m_last.value = m_last.rowid;
+    if (m_last.unsettled) {
+        m_last.unsettled = false;
+        m_last.value = identityOfRow(QString::fromUtf8(m_last.table), m_last.rowid);
     }
     return m_last.value;
+}
+
+QVariant IdentityColumns::identityOfRow(const QString& table, qint64 rowid)
+{
+    const TableShape& shape = knownShapeOf(table);
+    if (!shape.rowidColumn.isEmpty())
+        return rowid;
+    if (shape.declaredColumns.isEmpty() || shape.rowidName.isEmpty())
+        return {};
+    SqliteStatement value(m_db, "SELECT " + SqliteStatement::quoteName(shape.firstDeclaredColumn) + " FROM main."
+                                    + SqliteStatement::quoteName(table) + " WHERE " + shape.rowidName + " = ?1");
+    value.bind(1, rowid);
+    return value.step() && !value.isNull(0) ? QVariant(value.integer(0)) : QVariant();
 }
 
 IdentityColumns::Snapshot IdentityColumns::snapshot() const
@@ -437,6 +572,7 @@ void IdentityColumns::restore(const Snapshot& snapshot)
 {
     m_last = snapshot;
     m_pendingTable.clear();
+
 }
 
 } // namespace dal

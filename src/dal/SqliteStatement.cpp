@@ -90,4 +90,11 @@ QByteArray SqliteStatement::quoteName(const QString& name)
     return "\"" + utf8 + "\"";
 }
 
+QByteArray SqliteStatement::quoteLiteral(const QString& text)
+{
+    QByteArray utf8 = text.toUtf8();
+    utf8.replace("'", "''");
+    return "'" + utf8 + "'";
+}
+
 } // namespace dal

@@ -35,6 +35,8 @@ public:
     static void run(sqlite3* db, const QByteArray& sql);
     // sql quoted as an SQL identifier: "name" with doubled quotes.
     static QByteArray quoteName(const QString& name);
+    // text quoted as an SQL string literal: 'text' with doubled quotes.
+    static QByteArray quoteLiteral(const QString& text);
 
 private:
     sqlite3* m_db;

@@ -193,6 +193,7 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
     // The statement's bytes stay in m_text, which outlives the statement's CommandText.
     QByteArray text = QByteArray::fromRawData(m_text.constData() + statement.start, statement.end - statement.start);
     m_insertTable.clear();
+    m_insertDraws = false;
     m_write = RunTransaction::Write::MayRunLong;
     m_schemaSeen = m_schemaSeen && m_transaction->holdsEarlierWork();
     try {
@@ -210,6 +211,7 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
                 identities.beforeWrite();
             m_schemaSeen = true;
             if (identities.hasDeclaredIdentity(parsed.table)) {
+                m_insertDraws = true;
                 const std::vector<QString> columns = identities.prepareInsert(parsed.table, parsed.insertColumns(text));
                 if (!columns.empty())
                     text.insert(parsed.afterTable, columnList(columns));
@@ -292,7 +294,10 @@ bool TMSQuery::runStatement(int start)
     const IdentityColumns::Snapshot identityBefore = identityColumns.snapshot();
     try {
         if (writes) {
-            m_transaction->beginStatement(m_write);
+            // A CREATE TABLE with IDENTITY columns is finished after it ran (the
+            // identity rows and trigger): it runs under a savepoint, so that a
+            // failure there leaves no table behind.
+            m_transaction->beginStatement(identities.empty() ? m_write : RunTransaction::Write::RowsInsert);
             if (m_insertTable.isEmpty())
                 identityColumns.beforeWrite();
         } else {
@@ -328,8 +333,12 @@ bool TMSQuery::runStatement(int start)
     try {
         if (!identities.empty())
             identityColumns.finishCreate(identities);
+        if (writes && m_insertDraws)
+            identityColumns.settleLastIdentity();
         if (writes && !m_insertTable.isEmpty())
             identityColumns.finishInsert(m_insertTable);
+        else if (writes)
+            identityColumns.afterWrite();
         identityColumns.rowVersions().fill();
         m_transaction->endStatement();
     } catch (const DalError& error) {

@@ -167,6 +167,7 @@ private:
     int m_position = 0;       // byte offset in m_command where its next SQLite statement starts
     int m_statementStart = 0; // byte offset in m_command of the current SQLite statement
     QString m_insertTable;    // the table the current statement inserts into, if any
+    bool m_insertDraws = false; // that table has IDENTITY columns of the layer
     bool m_schemaSeen = false; // the layer's schema caches are current, since INSERT statements alone ran in the run's transaction
     RunTransaction::Write m_write = RunTransaction::Write::MayRunLong; // what kind of write the current statement is
     std::unique_ptr<RunTransaction> m_transaction;

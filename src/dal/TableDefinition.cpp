@@ -83,6 +83,23 @@ QByteArray without(const QByteArray& text, const std::vector<Token>& tokens, std
     return (text.left(start) + " " + text.mid(end)).trimmed();
 }
 
+// The text of column constraints without its last [NOT] NULL constraint
+// (a NULL after DEFAULT is the default's value); only a NOT NULL one when notNullOnly.
+QByteArray withoutNullConstraint(const QByteArray& constraints, bool notNullOnly)
+{
+    const std::vector<Token> tokens = significantTokens(constraints);
+    for (std::size_t i = tokens.size(); i-- > 0;) {
+        const bool afterDefault = i > 0 && isWord(constraints, tokens, i - 1, "default");
+        if (!isWord(constraints, tokens, i, "null") || afterDefault)
+            continue;
+        const bool notNull = i > 0 && isWord(constraints, tokens, i - 1, "not");
+        if (notNullOnly && !notNull)
+            return constraints;
+        return without(constraints, tokens, notNull ? i - 1 : i, i + 1);
+    }
+    return constraints;
+}
+
 // Index of the first column constraint at or after i, at the item's top level.
 std::size_t nextColumnConstraint(const QByteArray& text, const std::vector<Token>& tokens, std::size_t i)
 {
@@ -305,18 +322,18 @@ void TableDefinition::setColumnType(const QString& name, const QByteArray& typeC
     const bool clauseSaysNull = std::any_of(clauseTokens.begin(), clauseTokens.end(), [&](const Token& token) {
         return token.kind == Kind::Word && typeClause.mid(token.start, token.end - token.start).toLower() == "null";
     });
-    if (clauseSaysNull) {
-        const std::vector<Token> restTokens = significantTokens(rest);
-        for (std::size_t i = restTokens.size(); i-- > 0;) {
-            const bool afterDefault = i > 0 && isWord(rest, restTokens, i - 1, "default");
-            if (!isWord(rest, restTokens, i, "null") || afterDefault)
-                continue;
-            const std::size_t from = i > 0 && isWord(rest, restTokens, i - 1, "not") ? i - 1 : i;
-            rest = without(rest, restTokens, from, i + 1);
-            break;
-        }
-    }
+    if (clauseSaysNull)
+        rest = withoutNullConstraint(rest, false);
     item.text = (item.text.left(tokens[0].end) + " " + typeClause.trimmed() + " " + rest).trimmed();
+}
+
+void TableDefinition::dropNotNull(const QString& name)
+{
+    Item& item = column(name);
+    const std::vector<Token> tokens = significantTokens(item.text);
+    const std::size_t typeEnd = nextColumnConstraint(item.text, tokens, 1);
+    if (typeEnd < tokens.size())
+        item.text = (item.text.left(tokens[typeEnd].start) + withoutNullConstraint(item.text.mid(tokens[typeEnd].start), true)).trimmed();
 }
 
 void TableDefinition::setColumnDefault(const QString& name, const QByteArray& expression)

@@ -60,10 +60,12 @@ public:
     // Replaces the column's type, keeping its constraints; a NULL or NOT NULL
     // in typeClause replaces the column's own.
     void setColumnType(const QString& column, const QByteArray& typeClause);
+    // Drops the column's NOT NULL constraint, if it has one.
+    void dropNotNull(const QString& column);
     // Replaces or drops (empty expression) the column's DEFAULT.
     void setColumnDefault(const QString& column, const QByteArray& expression);
-    // Points the IDENTITY defaults (tessaly_next_identity('table', 'column'))
-    // at a renamed table or column.
+    // Points the IDENTITY defaults of the earlier form
+    // (tessaly_next_identity('table', 'column')) at a renamed table or column.
     void renameInIdentityDefaults(const QString& table, const QString& column, const QString& newTable,
                                   const QString& newColumn);
 

@@ -19,7 +19,7 @@ struct TextEdit
     QByteArray text;
     Rank rank = Rank::Replace;
     int sequence = 0; // order of making, set by the collector
-    int identity = -1; // CommandText: index of the identity whose default this edit writes
+    int identity = -1; // CommandText: index of the identity whose IDENTITY clause this edit drops
 
     static TextEdit make(int start, int end, const QByteArray& text, Rank rank, int sequence)
     {

@@ -6,6 +6,10 @@
 #include "dal/TMSQuery.h"
 #include "dal/TVirtualTable.h"
 
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
 #include <memory>
 
 using namespace dal;
@@ -55,6 +59,26 @@ private:
     }
 
     QStringList schema() { return select(QStringLiteral("SELECT type, name, sql FROM sqlite_schema ORDER BY name")); }
+
+    // Runs script with the sqlite3 shell on the closed database; its standard output.
+    QString runShell(const QByteArray& script)
+    {
+        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (shell.isEmpty())
+            return {};
+        const QString path = m_connection->database();
+        m_connection->close();
+        QProcess sqlite;
+        sqlite.start(shell, {path});
+        sqlite.waitForStarted();
+        sqlite.write(script);
+        sqlite.closeWriteChannel();
+        sqlite.waitForFinished();
+        const QString output = QString::fromUtf8(sqlite.readAllStandardOutput());
+        const QString errors = QString::fromUtf8(sqlite.readAllStandardError());
+        m_connection->open();
+        return errors.isEmpty() ? output : QStringLiteral("error: ") + errors;
+    }
 
 private Q_SLOTS:
     void init()
@@ -261,6 +285,73 @@ private Q_SLOTS:
         QCOMPARE(select(QStringLiteral("SELECT a, id FROM t WHERE b = 'n'")), QStringList{"5|499"});
         QCOMPARE(failureOf(QStringLiteral("ALTER TABLE t ALTER COLUMN id bigint")).message(),
                  QStringLiteral("The type of an identity column cannot be changed. [ Column name = id ]"));
+    }
+
+    // An identity table stays writable by any SQLite tool: the shell's INSERT
+    // draws the next value as the layer does, and the layer's next value moves
+    // past a value the shell gave.
+    void identityTablesAreWritableByTheSqliteShell_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("plain name") << "Numbers";
+        QTest::newRow("quotes and brackets") << "O'Brien's \"x\" [y]";
+    }
+
+    void identityTablesAreWritableByTheSqliteShell()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("no sqlite3 shell on this machine");
+        QFETCH(QString, table);
+        const QByteArray quoted = "\"" + table.toUtf8().replace("\"", "\"\"") + "\"";
+        const QString name = QString::fromUtf8(quoted);
+        run(QStringLiteral("CREATE TABLE %1 (id int IDENTITY(100, 10) NOT NULL PRIMARY KEY, v nvarchar(5));\n"
+                           "INSERT %1 (v) VALUES ('a')").arg(name));
+        QCOMPARE(runShell("INSERT INTO " + quoted + " (v) VALUES ('b');\nINSERT INTO " + quoted + " VALUES (500, 'c');\n"
+                          "SELECT id FROM " + quoted + " ORDER BY id;\nPRAGMA integrity_check;\n"),
+                 QStringLiteral("100\n110\n500\nok\n"));
+        QCOMPARE(select(QStringLiteral("INSERT %1 (v) VALUES ('d'); SELECT @@IDENTITY").arg(name)), QStringList{"510"});
+        QCOMPARE(select(QStringLiteral("SELECT IS_NULLABLE, AUTOINC_NEXT FROM INFORMATION_SCHEMA.COLUMNS"
+                                       " WHERE TABLE_NAME = N'%1' AND COLUMN_NAME = 'id'").arg(QString(table).replace(QLatin1Char('\''), QStringLiteral("''")))),
+                 QStringList{"NO|520"});
+
+        run(QStringLiteral("sp_rename '%1', 'Renamed';\nEXEC sp_rename 'Renamed.id', 'Key', 'COLUMN'")
+                .arg(QString(table).replace(QLatin1Char('\''), QStringLiteral("''"))));
+        const QString shellOutput = runShell("INSERT INTO Renamed (v) VALUES ('e');\nSELECT \"Key\" FROM Renamed WHERE v = 'e';\n"
+                                             "PRAGMA integrity_check;\nSELECT sql FROM sqlite_schema;\n");
+        QVERIFY2(shellOutput.startsWith(QLatin1String("520\nok\n")), qPrintable(shellOutput));
+        QVERIFY2(!shellOutput.contains(QRegularExpression(QStringLiteral("\\btessaly_\\w*\\s*\\("))), qPrintable(shellOutput));
+        run(QStringLiteral("INSERT Renamed (v) VALUES ('f')"));
+        QCOMPARE(select(QStringLiteral("SELECT [Key], v FROM Renamed ORDER BY 1")),
+                 QStringList({"100|a", "110|b", "500|c", "510|d", "520|e", "530|f"}));
+
+        run(QStringLiteral("DROP TABLE Renamed"));
+        QCOMPARE(select(QStringLiteral("SELECT count(*) FROM __tessaly_identity WHERE table_name = 'Renamed'")), QStringList{"0"});
+    }
+
+    // The identity trigger finds each row by its rowid, under a name no column hides.
+    void identityColumnsNeedARowid()
+    {
+        run(QStringLiteral("CREATE TABLE r (rowid int, oid int, id int IDENTITY(3, 2), v int);\n"
+                           "INSERT r (rowid, v) VALUES (70, 1), (80, 2)"));
+        QCOMPARE(select(QStringLiteral("SELECT rowid, id, v FROM r ORDER BY v")), QStringList({"70|3|1", "80|5|2"}));
+        QCOMPARE(failureOf(QStringLiteral("CREATE TABLE w (k int PRIMARY KEY, id int IDENTITY) WITHOUT ROWID")).message(),
+                 QStringLiteral("An IDENTITY column needs a table with a rowid that no column hides. [ Table name = w ]"));
+        QCOMPARE(select(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'w'")), QStringList{"0"});
+    }
+
+    // A file of the earlier form, whose identity columns draw through a column
+    // default calling the layer's function, still takes inserts.
+    void identityDefaultsOfTheEarlierFormStillDraw()
+    {
+        run(QStringLiteral("CREATE TABLE __tessaly_identity(table_name TEXT NOT NULL COLLATE NOCASE,"
+                           " column_name TEXT NOT NULL COLLATE NOCASE, seed INTEGER NOT NULL, increment INTEGER NOT NULL,"
+                           " next_value INTEGER NOT NULL, PRIMARY KEY (table_name, column_name));\n"
+                           "INSERT INTO __tessaly_identity VALUES ('old', 'id', 5, 5, 5);\n"
+                           "CREATE TABLE old (id int NOT NULL DEFAULT(tessaly_next_identity('old', 'id')), v int)"));
+        QCOMPARE(select(QStringLiteral("INSERT old (v) VALUES (1); SELECT @@IDENTITY")), QStringList{"5"});
+        run(QStringLiteral("sp_rename 'old', 'older';\nINSERT older (v) VALUES (2)"));
+        QCOMPARE(select(QStringLiteral("SELECT id, v FROM older ORDER BY id")), QStringList({"5|1", "10|2"}));
+        QCOMPARE(select(columnsOf.arg("older")).first(), QStringLiteral("id|int|NULL|NO|NULL|15"));
     }
 
     void rebuildKeepsIdentityAndIndexes()

@@ -75,6 +75,10 @@ private Q_SLOTS:
         QTest::newRow("latest date - days") << "MAX(Born) - 1 FROM People" << "2001-02-02 14:15:16.250";
         QTest::newRow("date + days") << "(SELECT Born + 1 FROM People WHERE Id = 1)" << "2001-02-04 14:15:16.250";
         QTest::newRow("date - days") << "(SELECT Born - 1 FROM People WHERE Id = 1)" << "2001-02-02 14:15:16.250";
+        QTest::newRow("date + text converts the text to datetime")
+            << "(SELECT Born + '1900-01-02' FROM People WHERE Id = 1)" << "2001-02-04 14:15:16.250";
+        QTest::newRow("text + date converts the text to datetime")
+            << "(SELECT N'19000103' + Born FROM People WHERE Id = 1)" << "2001-02-05 14:15:16.250";
         QTest::newRow("CAST text to datetime") << "CAST('2012-12-12 12:12:12' AS datetime)" << "2012-12-12 12:12:12";
         QTest::newRow("CAST int to binary(2)") << "CAST(12345 AS binary(2))" << "0x3039";
         QTest::newRow("CAST int to varbinary") << "CAST(12345 AS varbinary(8))" << "0x00003039";
@@ -106,6 +110,13 @@ private Q_SLOTS:
         QTest::newRow("CONVERT style 103 on input") << "CONVERT(datetime, '01/10/2008', 103)" << "2008-10-01";
         QTest::newRow("CONVERT month name") << "CONVERT(datetime, 'Jan 10 2008 3:04PM')" << "2008-01-10 15:04:00";
         QTest::newRow("CONVERT days to datetime") << "CONVERT(datetime, 1.5)" << "1900-01-02 12:00:00";
+        QTest::newRow("datetime ticks: .001 rounds down") << "CAST('2008-01-10 10:00:00.001' AS datetime)" << "2008-01-10 10:00:00";
+        QTest::newRow("datetime ticks: .002 rounds to .003") << "CAST('2008-01-10 10:00:00.002' AS datetime)"
+                                                              << "2008-01-10 10:00:00.003";
+        QTest::newRow("datetime ticks: .995 rounds to .997") << "CAST('2008-01-10 10:00:00.995' AS datetime)"
+                                                              << "2008-01-10 10:00:00.997";
+        QTest::newRow("datetime ticks: .999 to the next day") << "CONVERT(datetime, '1998-01-01 23:59:59.999')" << "1998-01-02";
+        QTest::newRow("datetime ticks of a number") << "CONVERT(datetime, 0.00000006)" << "1900-01-01 00:00:00.007";
         QTest::newRow("CONVERT date style 3") << "(SELECT CONVERT(nvarchar(8), Born, 3) FROM People WHERE Id = 1)" << "03/02/01";
         QTest::newRow("UPPER of Unicode") << "UPPER(N'äöü')" << "ÄÖÜ";
         QTest::newRow("LOWER of Unicode") << "LOWER(N'ÆØÅ')" << "æøå";
@@ -120,6 +131,10 @@ private Q_SLOTS:
         QTest::newRow("LIKE escape") << "CASE WHEN '5%' LIKE '5!%' ESCAPE '!' THEN 1 ELSE 0 END" << "1";
         QTest::newRow("AVG of int is an int") << "AVG(Small) FROM People" << "103";
         QTest::newRow("AVG of money is money") << "AVG(Pay) FROM People" << "622.2500";
+        QTest::newRow("AVG of numeric has scale 6 at least") << "AVG(CAST(Ratio AS numeric(10,3))) FROM People" << "1.312500";
+        QTest::newRow("AVG of numeric keeps a larger scale") << "AVG(CAST(Ratio AS numeric(20,8))) FROM People"
+                                                            << "1.31250000";
+        QTest::newRow("AVG of float is float") << "AVG(Ratio) FROM People" << "1.3125";
         QTest::newRow("integer division") << "7 / 2" << "3";
     }
 
@@ -183,6 +198,43 @@ private Q_SLOTS:
             QVERIFY2(found.at(i).startsWith(rows.at(i)), qPrintable(found.at(i)));
     }
 
+    // The join's key column stays out of * and x.*; the rows keep their values.
+    void applyStarNamesTheUsersColumnsOnly_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("*") << "*" << QStringList({"Id", "Name", "Amount", "When", "Amount + 1"}) << "1|Ann|10|2008-03-01 00:00:00|11";
+        QTest::newRow("x.*") << "x.*" << QStringList({"Amount", "When", "Amount + 1"}) << "10|2008-03-01 00:00:00|11";
+        QTest::newRow("a column and [x].*") << "c.Name, [x].*" << QStringList({"Name", "Amount", "When", "Amount + 1"})
+                                  << "Ann|10|2008-03-01 00:00:00|11";
+    }
+
+    void applyStarNamesTheUsersColumnsOnly()
+    {
+        QFETCH(QString, list);
+        QFETCH(QStringList, names);
+        QFETCH(QString, row);
+        run(QStringLiteral("CREATE TABLE Customers (Id int PRIMARY KEY, Name nvarchar(10));"
+                           "CREATE TABLE Orders (Customer int, Placed datetime, Amount int);"
+                           "INSERT INTO Customers (Id, Name) VALUES (1, 'Ann'), (2, 'Bob');"
+                           "INSERT INTO Orders (Customer, Placed, Amount) VALUES (1, '2008-01-01', 20), (1, '2008-03-01', 10)"));
+        const QString sql = QStringLiteral("SELECT %1 FROM Customers AS c CROSS APPLY (SELECT TOP 1 o.Amount, Placed AS [When],"
+                                           " Amount + 1 FROM Orders o WHERE o.Customer = c.Id ORDER BY o.Amount) AS x")
+                                .arg(list);
+        TMSQuery query(m_connection);
+        query.setSql(sql);
+        query.open();
+        QStringList found;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            found.append(query.fieldDef(i).name);
+        query.close();
+        const QStringList rows = select(sql);
+        run(QStringLiteral("DROP TABLE Orders; DROP TABLE Customers"));
+        QCOMPARE(found, names);
+        QCOMPARE(rows, QStringList{row});
+    }
+
     void applyOfAnotherFormNamesApply()
     {
         const auto [message, line] =
@@ -214,6 +266,8 @@ private Q_SLOTS:
                                      << "Conversion failed when converting the nvarchar value 'abc' to data type int." << 1;
         QTest::newRow("text to date") << "SELECT CAST('tomorrow' AS datetime)"
                                       << "Conversion failed when converting date and/or time from character string." << 1;
+        QTest::newRow("date + text that is no date") << "SELECT Born + 'soon' FROM People"
+                                                     << "Conversion failed when converting date and/or time from character string." << 1;
         QTest::newRow("text to GUID") << "SELECT CAST('x' AS uniqueidentifier)"
                                       << "Conversion failed when converting from a character string to uniqueidentifier." << 1;
     }

@@ -1,0 +1,52 @@
+#include "dal/IdentityTrigger.h"
+
+#include "dal/IdentityColumns.h"
+#include "dal/SqliteStatement.h"
+
+namespace dal {
+
+IdentityTrigger::IdentityTrigger(const QString& table, const std::vector<QString>& columns, const QByteArray& rowid)
+    : m_table(table)
+    , m_columns(columns)
+    , m_rowid(rowid)
+{
+}
+
+QString IdentityTrigger::nameOf(const QString& table)
+{
+    return QLatin1String(IdentityColumns::tableName) + QLatin1Char('_') + table;
+}
+
+QByteArray IdentityTrigger::createSql() const
+{
+    QByteArray sql = "CREATE TRIGGER main." + SqliteStatement::quoteName(nameOf(m_table)) + " AFTER INSERT ON "
+        + SqliteStatement::quoteName(m_table) + " FOR EACH ROW WHEN ";
+    for (const QString& column : m_columns)
+        sql += (&column == &m_columns.front() ? "" : " OR ") + isNull(column);
+    sql += " BEGIN\n";
+    for (const QString& column : m_columns)
+        sql += drawStatements(column);
+    return sql + "END";
+}
+
+QByteArray IdentityTrigger::isNull(const QString& column)
+{
+    return "NEW." + SqliteStatement::quoteName(column) + " IS NULL";
+}
+
+QByteArray IdentityTrigger::drawStatements(const QString& column) const
+{
+    const QByteArray identityTable = SqliteStatement::quoteName(QString::fromLatin1(IdentityColumns::tableName));
+    const QByteArray row = " WHERE table_name = " + SqliteStatement::quoteLiteral(m_table)
+        + " AND column_name = " + SqliteStatement::quoteLiteral(column);
+    // With one column, the trigger's WHEN has checked it already.
+    const QByteArray onlyWhenNull = m_columns.size() > 1 ? " AND " + isNull(column) : QByteArray();
+    const QByteArray draw = "UPDATE " + SqliteStatement::quoteName(m_table) + " SET " + SqliteStatement::quoteName(column)
+        + " = (SELECT CASE WHEN typeof(next_value) = 'integer' THEN next_value"
+          " ELSE RAISE(ABORT, 'Arithmetic overflow error converting IDENTITY to data type bigint.') END FROM "
+        + identityTable + row + ") WHERE " + m_rowid + " = NEW." + m_rowid + onlyWhenNull + ";\n";
+    const QByteArray advance = "UPDATE " + identityTable + " SET next_value = next_value + increment" + row + onlyWhenNull + ";\n";
+    return draw + advance;
+}
+
+} // namespace dal

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace dal {
+
+// The trigger that draws the values of a table's IDENTITY columns. It is plain
+// SQL over the identity table (__tessaly_identity), so every SQLite tool that
+// inserts into the table draws the values this layer draws.
+//
+// One trigger per table, named __tessaly_identity_<table> and hidden from the
+// catalogue with the layer's other objects, runs after each inserted row that
+// left an IDENTITY column NULL. For each such column it sets the column to the
+// column's next_value and adds the increment to it. A next_value that left the
+// bigint range (a real number, as SQLite's integer overflow gives it) fails the
+// insert with the engine's overflow message. Every name in the trigger's text
+// is quoted.
+//
+// SQLite compiles a table's triggers into every INSERT statement prepared for
+// it, so the trigger is kept to these two updates: an explicit value another
+// tool gives the column does not move next_value there; the layer moves it
+// past such values before it writes (IdentityColumns::beforeWrite), and past
+// its own explicit values under IDENTITY_INSERT (IdentityColumns::finishInsert).
+class IdentityTrigger
+{
+public:
+    // table: the table's name; columns: its IDENTITY columns, at least one;
+    // rowid: a name of the rowid that no column of the table hides.
+    IdentityTrigger(const QString& table, const std::vector<QString>& columns, const QByteArray& rowid);
+
+    static QString nameOf(const QString& table);
+    // The LIKE pattern (with '\' as escape) that the names of such triggers match.
+    static constexpr const char* namePattern = "\\_\\_tessaly\\_identity\\_%";
+
+    QByteArray createSql() const;
+
+private:
+    static QByteArray isNull(const QString& column);
+    QByteArray drawStatements(const QString& column) const;
+
+    QString m_table;
+    std::vector<QString> m_columns;
+    QByteArray m_rowid;
+};
+
+} // namespace dal
