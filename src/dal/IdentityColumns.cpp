@@ -104,7 +104,8 @@ void IdentityColumns::writeTrigger(const QString& table)
     if (rowid.isEmpty())
         throw DalError(QStringLiteral("An IDENTITY column needs a table with a rowid that no column hides."
                                       " [ Table name = %1 ]").arg(storedName));
-    SqliteStatement::run(m_db, IdentityTrigger(storedName, columns, rowid).createSql());
+    for (const QByteArray& statement : IdentityTrigger(storedName, columns, rowid).createStatements())
+        SqliteStatement::run(m_db, statement);
 }
 
 std::vector<QString> IdentityColumns::triggerColumns(const QString& table)

@@ -17,7 +17,26 @@ QString IdentityTrigger::nameOf(const QString& table)
     return QLatin1String(IdentityColumns::tableName) + QLatin1Char('_') + table;
 }
 
-QByteArray IdentityTrigger::createSql() const
+std::vector<QByteArray> IdentityTrigger::createStatements() const
+{
+    return {insertTrigger(), updateGuard()};
+}
+
+QByteArray IdentityTrigger::updateGuard() const
+{
+    QByteArray sql = "CREATE TRIGGER main." + SqliteStatement::quoteName(nameOf(m_table) + QStringLiteral(" (not null)"))
+        + " BEFORE UPDATE OF ";
+    for (const QString& column : m_columns)
+        sql += (&column == &m_columns.front() ? "" : ", ") + SqliteStatement::quoteName(column);
+    sql += " ON " + SqliteStatement::quoteName(m_table) + " FOR EACH ROW BEGIN\n";
+    for (const QString& column : m_columns) {
+        sql += "SELECT RAISE(ABORT, " + SqliteStatement::quoteLiteral(QStringLiteral("NOT NULL constraint failed: %1.%2").arg(m_table, column))
+            + ") WHERE " + isNull(column) + " AND OLD." + SqliteStatement::quoteName(column) + " IS NOT NULL;\n";
+    }
+    return sql + "END";
+}
+
+QByteArray IdentityTrigger::insertTrigger() const
 {
     QByteArray sql = "CREATE TRIGGER main." + SqliteStatement::quoteName(nameOf(m_table)) + " AFTER INSERT ON "
         + SqliteStatement::quoteName(m_table) + " FOR EACH ROW WHEN ";

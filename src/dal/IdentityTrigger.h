@@ -13,7 +13,10 @@ namespace dal {
 //
 // One trigger per table, named __tessaly_identity_<table> and hidden from the
 // catalogue with the layer's other objects, runs after each inserted row that
-// left an IDENTITY column NULL. For each such column it sets the column to the
+// left an IDENTITY column NULL. A second one, with " (not null)" after that
+// name, refuses an UPDATE that sets an IDENTITY column with a value to NULL,
+// as the NOT NULL of such a column would (the column itself has none, for the
+// insert, whose trigger fills a row's columns one after the other). For each such column it sets the column to the
 // column's next_value and adds the increment to it. A next_value that left the
 // bigint range (a real number, as SQLite's integer overflow gives it) fails the
 // insert with the engine's overflow message. Every name in the trigger's text
@@ -35,9 +38,12 @@ public:
     // The LIKE pattern (with '\' as escape) that the names of such triggers match.
     static constexpr const char* namePattern = "\\_\\_tessaly\\_identity\\_%";
 
-    QByteArray createSql() const;
+    // The CREATE TRIGGER statements, run one by one.
+    std::vector<QByteArray> createStatements() const;
 
 private:
+    QByteArray insertTrigger() const;
+    QByteArray updateGuard() const;
     static QByteArray isNull(const QString& column);
     QByteArray drawStatements(const QString& column) const;
 

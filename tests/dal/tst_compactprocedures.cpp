@@ -288,8 +288,8 @@ private Q_SLOTS:
     }
 
     // An identity table stays writable by any SQLite tool: the shell's INSERT
-    // draws the next value as the layer does, and the layer's next value moves
-    // past a value the shell gave.
+    // draws the next value as the layer does, the layer's next value moves
+    // past a value the shell gave, and neither can set the column to NULL.
     void identityTablesAreWritableByTheSqliteShell_data()
     {
         QTest::addColumn<QString>("table");
@@ -321,6 +321,10 @@ private Q_SLOTS:
         QVERIFY2(shellOutput.startsWith(QLatin1String("520\nok\n")), qPrintable(shellOutput));
         QVERIFY2(!shellOutput.contains(QRegularExpression(QStringLiteral("\\btessaly_\\w*\\s*\\("))), qPrintable(shellOutput));
         run(QStringLiteral("INSERT Renamed (v) VALUES ('f')"));
+        // The column takes no NULL, from the layer or the shell, though SQLite's column allows it.
+        QVERIFY(failureOf(QStringLiteral("UPDATE Renamed SET [Key] = NULL WHERE v = 'a'")).message().contains(QLatin1String("NOT NULL")));
+        const QString refused = runShell("UPDATE Renamed SET \"Key\" = NULL WHERE v = 'b';\n");
+        QVERIFY2(refused.contains(QLatin1String("NOT NULL constraint failed")), qPrintable(refused));
         QCOMPARE(select(QStringLiteral("SELECT [Key], v FROM Renamed ORDER BY 1")),
                  QStringList({"100|a", "110|b", "500|c", "510|d", "520|e", "530|f"}));
 
