@@ -18,7 +18,8 @@ namespace {
 
 constexpr int statementCount = 100'000;
 constexpr int batchLines = 1'000;
-constexpr int repetitions = 5;
+// Each side's least time of many alternating rounds: a busy machine only ever adds time.
+constexpr int repetitions = 11;
 
 const char* const tableSql = "CREATE TABLE items (id int NOT NULL PRIMARY KEY, name nvarchar(100) NOT NULL,"
                              " qty int NOT NULL, price money NOT NULL, placed datetime NOT NULL)";
