@@ -94,7 +94,7 @@ void IdentityColumns::writeTrigger(const QString& table)
         stale.push_back(existing.text(0));
     for (const QString& name : stale)
         SqliteStatement::run(m_db, "DROP TRIGGER main." + SqliteStatement::quoteName(name));
-    const std::vector<QString> columns = triggerColumns(table);
+    const std::vector<IdentityTrigger::Column> columns = triggerColumns(table);
     if (columns.empty())
         return;
     SqliteStatement stored(m_db, "SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
@@ -108,18 +108,18 @@ void IdentityColumns::writeTrigger(const QString& table)
         SqliteStatement::run(m_db, statement);
 }
 
-std::vector<QString> IdentityColumns::triggerColumns(const QString& table)
+std::vector<IdentityTrigger::Column> IdentityColumns::triggerColumns(const QString& table)
 {
-    std::vector<QString> columns;
+    std::vector<IdentityTrigger::Column> columns;
     if (!identityTableExists())
         return columns;
-    SqliteStatement drawn(m_db, QByteArray("SELECT c.name FROM main.") + tableName
+    SqliteStatement drawn(m_db, QByteArray("SELECT c.name, lower(c.type) IN ('int', 'integer') FROM main.") + tableName
                                     + " i JOIN pragma_table_info(?1, 'main') c ON c.name = i.column_name COLLATE NOCASE"
                                       " WHERE i.table_name = ?1 AND coalesce(c.dflt_value, '')"
                                       " NOT LIKE 'tessaly\\_next\\_identity(%' ESCAPE '\\' ORDER BY c.cid");
     drawn.bind(1, table);
     while (drawn.step())
-        columns.push_back(drawn.text(0));
+        columns.push_back({drawn.text(0), drawn.integer(1) != 0});
     return columns;
 }
 

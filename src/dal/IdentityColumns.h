@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dal/CommandText.h"
+#include "dal/IdentityTrigger.h"
 #include "dal/RowVersions.h"
 
 #include <QHash>
@@ -147,7 +148,7 @@ private:
     qint64 draw(const QString& table, const QString& column);
     // The IDENTITY columns the table's trigger draws: those without the column
     // default of the earlier form, in column order.
-    std::vector<QString> triggerColumns(const QString& table);
+    std::vector<IdentityTrigger::Column> triggerColumns(const QString& table);
     qint64 drawLast(const QString& table, const QString& column);
     const TableShape& shapeOf(const QString& table);
     // The shape as the schema stood when it was last looked at.

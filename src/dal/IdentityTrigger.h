@@ -13,7 +13,8 @@ namespace dal {
 //
 // One trigger per table, named __tessaly_identity_<table> and hidden from the
 // catalogue with the layer's other objects, runs after each inserted row that
-// left an IDENTITY column NULL. A second one, with " (not null)" after that
+// left an IDENTITY column NULL. A value past the column type's range (int or
+// bigint) fails the insert with the engine's overflow message. A second one, with " (not null)" after that
 // name, refuses an UPDATE that sets an IDENTITY column with a value to NULL,
 // as the NOT NULL of such a column would (the column itself has none, for the
 // insert, whose trigger fills a row's columns one after the other). For each such column it sets the column to the
@@ -30,9 +31,15 @@ namespace dal {
 class IdentityTrigger
 {
 public:
+    struct Column
+    {
+        QString name;
+        bool isInt = false; // of type int, whose values end at 2^31 - 1; else bigint
+    };
+
     // table: the table's name; columns: its IDENTITY columns, at least one;
     // rowid: a name of the rowid that no column of the table hides.
-    IdentityTrigger(const QString& table, const std::vector<QString>& columns, const QByteArray& rowid);
+    IdentityTrigger(const QString& table, const std::vector<Column>& columns, const QByteArray& rowid);
 
     static QString nameOf(const QString& table);
     // The LIKE pattern (with '\' as escape) that the names of such triggers match.
@@ -45,10 +52,10 @@ private:
     QByteArray insertTrigger() const;
     QByteArray updateGuard() const;
     static QByteArray isNull(const QString& column);
-    QByteArray drawStatements(const QString& column) const;
+    QByteArray drawStatements(const Column& column) const;
 
     QString m_table;
-    std::vector<QString> m_columns;
+    std::vector<Column> m_columns;
     QByteArray m_rowid;
 };
 

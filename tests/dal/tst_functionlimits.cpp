@@ -182,23 +182,27 @@ private Q_SLOTS:
         QCOMPARE(failure(QStringLiteral("SELECT ") + expression), message);
     }
 
-    void identityPastTheBigintRangeFailsAndInsertsNothing_data()
+    void identityPastItsTypesRangeFailsAndInsertsNothing_data()
     {
+        QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("identity");
         QTest::addColumn<QStringList>("ids");
-        QTest::newRow("upwards") << "IDENTITY(9223372036854775806, 1)"
+        QTest::newRow("int upwards") << "int" << "IDENTITY(2147483646, 1)" << QStringList{"2147483646", "2147483647"};
+        QTest::newRow("int downwards") << "int" << "IDENTITY(-2147483647, -1)" << QStringList{"-2147483647", "-2147483648"};
+        QTest::newRow("upwards") << "bigint" << "IDENTITY(9223372036854775806, 1)"
                                  << QStringList{"9223372036854775806", "9223372036854775807"};
-        QTest::newRow("upwards in big steps") << "IDENTITY(9223372036854775000, 500)"
+        QTest::newRow("upwards in big steps") << "bigint" << "IDENTITY(9223372036854775000, 500)"
                                               << QStringList{"9223372036854775000", "9223372036854775500"};
-        QTest::newRow("downwards") << "IDENTITY(-9223372036854775807, -1)"
+        QTest::newRow("downwards") << "bigint" << "IDENTITY(-9223372036854775807, -1)"
                                    << QStringList{"-9223372036854775807", "-9223372036854775808"};
     }
 
-    void identityPastTheBigintRangeFailsAndInsertsNothing()
+    void identityPastItsTypesRangeFailsAndInsertsNothing()
     {
+        QFETCH(QString, type);
         QFETCH(QString, identity);
         QFETCH(QStringList, ids);
-        fixtures::execute(m_connection, QStringLiteral("CREATE TABLE ids (id bigint %1 PRIMARY KEY, n int)").arg(identity));
+        fixtures::execute(m_connection, QStringLiteral("CREATE TABLE ids (id %1 %2 PRIMARY KEY, n int)").arg(type, identity));
         fixtures::execute(m_connection, QStringLiteral("INSERT INTO ids (n) VALUES (1);\nINSERT INTO ids (n) VALUES (2)"));
         QCOMPARE(select(QStringLiteral("SELECT id FROM ids ORDER BY n")), ids);
         for (const QString& insert : {QStringLiteral("INSERT INTO ids (n) VALUES (3)"),
@@ -207,7 +211,7 @@ private Q_SLOTS:
                 fixtures::execute(m_connection, insert);
                 QFAIL("no overflow");
             } catch (const EngineError& error) {
-                QCOMPARE(error.message(), QStringLiteral("Arithmetic overflow error converting IDENTITY to data type bigint."));
+                QCOMPARE(error.message(), QStringLiteral("Arithmetic overflow error converting IDENTITY to data type %1.").arg(type));
             }
         }
         QCOMPARE(select(QStringLiteral("SELECT id FROM ids ORDER BY n")), ids);
