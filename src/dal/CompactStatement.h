@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dal/PlainInsert.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -59,6 +61,7 @@ public:
     bool valuesOnly = false;         // Insert: a VALUES list without subqueries
     bool singleRow = false;          // Insert: valuesOnly with one row
     bool verbatim = false;           // Insert: nothing in it that a rewrite changes (PlainInsert)
+    std::vector<PlainInsert::Literal> literals; // Insert with verbatim: the literals of its rows
     // AddConstraint: the constraint as written; AddColumn: the column definition; AlterColumnType: the type;
     // SetDefault: the expression; transaction forms: the SQLite statement to run.
     QByteArray clause;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dal/IdentityColumns.h"
+#include "dal/PreparedInserts.h"
 
 #include <memory>
 
@@ -11,13 +12,15 @@ namespace dal {
 class TMSQuery;
 
 // What one open connection carries besides its SQLite handle: the identity
-// columns of the dialect and the query whose progress handler is installed.
+// columns of the dialect, the prepared statements of recent INSERT templates
+// and the query whose progress handler is installed.
 // Created on open, destroyed on close (before the handle is closed).
 class ConnectionState
 {
 public:
     sqlite3* db = nullptr;
     std::unique_ptr<IdentityColumns> identities;
+    std::unique_ptr<PreparedInserts> inserts;
     // The query executing on the connection (its progress handler is installed), or nullptr.
     TMSQuery* executingQuery = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "dal/SqlTokenizer.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace dal {
 
@@ -20,15 +21,26 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// Whether digits (no sign) stand for a value of at most 2^63 - 1, which SQLite
+// reads as an integer; a bigger one it reads as a real.
+bool fitsInteger(std::string_view digits)
+{
+    while (digits.size() > 1 && digits.front() == '0')
+        digits.remove_prefix(1);
+    constexpr std::string_view largest = "9223372036854775807";
+    return digits.size() < largest.size() || (digits.size() == largest.size() && digits <= largest);
+}
+
 // Reads the statement front to back; every read either moves past what it
 // read and returns true, or returns false (the statement is not plain).
 class Reader
 {
 public:
-    explicit Reader(const QByteArray& text)
+    Reader(const QByteArray& text, std::vector<PlainInsert::Literal>& literals)
         : m_text(text)
         , m_bytes(text.constData())
         , m_size(int(text.size()))
+        , m_literals(literals)
     {
     }
 
@@ -73,20 +85,32 @@ public:
     }
     bool literal()
     {
+        using Kind = PlainInsert::Literal::Kind;
         skipBlanks();
         if (m_at == m_size)
             return false;
+        const int start = m_at;
         const char c = m_bytes[m_at];
         if (c == '\'') {
             const int end = SqlTokenizer::closedStringEnd(m_text, m_at);
             if (end == m_at)
                 return false;
             m_at = end;
+            m_literals.push_back({Kind::Text, start, end});
             return true;
         }
-        if (isDigit(c))
-            return number();
-        return keyword("null");
+        if (isDigit(c)) {
+            bool fraction = false;
+            if (!number(fraction))
+                return false;
+            const bool integer = !fraction && fitsInteger(std::string_view(m_bytes + start, std::size_t(m_at - start)));
+            m_literals.push_back({integer ? Kind::Integer : Kind::Real, start, m_at});
+            return true;
+        }
+        if (!keyword("null"))
+            return false;
+        m_literals.push_back({Kind::Null, start, m_at});
+        return true;
     }
 
 private:
@@ -104,11 +128,12 @@ private:
     }
     // Digits with an optional fraction, then a blank or punctuation: 0x..., 1e5
     // and the like are not plain.
-    bool number()
+    bool number(bool& fraction)
     {
         while (m_at < m_size && isDigit(m_bytes[m_at]))
             ++m_at;
-        if (m_at < m_size && m_bytes[m_at] == '.') {
+        fraction = m_at < m_size && m_bytes[m_at] == '.';
+        if (fraction) {
             ++m_at;
             while (m_at < m_size && isDigit(m_bytes[m_at]))
                 ++m_at;
@@ -140,6 +165,7 @@ private:
     const QByteArray& m_text;
     const char* m_bytes;
     int m_size;
+    std::vector<PlainInsert::Literal>& m_literals;
     int m_at = 0;
 };
 
@@ -177,7 +203,8 @@ bool PlainInsert::read(const QByteArray& text, CompactStatement& statement)
 {
     if (std::memchr(text.constData(), '\0', std::size_t(text.size())))
         return false;
-    Reader reader(text);
+    std::vector<Literal> literals;
+    Reader reader(text, literals);
     int tableStart = 0;
     int tableEnd = 0;
     if (!reader.keyword("insert") || !reader.keyword("into") || !reader.name(tableStart, tableEnd))
@@ -202,6 +229,7 @@ bool PlainInsert::read(const QByteArray& text, CompactStatement& statement)
     statement.valuesOnly = true;
     statement.singleRow = rows == 1;
     statement.verbatim = true;
+    statement.literals = std::move(literals);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <vector>
+
 namespace dal {
 
 class CompactStatement;
@@ -17,8 +19,20 @@ class CompactStatement;
 class PlainInsert
 {
 public:
-    // Fills statement's Insert fields, with verbatim set, and returns true when
-    // text (one statement without its ";") has that form.
+    // One literal of the rows, as SQLite reads it: an integer (digits up to
+    // 2^63 - 1), a number SQLite reads as a real (a fraction, or digits beyond
+    // that), a '...' string, NULL.
+    struct Literal
+    {
+        enum class Kind { Integer, Real, Text, Null };
+        Kind kind;
+        int start; // byte offsets in the statement
+        int end;
+    };
+
+    // Fills statement's Insert fields, with verbatim set and its literals in
+    // text order, and returns true when text (one statement without its ";")
+    // has that form.
     static bool read(const QByteArray& text, CompactStatement& statement);
 };
 

@@ -131,9 +131,11 @@ void TMSCompactConnection::open()
         m_state->db = db;
         m_state->identities = std::make_unique<IdentityColumns>(db);
         m_state->identities->install();
+        m_state->inserts = std::make_unique<PreparedInserts>(db);
         TsqlFunctions::install(db, m_state.get());
         InformationSchema::install(db, *m_state->identities);
     } catch (const DalError& error) {
+        m_state->inserts.reset();
         m_state->identities.reset();
         m_state->db = nullptr;
         sqlite3_close_v2(db);
@@ -147,6 +149,7 @@ void TMSCompactConnection::close()
 {
     if (!m_state->db)
         return;
+    m_state->inserts.reset();
     m_state->identities.reset();
     sqlite3_close_v2(m_state->db);
     m_state->db = nullptr;

@@ -134,6 +134,7 @@ void TMSQuery::finishCommand()
     m_fields.clear();
     m_descriptions.clear();
     m_command.reset();
+    m_insertTemplate.reset();
     m_splitter.reset();
     m_text.clear();
     if (m_transaction)
@@ -193,6 +194,7 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
     // The statement's bytes stay in m_text, which outlives the statement's CommandText.
     QByteArray text = QByteArray::fromRawData(m_text.constData() + statement.start, statement.end - statement.start);
     m_insertTable.clear();
+    m_insertTemplate.reset();
     m_insertDraws = false;
     m_write = RunTransaction::Write::MayRunLong;
     m_schemaSeen = m_schemaSeen && m_transaction->holdsEarlierWork();
@@ -234,10 +236,12 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
             runProcedure(parsed, statement.line);
             return;
         }
-        if (parsed.verbatim && text.size() == statement.end - statement.start)
+        if (parsed.verbatim && text.size() == statement.end - statement.start) {
             m_command.emplace(text, statement.line, CommandText::Verbatim());
-        else
+            m_insertTemplate.emplace(text, parsed.literals);
+        } else {
             m_command.emplace(text, statement.line, db());
+        }
     } catch (const DalError& error) {
         throw EngineErrors::inCommand(error, statement.line);
     }
@@ -279,14 +283,22 @@ bool TMSQuery::runStatement(int start)
 {
     const char* text = m_command->sql().constData();
     const char* tail = nullptr;
-    sqlite3_stmt* statement = nullptr;
     m_statementStart = start;
     startTimer();
-    if (sqlite3_prepare_v3(db(), text + start, int(m_command->sql().size()) - start, 0, &statement, &tail) != SQLITE_OK)
-        throw statementError(start, sqlite3_error_offset(db()));
-    m_position = int(tail - text);
+    sqlite3_stmt* statement = m_insertTemplate ? m_connection.state().inserts->statementFor(m_insertTemplate->sql()) : nullptr;
+    const bool kept = statement != nullptr;
+    if (kept) {
+        m_insertTemplate->bind(statement);
+        m_position = int(m_command->sql().size());
+    } else {
+        if (sqlite3_prepare_v3(db(), text + start, int(m_command->sql().size()) - start, 0, &statement, &tail) != SQLITE_OK)
+            throw statementError(start, sqlite3_error_offset(db()));
+        m_position = int(tail - text);
+    }
     if (!statement)
         return false;
+    // A kept statement is only reset, for the next statement of its template.
+    const auto release = [kept](sqlite3_stmt* done) { kept ? PreparedInserts::release(done) : void(sqlite3_finalize(done)); };
     const bool returnsRows = sqlite3_column_count(statement) > 0;
     const bool writes = !returnsRows && !sqlite3_stmt_readonly(statement);
     const std::vector<IdentityDefinition> identities = identitiesBetween(*m_command, start, m_position);
@@ -306,7 +318,7 @@ bool TMSQuery::runStatement(int start)
         if (!identities.empty())
             identityColumns.prepareCreate(identities);
     } catch (const DalError& error) {
-        sqlite3_finalize(statement);
+        release(statement);
         m_transaction->failStatement();
         throw EngineErrors::inCommand(error, m_command->lineAt(start));
     }
@@ -314,8 +326,9 @@ bool TMSQuery::runStatement(int start)
     const int rc = sqlite3_step(statement);
     m_holdInterrupt = false;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        const EngineError error = statementError(start, sqlite3_error_offset(db()));
-        sqlite3_finalize(statement);
+        // An offset in a template's text is not one in the user's.
+        const EngineError error = statementError(start, kept ? -1 : sqlite3_error_offset(db()));
+        release(statement);
         identityColumns.restore(identityBefore);
         identityColumns.rowVersions().discard();
         m_transaction->failStatement();
@@ -328,7 +341,7 @@ bool TMSQuery::runStatement(int start)
         describeColumns();
         return true;
     }
-    sqlite3_finalize(statement);
+    release(statement);
     m_rowsAffected = sqlite3_changes(db());
     try {
         if (!identities.empty())

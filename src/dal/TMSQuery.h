@@ -4,6 +4,7 @@
 #include "dal/CommandText.h"
 #include "dal/EngineError.h"
 #include "dal/FieldDef.h"
+#include "dal/InsertTemplate.h"
 #include "dal/RunTransaction.h"
 #include "dal/StatementSplitter.h"
 
@@ -164,6 +165,8 @@ private:
     std::optional<StatementSplitter> m_splitter; // over m_text
     int m_lastLine = 0;                          // where the last statement started
     std::optional<CommandText> m_command; // the statement being run
+    // A plain INSERT being run: its template, whose prepared statement the connection keeps.
+    std::optional<InsertTemplate> m_insertTemplate;
     int m_position = 0;       // byte offset in m_command where its next SQLite statement starts
     int m_statementStart = 0; // byte offset in m_command of the current SQLite statement
     QString m_insertTable;    // the table the current statement inserts into, if any

@@ -145,6 +145,48 @@ private Q_SLOTS:
         QCOMPARE(select(QStringLiteral("SELECT * FROM ins ORDER BY a")), rows);
     }
 
+    // A plain INSERT runs as a prepared template with its literals bound: each value must be
+    // stored as SQLite stores the literal itself, whatever the column's type. A comment sends
+    // the same statement the other way, as written.
+    void boundLiteralsAreStoredAsWritten_data()
+    {
+        QTest::addColumn<QString>("literal");
+        for (const char* literal : {"1.250", "0.1", "1.", "3.0", "007", "00000000000000000000001", "9223372036854775807",
+                                    "9223372036854775808", "123456789012345678901234567890", "'x''y'", "''", "'12'",
+                                    "' 12.50 '", "NULL"})
+            QTest::newRow(literal) << QString::fromLatin1(literal);
+    }
+
+    void boundLiteralsAreStoredAsWritten()
+    {
+        QFETCH(QString, literal);
+        fixtures::execute(m_connection, QStringLiteral("CREATE TABLE lit (n int, a int, b nvarchar(30), c float, d numeric(30, 4), e money)"));
+        const auto dropTable = qScopeGuard([this] { fixtures::execute(m_connection, QStringLiteral("DROP TABLE lit")); });
+        const QString values = QStringLiteral("%1, %1, %1, %1, %1)").arg(literal);
+        fixtures::execute(m_connection, QStringLiteral("INSERT INTO lit (n, a, b, c, d, e) VALUES (1, ") + values);
+        fixtures::execute(m_connection, QStringLiteral("INSERT INTO lit (n, a, b, c, d, e) /* as written */ VALUES (2, ") + values);
+        const QStringList rows = select(QStringLiteral(
+            "SELECT typeof(a) || quote(a), typeof(b) || quote(b), typeof(c) || quote(c), typeof(d) || quote(d),"
+            " typeof(e) || quote(e) FROM lit ORDER BY n"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0), rows.at(1));
+    }
+
+    // The statements of one template share a prepared statement: a failing one leaves it fit for
+    // the next, and a table made anew under the same name takes the next rows by its new columns.
+    void insertTemplatesOutliveFailuresAndNewTables()
+    {
+        fixtures::execute(m_connection, QStringLiteral("CREATE TABLE u (k int PRIMARY KEY)"));
+        const auto dropTable = qScopeGuard([this] { fixtures::execute(m_connection, QStringLiteral("DROP TABLE u")); });
+        QCOMPARE(resultSets(QStringLiteral("INSERT INTO u (k) VALUES (1);\nINSERT INTO u (k) VALUES (1);\nINSERT INTO u (k) VALUES (2)")).last().first(),
+                 QStringLiteral("error at line 2: UNIQUE constraint failed: u.k"));
+        fixtures::execute(m_connection, QStringLiteral("INSERT INTO u (k) VALUES (3)"));
+        QCOMPARE(select(QStringLiteral("SELECT k FROM u ORDER BY k")), (QStringList{"1", "3"}));
+        fixtures::execute(m_connection, QStringLiteral("DROP TABLE u;\nCREATE TABLE u (k nvarchar(5), extra int)"));
+        fixtures::execute(m_connection, QStringLiteral("INSERT INTO u (k) VALUES (4)"));
+        QCOMPARE(select(QStringLiteral("SELECT typeof(k) || k FROM u")), QStringList{"text4"});
+    }
+
     void convertTypeWithAQuotedNameStaysOneStatement()
     {
         const QList<QStringList> sets = resultSets(QStringLiteral("SELECT CONVERT(nvarchar(\"it's\"), 'abc') AS c"));
