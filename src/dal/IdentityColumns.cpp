@@ -4,6 +4,8 @@
 #include "dal/IdentityTrigger.h"
 #include "dal/SqliteStatement.h"
 
+#include <QScopeGuard>
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -43,6 +45,7 @@ IdentityColumns::~IdentityColumns()
 {
     sqlite3_finalize(m_drawStatement);
     sqlite3_finalize(m_versionStatement);
+    sqlite3_finalize(m_identityRead);
     sqlite3_finalize(m_dataVersionStatement);
     sqlite3_update_hook(m_db, nullptr, nullptr);
 }
@@ -558,10 +561,25 @@ QVariant IdentityColumns::identityOfRow(const QString& table, qint64 rowid)
         return rowid;
     if (shape.declaredColumns.isEmpty() || shape.rowidName.isEmpty())
         return {};
-    SqliteStatement value(m_db, "SELECT " + SqliteStatement::quoteName(shape.firstDeclaredColumn) + " FROM main."
-                                    + SqliteStatement::quoteName(table) + " WHERE " + shape.rowidName + " = ?1");
-    value.bind(1, rowid);
-    return value.step() && !value.isNull(0) ? QVariant(value.integer(0)) : QVariant();
+    const QByteArray sql = "SELECT " + SqliteStatement::quoteName(shape.firstDeclaredColumn) + " FROM main."
+        + SqliteStatement::quoteName(table) + " WHERE " + shape.rowidName + " = ?1";
+    if (sql != m_identityReadSql) {
+        sqlite3_finalize(m_identityRead);
+        m_identityRead = nullptr;
+        m_identityReadSql.clear();
+        if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_identityRead, nullptr)
+            != SQLITE_OK)
+            throw DalError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        m_identityReadSql = sql;
+    }
+    sqlite3_bind_int64(m_identityRead, 1, rowid);
+    const auto reset = qScopeGuard([this] { sqlite3_reset(m_identityRead); });
+    const int rc = sqlite3_step(m_identityRead);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw DalError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    return rc == SQLITE_ROW && sqlite3_column_type(m_identityRead, 0) != SQLITE_NULL
+        ? QVariant(qint64(sqlite3_column_int64(m_identityRead, 0)))
+        : QVariant();
 }
 
 IdentityColumns::Snapshot IdentityColumns::snapshot() const

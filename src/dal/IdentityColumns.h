@@ -178,6 +178,10 @@ private:
     sqlite3* m_db;
     sqlite3_stmt* m_drawStatement = nullptr;
     sqlite3_stmt* m_versionStatement = nullptr;
+    // The last read of an identity value by rowid, and its SQL: a script
+    // inserts into one table many times in a row.
+    sqlite3_stmt* m_identityRead = nullptr;
+    QByteArray m_identityReadSql;
     sqlite3_stmt* m_dataVersionStatement = nullptr;
     qint64 m_dataVersion = -1;
     QString m_identityInsertTable; // the table with IDENTITY_INSERT on; empty for none
