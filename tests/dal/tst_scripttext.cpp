@@ -172,6 +172,28 @@ private Q_SLOTS:
         QCOMPARE(rows.at(0), rows.at(1));
     }
 
+    // An INSERT that breaks off anywhere fails at its own line, whichever way it is read.
+    void brokenInsertsFailAtTheirLine_data()
+    {
+        QTest::addColumn<QString>("insert");
+        for (const char* insert : {"INSERT INTO", "INSERT INTO [ins", "INSERT INTO ins (a", "INSERT INTO ins (a,) VALUES (1)",
+                                   "INSERT INTO ins (a) VALUES", "INSERT INTO ins (a) VALUES (1,", "INSERT INTO ins (a) VALUES (1) (2)",
+                                   "INSERT INTO ins (a) VALUES (1.2.3)", "INSERT INTO ins (a) VALUES ('x''", "INSERT INTO \"\" VALUES (1)",
+                                   "INSERT INTO ins (a) VALUES (1), ", "INSERT INTO ins (nope) VALUES (1)"})
+            QTest::newRow(insert) << QString::fromLatin1(insert);
+    }
+
+    void brokenInsertsFailAtTheirLine()
+    {
+        QFETCH(QString, insert);
+        fixtures::execute(m_connection, QStringLiteral("CREATE TABLE ins (a int)"));
+        const auto dropTable = qScopeGuard([this] { fixtures::execute(m_connection, QStringLiteral("DROP TABLE ins")); });
+        const QList<QStringList> sets = resultSets(QStringLiteral("INSERT INTO ins (a) VALUES (1);\n") + insert + QStringLiteral(";\nSELECT 2"));
+        QCOMPARE(sets.size(), 1);
+        QVERIFY2(sets.first().first().startsWith(QLatin1String("error at line 2: ")), qPrintable(sets.first().first()));
+        QCOMPARE(select(QStringLiteral("SELECT a FROM ins")), QStringList{"1"});
+    }
+
     // The statements of one template share a prepared statement: a failing one leaves it fit for
     // the next, and a table made anew under the same name takes the next rows by its new columns.
     void insertTemplatesOutliveFailuresAndNewTables()
