@@ -204,6 +204,7 @@ void ResultTextView::moveCaret(TextPosition position, bool extendSelection)
 {
     const TextPosition before = m_caret;
     const bool hadSelection = hasSelectedText();
+    m_verticalColumn.reset();
     m_caret = clamped(position);
     if (!extendSelection)
         m_anchor = m_caret;
@@ -528,6 +529,11 @@ void ResultTextView::keyPressEvent(QKeyEvent* event)
     const int width = m_lines.lineWidth();
     const qint64 last = std::max<qint64>(lineCount() - 1, 0);
     TextPosition target = m_caret;
+    const bool vertical = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_PageUp
+        || event->key() == Qt::Key_PageDown;
+    const int aimedColumn = m_verticalColumn.value_or(m_caret.column);
+    if (vertical)
+        target.column = aimedColumn;
     switch (event->key()) {
     case Qt::Key_Left:
         if (control)
@@ -562,6 +568,8 @@ void ResultTextView::keyPressEvent(QKeyEvent* event)
         return;
     }
     moveCaret(target, extend);
+    if (vertical)
+        m_verticalColumn = aimedColumn;
 }
 
 void ResultTextView::mousePressEvent(QMouseEvent* event)

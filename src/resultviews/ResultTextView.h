@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -151,6 +152,10 @@ private:
     ResultTextLines m_lines;
     TextPosition m_caret;
     TextPosition m_anchor;
+    // The column a run of Up, Down, Page Up and Page Down aims at: the caret's
+    // column before the first of them, though wide characters on the way move
+    // the caret to their start.
+    std::optional<int> m_verticalColumn;
     std::vector<std::pair<qint64, qint64>> m_highlighted;
     int m_gutterWidth = minimumGutterWidth;
     int m_lineHeight = 1;

@@ -403,6 +403,22 @@ private Q_SLOTS:
                  offset({wide, 0}) + afterWide);
     }
 
+    // Up and Down keep the column they started from: a wide character on the way takes the
+    // caret to its start for that line only. A move along the line starts a new column.
+    void upAndDownKeepTheirColumnOverWideCharacters()
+    {
+        fillWide();
+        view().setCaret({4, 15});
+        const QList<std::pair<Qt::Key, TextPosition>> moves{{Qt::Key_Up, {3, 14}},   {Qt::Key_Up, {2, 15}},
+                                                            {Qt::Key_Down, {3, 14}}, {Qt::Key_Down, {4, 15}},
+                                                            {Qt::Key_Up, {3, 14}},   {Qt::Key_Right, {3, 16}},
+                                                            {Qt::Key_Down, {4, 16}}};
+        for (const auto& [key, position] : moves) {
+            QTest::keyClick(&view(), key);
+            QCOMPARE(view().caret(), position);
+        }
+    }
+
     // On a line with wide, combining and zero-width characters the caret moves over whole
     // characters, and a selection made with the keys or the mouse copies the characters
     // under it.
