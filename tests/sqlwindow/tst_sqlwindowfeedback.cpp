@@ -1,3 +1,4 @@
+#include "MainWindows.h"
 #include "ModalCloser.h"
 #include "TestEnvironment.h"
 
@@ -92,16 +93,6 @@ private:
         QVERIFY(QTest::qWaitFor([window] { return !window->isRunning(); }, RunTimeout));
     }
 
-    void closeAllTabs()
-    {
-        auto* tabs = m_main->findChild<QTabWidget*>(QStringLiteral("pgcMain"));
-        for (int index = tabs->count() - 1; index >= 0; --index) {
-            if (TfrmSQL* window = m_main->SQLWindowOfTab(index))
-                window->findChild<QAction*>(QStringLiteral("actSaveFile"))->setEnabled(false);
-            m_main->CloseTab(index);
-        }
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -112,17 +103,12 @@ private Q_SLOTS:
 
     void init()
     {
-        m_main = std::make_unique<TfrmMain>();
-        m_main->resize(900, 600);
-        m_main->show();
-        m_main->findChild<QTimer*>(QStringLiteral("timerMain"))->stop();
+        m_main = MainWindows::open();
     }
 
     void cleanup()
     {
-        closeAllTabs();
-        m_main.reset();
-        m_common->layoutManager().setLayout(TFormLayout());
+        MainWindows::close(m_main, *m_common);
     }
 
     void cleanupTestCase() { m_common.reset(); }

@@ -1,3 +1,4 @@
+#include "MainWindows.h"
 #include "ModalCloser.h"
 #include "TestEnvironment.h"
 
@@ -151,10 +152,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_main = std::make_unique<TfrmMain>();
-        m_main->resize(900, 600);
-        m_main->show();
-        m_main->findChild<QTimer*>(QStringLiteral("timerMain"))->stop();
+        m_main = MainWindows::open();
         QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
         m_answers.clear();
         m_dialogsShown.clear();
@@ -162,13 +160,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        auto* tabs = m_main->findChild<QTabWidget*>(QStringLiteral("pgcMain"));
-        for (int index = tabs->count() - 1; index >= 0; --index) {
-            if (TfrmSQL* window = m_main->SQLWindowOfTab(index))
-                action(window, "actSaveFile")->setEnabled(false);
-            m_main->CloseTab(index);
-        }
-        m_main.reset();
+        MainWindows::close(m_main, *m_common);
     }
 
     void cleanupTestCase() { m_common.reset(); }
