@@ -366,6 +366,9 @@ private:
         if (isPunct(typeEnd, '(')) {
             while (typeEnd < m_tokens.size() && !isPunct(typeEnd, ')'))
                 ++typeEnd;
+            // An unclosed size is left to SQLite, which names the fault.
+            if (typeEnd == m_tokens.size())
+                return;
             ++typeEnd;
         }
         int depth = 0;

@@ -172,10 +172,11 @@ private Q_SLOTS:
         QCOMPARE(rows.at(0), rows.at(1));
     }
 
-    // An INSERT that breaks off anywhere fails at its own line, whichever way it is read.
-    void brokenInsertsFailAtTheirLine_data()
+    // A statement that breaks off anywhere fails at its own line, whichever way it is read.
+    void brokenStatementsFailAtTheirLine_data()
     {
         QTest::addColumn<QString>("insert");
+        QTest::newRow("text column of a table, size not closed") << "CREATE TABLE broken (b nvarchar(10";
         for (const char* insert : {"INSERT INTO", "INSERT INTO [ins", "INSERT INTO ins (a", "INSERT INTO ins (a,) VALUES (1)",
                                    "INSERT INTO ins (a) VALUES", "INSERT INTO ins (a) VALUES (1,", "INSERT INTO ins (a) VALUES (1) (2)",
                                    "INSERT INTO ins (a) VALUES (1.2.3)", "INSERT INTO ins (a) VALUES ('x''", "INSERT INTO \"\" VALUES (1)",
@@ -183,7 +184,7 @@ private Q_SLOTS:
             QTest::newRow(insert) << QString::fromLatin1(insert);
     }
 
-    void brokenInsertsFailAtTheirLine()
+    void brokenStatementsFailAtTheirLine()
     {
         QFETCH(QString, insert);
         fixtures::execute(m_connection, QStringLiteral("CREATE TABLE ins (a int)"));
