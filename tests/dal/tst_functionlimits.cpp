@@ -7,9 +7,6 @@
 
 #include <QElapsedTimer>
 
-#include <optional>
-#include <thread>
-
 using namespace dal;
 
 namespace {
@@ -83,29 +80,11 @@ private Q_SLOTS:
     void longMatchStopsAtCancel()
     {
         TMSQuery query(m_connection);
-        query.setSql(QStringLiteral("SELECT 1;\n") + longMatch);
-        std::atomic<bool> started = false;
-        std::optional<EngineError> failure;
-        std::thread worker([&] {
-            try {
-                query.execute();
-                started = true;
-                query.nextResultSet();
-            } catch (const EngineError& error) {
-                failure = error;
-            }
-        });
-        while (!started)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        QElapsedTimer clock;
-        clock.start();
-        query.breakExec();
-        worker.join();
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(failure.has_value());
-        QCOMPARE(failure->message(), QStringLiteral("The command was cancelled."));
-        QCOMPARE(int(failure->line()), 2);
+        const fixtures::Cancellation cancellation = fixtures::cancelSecondStatement(query, longMatch);
+        QVERIFY2(cancellation.milliseconds < 1000, qPrintable(QString::number(cancellation.milliseconds)));
+        QVERIFY(cancellation.failure.has_value());
+        QCOMPARE(cancellation.failure->message(), QStringLiteral("The command was cancelled."));
+        QCOMPARE(int(cancellation.failure->line()), 2);
         QCOMPARE(select(QStringLiteral("SELECT 5")), QStringList{"5"});
     }
 

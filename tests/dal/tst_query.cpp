@@ -5,8 +5,6 @@
 #include "dal/TMSCompactConnection.h"
 #include "dal/TMSQuery.h"
 
-#include <QElapsedTimer>
-
 #include <thread>
 
 using namespace dal;
@@ -237,31 +235,13 @@ private Q_SLOTS:
     void cancelFromAnotherThreadStopsALongQuery()
     {
         TMSQuery query(m_connection);
-        query.setSql(QStringLiteral("SELECT 1;\n") + endlessQuery);
-        std::atomic<bool> started = false;
-        std::optional<EngineError> failure;
-        QElapsedTimer clock;
-        std::thread worker([&] {
-            try {
-                query.execute();
-                started = true;
-                query.nextResultSet();
-            } catch (const EngineError& error) {
-                failure = error;
-            }
-        });
-        while (!started)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        QVERIFY(query.isExecuting());
-        clock.start();
-        query.breakExec();
-        worker.join();
-        QVERIFY(clock.elapsed() < 1000);
-        QVERIFY(failure.has_value());
-        QCOMPARE(failure->message(), QStringLiteral("The command was cancelled."));
-        QCOMPARE(int(failure->line()), 2);
-        QCOMPARE(failure->state(), 2);
+        const fixtures::Cancellation cancellation = fixtures::cancelSecondStatement(query, endlessQuery);
+        QVERIFY(cancellation.wasExecuting);
+        QVERIFY(cancellation.milliseconds < 1000);
+        QVERIFY(cancellation.failure.has_value());
+        QCOMPARE(cancellation.failure->message(), QStringLiteral("The command was cancelled."));
+        QCOMPARE(int(cancellation.failure->line()), 2);
+        QCOMPARE(cancellation.failure->state(), 2);
         QVERIFY(!query.isExecuting());
 
         query.setSql(QStringLiteral("SELECT 5"));

@@ -4,9 +4,40 @@
 #include "dal/TMSQuery.h"
 #include "dal/TVirtualTable.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace fixtures {
+
+Cancellation cancelSecondStatement(dal::TMSQuery& query, const QString& longStatement)
+{
+    query.setSql(QStringLiteral("SELECT 1;\n") + longStatement);
+    std::atomic<bool> started = false;
+    Cancellation cancellation;
+    std::thread worker([&] {
+        try {
+            query.execute();
+            started = true;
+            query.nextResultSet();
+        } catch (const dal::EngineError& error) {
+            cancellation.failure = error;
+        }
+    });
+    while (!started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    cancellation.wasExecuting = query.isExecuting();
+    QElapsedTimer clock;
+    clock.start();
+    query.breakExec();
+    worker.join();
+    cancellation.milliseconds = clock.elapsed();
+    return cancellation;
+}
 
 TSQLConnectionProperties connection(const QString& file, int timeout, int size, int escalation, TCompactVersion version)
 {

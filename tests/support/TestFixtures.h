@@ -2,6 +2,7 @@
 
 #include "core/TFormLayout.h"
 #include "core/TSQLConnectionProperties.h"
+#include "dal/EngineError.h"
 #include "dal/FieldDef.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 // Small builders and probes that several test programs share.
 namespace dal {
@@ -18,6 +20,16 @@ class TMSQuery;
 }
 
 namespace fixtures {
+
+// A command cancelled from another thread: its first statement "SELECT 1" gave its rows, its
+// second ran on a worker thread for 200 ms, then breakExec() stopped it.
+struct Cancellation
+{
+    std::optional<dal::EngineError> failure; // what the worker's nextResultSet() raised
+    bool wasExecuting = false;               // the query said it was executing before the break
+    qint64 milliseconds = 0;                 // from breakExec() to the worker's end
+};
+Cancellation cancelSecondStatement(dal::TMSQuery& query, const QString& longStatement);
 
 // A connection record for a file with the given options.
 TSQLConnectionProperties connection(const QString& file, int timeout = 100, int size = 128, int escalation = 100,
