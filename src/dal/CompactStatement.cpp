@@ -1,7 +1,6 @@
 #include "dal/CompactStatement.h"
 
 #include "dal/DalError.h"
-#include "dal/PlainInsert.h"
 #include "dal/SqlTokenizer.h"
 
 #include <QVarLengthArray>

@@ -8,14 +8,6 @@ namespace {
 
 using Kind = PlainInsert::Literal::Kind;
 
-qint64 integerOf(const char* digits, int length)
-{
-    qint64 value = 0;
-    for (int i = 0; i < length; ++i)
-        value = value * 10 + (digits[i] - '0');
-    return value;
-}
-
 } // namespace
 
 InsertTemplate::InsertTemplate(const QByteArray& statement, const std::vector<PlainInsert::Literal>& literals)
@@ -41,7 +33,7 @@ void InsertTemplate::bind(sqlite3_stmt* prepared)
         ++parameter;
         switch (literal.kind) {
         case Kind::Integer:
-            sqlite3_bind_int64(prepared, parameter, integerOf(bytes + literal.start, literal.end - literal.start));
+            sqlite3_bind_int64(prepared, parameter, QByteArrayView(bytes + literal.start, literal.end - literal.start).toLongLong());
             break;
         case Kind::Real:
             sqlite3_bind_text(prepared, parameter, bytes + literal.start, literal.end - literal.start, SQLITE_STATIC);

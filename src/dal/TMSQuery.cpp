@@ -200,6 +200,8 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
     m_schemaSeen = m_schemaSeen && m_transaction->holdsEarlierWork();
     try {
         const CompactStatement parsed = CompactStatement::parse(text);
+        // A plain INSERT runs as its template unless the layer adds to its text.
+        bool asTemplate = parsed.verbatim;
         if (parsed.form != CompactStatement::Form::Insert)
             m_schemaSeen = false;
         switch (parsed.form) {
@@ -215,8 +217,10 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
             if (identities.hasDeclaredIdentity(parsed.table)) {
                 m_insertDraws = true;
                 const std::vector<QString> columns = identities.prepareInsert(parsed.table, parsed.insertColumns(text));
-                if (!columns.empty())
+                if (!columns.empty()) {
                     text.insert(parsed.afterTable, columnList(columns));
+                    asTemplate = false;
+                }
             }
             m_insertTable = parsed.table;
             // Work after the insert (identity values, row versions) can fail too: then the
@@ -236,7 +240,7 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
             runProcedure(parsed, statement.line);
             return;
         }
-        if (parsed.verbatim && text.size() == statement.end - statement.start) {
+        if (asTemplate) {
             m_command.emplace(text, statement.line, CommandText::Verbatim());
             m_insertTemplate.emplace(text, parsed.literals);
         } else {
