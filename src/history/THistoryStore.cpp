@@ -5,6 +5,7 @@
 #include "history/HistorySearchText.h"
 #include "platform/ProgramFolder.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
@@ -76,6 +77,22 @@ void run(sqlite3* db, const char* sql)
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         throw errorOf(db, rc);
+}
+
+// Switching a new file to the write-ahead log needs it to itself, and the engine does not
+// wait for that with the busy timeout: a copy that opens the history while another copy is
+// setting it up tries again.
+void useWriteAheadLog(sqlite3* db)
+{
+    const QDeadlineTimer deadline(BusyTimeoutMs);
+    for (;;) {
+        const int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return;
+        if ((rc & 0xFF) != SQLITE_BUSY || deadline.hasExpired())
+            throw errorOf(db, rc);
+        sqlite3_sleep(10);
+    }
 }
 
 qint64 singleValue(sqlite3* db, const char* sql)
@@ -178,7 +195,7 @@ void THistoryStore::open()
         if (rc != SQLITE_OK)
             throw errorOf(m_db, rc);
         sqlite3_busy_timeout(m_db, BusyTimeoutMs);
-        run(m_db, "PRAGMA journal_mode = WAL");
+        useWriteAheadLog(m_db);
         run(m_db, "PRAGMA synchronous = NORMAL");
         createTables();
     } catch (const HistoryError&) {
