@@ -424,11 +424,20 @@ private:
             identity.increment = increment;
             last = k;
         }
+        keepOffTheRowid(columnToken + 1);
         replace(m_tokens[identityToken].start, m_tokens[last].end, "");
         m_edits.back().identity = int(m_command.m_identities.size());
         m_command.m_identities.push_back(identity);
         dropNotNull(columnToken + 1);
         return last;
+    }
+
+    // SQLite makes an INTEGER PRIMARY KEY the rowid, which numbers on from the largest key and
+    // so reuses a deleted last value; spelt int, the column is numbered by its identity trigger.
+    void keepOffTheRowid(std::size_t typeToken)
+    {
+        if (isWord(typeToken, "integer"))
+            replace(m_tokens[typeToken].start, m_tokens[typeToken].end, "int");
     }
 
     // Drops NOT NULL from the column definition that continues at token i: the

@@ -150,6 +150,18 @@ private Q_SLOTS:
                  QStringList());
     }
 
+    // integer is int's other name: an identity key spelt so keeps its seed and never
+    // gives a deleted value again.
+    void anIntegerIdentityKeyNumbersAsInt()
+    {
+        run(QStringLiteral("CREATE TABLE Keys (k INTEGER IDENTITY(100, 5) PRIMARY KEY, label nvarchar(5));"
+                           "INSERT INTO Keys (label) VALUES ('a'); INSERT INTO Keys (label) VALUES ('b');"
+                           "DELETE FROM Keys WHERE k = 105; INSERT INTO Keys (label) VALUES ('c')"));
+        QCOMPARE(select(QStringLiteral("SELECT k, label FROM Keys ORDER BY k")), QStringList({"100|a", "110|c"}));
+        QCOMPARE(select(forTable(identitySql, QStringLiteral("Keys"))), QStringList{"k|100|5|115"});
+        run(QStringLiteral("DROP TABLE Keys"));
+    }
+
     void tsqlFunctions_data()
     {
         QTest::addColumn<QString>("expression");
