@@ -16,6 +16,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramFolder.h"
 #include "resultviews/ResultTextView.h"
+#include "resultviews/TResultExportJob.h"
 #include "resultviews/TfmeQueryDetails.h"
 #include "resultviews/TfmeQueryDetailsData.h"
 #include "shell/TfrmMain.h"
@@ -28,6 +29,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QMimeData>
@@ -862,14 +864,24 @@ private Q_SLOTS:
         pressF5On(window, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000)"
                                          " SELECT i, 'some text ' || i AS t FROM n"));
         QVERIFY(waitForRunEnd(window));
+        // A click that comes after the last row was written finds the file in place; on a busy
+        // machine that can happen, so the export is tried again until a click comes in time.
         const QString target = m_files.scratchPath(QStringLiteral("cancelled.json"));
-        QVERIFY(window->exportResultsTo(target));
         auto* cancel = window->findChild<QToolButton*>(QStringLiteral("sbMainCancel"));
-        QVERIFY(cancel->isVisible());
-        QTest::mouseClick(cancel, Qt::LeftButton);
-        QTRY_VERIFY(!window->isExporting());
-        QVERIFY(!QFile::exists(target));
-        QVERIFY(!cancel->isVisible());
+        QSignalSpy ended(window->findChild<TResultExportJob*>(), &TResultExportJob::finished);
+        bool cancelledInTime = false;
+        for (int attempt = 0; attempt < 5 && !cancelledInTime; ++attempt) {
+            QFile::remove(target);
+            QVERIFY(window->exportResultsTo(target));
+            QVERIFY(cancel->isVisible());
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            QTRY_VERIFY(!window->isExporting());
+            QVERIFY(!cancel->isVisible());
+            QCOMPARE(ended.size(), attempt + 1);
+            cancelledInTime = ended.last().at(1).toBool();
+            QCOMPARE(QFile::exists(target), !cancelledInTime);
+        }
+        QVERIFY(cancelledInTime);
 
         ModalCloser closer;
         QVERIFY(window->exportResultsTo(m_files.scratchPath(QStringLiteral("no/such/folder/out.csv"))));
