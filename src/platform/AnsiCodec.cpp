@@ -60,14 +60,15 @@ std::optional<QByteArray> convert(const char* to, const char* from, const QByteA
     return output;
 }
 
+// iconv's UTF-8 passes sequences that Unicode does not allow (code points past U+10FFFF):
+// its output is checked again on the way into a QString.
 QString fromAnsiConverting(const QByteArray& bytes, bool* replaced)
 {
     const QByteArray charset = ansiCharset();
-    if (const auto utf8 = convert("UTF-8", charset.constData(), bytes, QByteArrayLiteral("\xEF\xBF\xBD"),
-                                  [](unsigned char) { return 1; }, replaced))
-        return QString::fromUtf8(*utf8);
+    const auto utf8 = convert("UTF-8", charset.constData(), bytes, QByteArrayLiteral("\xEF\xBF\xBD"),
+                              [](unsigned char) { return 1; }, replaced);
     QStringDecoder decoder(QStringConverter::Utf8);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(utf8.value_or(bytes));
     if (replaced && decoder.hasError())
         *replaced = true;
     return text;

@@ -126,6 +126,10 @@ private Q_SLOTS:
                                                    << int(ScriptEncoding::Windows1252);
         QTest::newRow("UTF-8 cut at the end, no mark") << QByteArray("caf\xC3") << QString::fromUtf8("cafÃ")
                                                        << int(ScriptEncoding::Windows1252);
+        // F4 BB BB BF has the shape of UTF-8 but would be a code point past U+10FFFF.
+        QTest::newRow("Windows-1252 shaped like UTF-8 past Unicode") << QByteArray("'\xF4\xBB\xBB\xBF'")
+                                                                     << QString::fromUtf8("'ô»»¿'")
+                                                                     << int(ScriptEncoding::Windows1252);
     }
 
     void encodingComesFromTheFirstBytes()
