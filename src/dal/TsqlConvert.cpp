@@ -2,6 +2,7 @@
 
 #include "dal/DalError.h"
 #include "dal/DateTimeText.h"
+#include "dal/DecimalRounding.h"
 #include "dal/DeclaredType.h"
 #include "dal/FieldKinds.h"
 #include "dal/FunctionValues.h"
@@ -314,8 +315,7 @@ void toScaled(sqlite3_context* context, const Source& source, const FieldDef& fi
     const double number = numberOf(source, typeName);
     const bool money = field.isCurrencyField();
     const int scale = money ? 4 : field.scale;
-    const double factor = std::pow(10.0, scale);
-    const double rounded = std::round(number * factor) / factor;
+    const double rounded = DecimalRounding::round(number, scale);
     const double limit = money ? (field.precision == 10 ? smallMoneyLimit : moneyLimit)
                                : std::pow(10.0, field.precision - field.scale);
     if (!std::isfinite(rounded) || (money ? std::fabs(rounded) > limit : std::fabs(rounded) >= limit))

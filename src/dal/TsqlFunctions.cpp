@@ -1,6 +1,7 @@
 #include "dal/TsqlFunctions.h"
 
 #include "dal/DalError.h"
+#include "dal/DecimalRounding.h"
 #include "dal/FunctionInterruption.h"
 #include "dal/LikePattern.h"
 #include "dal/TsqlConvert.h"
@@ -227,9 +228,7 @@ void round(sqlite3_context* context, int argc, sqlite3_value** argv)
     }
     const double value = sqlite3_value_double(argv[0]);
     const double scale = std::pow(10.0, digits);
-    const double scaled = value * scale;
-    const double rounded = truncate ? std::trunc(scaled) : std::round(scaled);
-    const double result = rounded / scale;
+    const double result = truncate ? std::trunc(value * scale) / scale : DecimalRounding::round(value, digits);
     sqlite3_result_double(context, std::isfinite(result) ? result : value);
 }
 

@@ -1,5 +1,6 @@
 #include "dal/TsqlOperators.h"
 
+#include "dal/DecimalRounding.h"
 #include "dal/FunctionValues.h"
 #include "dal/SqlDateTime.h"
 
@@ -125,7 +126,7 @@ void money(sqlite3_context* context, int, sqlite3_value** argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(context);
     const bool small = sqlite3_value_int(argv[1]) != 0;
-    const double rounded = std::round(sqlite3_value_double(argv[0]) * 10000.0) / 10000.0;
+    const double rounded = DecimalRounding::round(sqlite3_value_double(argv[0]), 4);
     if (!(std::fabs(rounded) <= (small ? 214748.3647 : 922337203685477.5807)))
         return FunctionValues::fail(context, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
                                                  .arg(small ? QStringLiteral("smallmoney") : QStringLiteral("money")));

@@ -96,6 +96,12 @@ private Q_SLOTS:
         QTest::newRow("float column to money") << "CAST(Ratio AS money) FROM People WHERE Id = 2" << "0.1250";
         QTest::newRow("money rounds to four places") << "CAST(2.123456 AS money)" << "2.1235";
         QTest::newRow("numeric scale") << "CAST(2.125 AS numeric(10,2))" << "2.13";
+        // Written decimals round as written, though the double below them is just under the half.
+        QTest::newRow("numeric half as written") << "CAST(1.005 AS numeric(10,2))" << "1.01";
+        QTest::newRow("negative numeric half as written") << "CAST(-1.005 AS numeric(10,2))" << "-1.01";
+        QTest::newRow("money half as written") << "CAST(1.00005 AS money)" << "1.0001";
+        QTest::newRow("ROUND half as written") << "ROUND(1.005, 2)" << "1.01";
+        QTest::newRow("just under a half stays down") << "CAST(1.00499 AS numeric(10,2))" << "1.00";
         QTest::newRow("CAST float to int truncates") << "CAST(-2.7 AS int)" << "-2";
         QTest::newRow("CAST text to int") << "CAST(' 42 ' AS int)" << "42";
         QTest::newRow("CAST text to bit") << "CAST('true' AS bit)" << "True";
