@@ -3,6 +3,7 @@
 #include "dal/ExpressionTranslator.h"
 #include "dal/EngineErrors.h"
 #include "dal/SqlTokenizer.h"
+#include "dal/SqliteStatement.h"
 
 #include <sqlite3.h>
 
@@ -32,6 +33,16 @@ QString declaredColumnType(sqlite3* db, const QString& table, const QString& col
     return declared ? QString::fromUtf8(declared) : QString(QLatin1String(""));
 }
 
+std::vector<QString> tableColumnNames(sqlite3* db, const QString& table)
+{
+    SqliteStatement columns(db, "SELECT name FROM pragma_table_info(?1, 'main') ORDER BY cid");
+    columns.bind(1, table);
+    std::vector<QString> names;
+    while (columns.step())
+        names.push_back(columns.text(0));
+    return names;
+}
+
 } // namespace
 
 // Finds the places to rewrite in the user's text and collects the edits, which
@@ -54,9 +65,10 @@ public:
     void run()
     {
         if (m_db) {
-            ExpressionTranslator translator(m_text, m_tokens, [this](const QString& table, const QString& column) {
-                return declaredColumnType(m_db, table, column);
-            });
+            ExpressionTranslator translator(
+                m_text, m_tokens,
+                [this](const QString& table, const QString& column) { return declaredColumnType(m_db, table, column); },
+                [this](const QString& table) { return tableColumnNames(m_db, table); });
             translator.run();
             m_edits = translator.takeEdits();
             m_command.m_resultTypes = translator.resultTypes();
@@ -520,8 +532,8 @@ bool isTriggerWord(const char* word, int length)
     });
 }
 
-// INSERT without INTO, DELETE without FROM.
-bool lacksIntoOrFrom(const QByteArray& text)
+// Any INSERT (its values are converted to the types of their columns), DELETE without FROM.
+bool verbNeedsRewrite(const QByteArray& text)
 {
     const int first = SqlTokenizer::skipBlanksAndComments(text, 0);
     if (first >= text.size())
@@ -530,23 +542,25 @@ bool lacksIntoOrFrom(const QByteArray& text)
     const auto spells = [&](const SqlTokenizer::Token& token, const char* word) {
         return token.kind == Kind::Word && SqlTokenizer::spells(text.constData() + token.start, token.end - token.start, word);
     };
-    if (!spells(verb, "insert") && !spells(verb, "delete"))
+    if (spells(verb, "insert"))
+        return true;
+    if (!spells(verb, "delete"))
         return false;
     const int second = SqlTokenizer::skipBlanksAndComments(text, verb.end);
     if (second >= text.size())
         return false;
     const SqlTokenizer::Token object = SqlTokenizer::next(text, second);
-    return !spells(object, "into") && !spells(object, "or") && !spells(object, "from");
+    return !spells(object, "from");
 }
 
 // False only when no rewrite can apply: no NUL character, no @@, no N'...' or
 // 0x literal, no operator or word a rewrite starts at (outside string literals), and no
-// INSERT without INTO or DELETE without FROM.
+// INSERT or DELETE without FROM.
 bool mayNeedRewrite(const QByteArray& text)
 {
     const int size = int(text.size());
     const char* bytes = text.constData();
-    if (std::memchr(bytes, '\0', std::size_t(size)) || lacksIntoOrFrom(text))
+    if (std::memchr(bytes, '\0', std::size_t(size)) || verbNeedsRewrite(text))
         return true;
     for (int i = 0; i < size; ++i) {
         const char c = bytes[i];

@@ -2,6 +2,7 @@
 
 #include "dal/IdentityColumns.h"
 #include "dal/PreparedInserts.h"
+#include "dal/StoredValueRules.h"
 
 #include <memory>
 
@@ -13,7 +14,8 @@ class TMSQuery;
 
 // What one open connection carries besides its SQLite handle: the identity
 // columns of the dialect, the prepared statements of recent INSERT templates
-// and the query whose progress handler is installed.
+// and the rules of the columns they store into, and the query whose progress
+// handler is installed.
 // Created on open, destroyed on close (before the handle is closed).
 class ConnectionState
 {
@@ -21,6 +23,7 @@ public:
     sqlite3* db = nullptr;
     std::unique_ptr<IdentityColumns> identities;
     std::unique_ptr<PreparedInserts> inserts;
+    std::unique_ptr<StoredValueRules> storedValues;
     // The query executing on the connection (its progress handler is installed), or nullptr.
     TMSQuery* executingQuery = nullptr;
 };

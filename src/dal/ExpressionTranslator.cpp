@@ -5,6 +5,7 @@
 #include "dal/DeclaredType.h"
 #include "dal/FieldDef.h"
 #include "dal/FieldKinds.h"
+#include "dal/StoredValueRule.h"
 
 #include <QSet>
 
@@ -59,6 +60,13 @@ QString declaredOfKind(Kind kind)
     }
 }
 
+// Two declared types name the same type: spelt alike but for case and blanks.
+bool sameType(const QString& one, const QString& other)
+{
+    const auto squeezed = [](QString type) { return type.remove(QLatin1Char(' ')).toLower(); };
+    return !one.isEmpty() && squeezed(one) == squeezed(other);
+}
+
 QByteArray sqlLiteral(const QByteArray& text)
 {
     QByteArray quoted = text;
@@ -107,10 +115,11 @@ Kind callKind(const QString& name)
 } // namespace
 
 ExpressionTranslator::ExpressionTranslator(const QByteArray& text, const std::vector<SqlTokenizer::Token>& tokens,
-                                           ColumnType columnType)
+                                           ColumnType columnType, TableColumns tableColumns)
     : m_text(text)
     , m_tokens(tokens)
     , m_columnType(std::move(columnType))
+    , m_tableColumns(std::move(tableColumns))
 {
 }
 
@@ -194,6 +203,10 @@ void ExpressionTranslator::run()
     if (isWord(0, "select")) {
         m_i = 1;
         readSelectList();
+    } else if (isWord(0, "insert")) {
+        readInsertedValues();
+    } else if (isWord(0, "update")) {
+        readAssignments();
     }
     scanToEnd();
     if (!m_applies.empty() && isWord(0, "select"))
@@ -215,6 +228,117 @@ void ExpressionTranslator::collectTables()
             --m_i;
         }
     }
+}
+
+// name or schema.name at m_i; the last part names the table.
+QString ExpressionTranslator::readTableName()
+{
+    QString table;
+    while (isName(m_i)) {
+        table = QString::fromUtf8(SqlTokenizer::unquote(m_text, m_tokens[m_i++]));
+        if (!isPunct(m_i, '.'))
+            break;
+        ++m_i;
+    }
+    return table;
+}
+
+// INSERT [OR action] [INTO] name [(column, ...)] VALUES (value, ...)[, (value, ...)]...
+// Any other form is left to the general scan.
+void ExpressionTranslator::readInsertedValues()
+{
+    m_i = isWord(1, "or") ? 3 : 1;
+    if (isWord(m_i, "into"))
+        ++m_i;
+    const QString table = readTableName();
+    std::vector<QString> columns;
+    if (isPunct(m_i, '(')) {
+        for (++m_i; isName(m_i); m_i += 2) {
+            columns.push_back(QString::fromUtf8(SqlTokenizer::unquote(m_text, m_tokens[m_i])));
+            if (!isPunct(m_i + 1, ','))
+                break;
+        }
+        if (!isPunct(++m_i, ')'))
+            return;
+        ++m_i;
+    } else {
+        columns = m_tableColumns(table);
+    }
+    if (table.isEmpty() || !isWord(m_i, "values"))
+        return;
+    ++m_i;
+    while (isPunct(m_i, '(')) {
+        ++m_i;
+        for (std::size_t column = 0;; ++column) {
+            const Expr value = parse(0);
+            if (value.empty())
+                return;
+            if (column < columns.size())
+                convertStoredValue(table, columns[column], value);
+            if (!isPunct(m_i, ','))
+                break;
+            ++m_i;
+        }
+        if (!isPunct(m_i, ')') || !isPunct(++m_i, ','))
+            return;
+        ++m_i;
+    }
+}
+
+// UPDATE name [[AS] alias] SET column = value[, column = value]...
+void ExpressionTranslator::readAssignments()
+{
+    m_i = 1;
+    const QString table = readTableName();
+    while (m_i < m_tokens.size() && !isWord(m_i, "set"))
+        ++m_i;
+    if (table.isEmpty() || m_i == m_tokens.size())
+        return;
+    ++m_i;
+    for (;;) {
+        QString column;
+        while (isName(m_i)) {
+            column = QString::fromUtf8(SqlTokenizer::unquote(m_text, m_tokens[m_i++]));
+            if (!isPunct(m_i, '.'))
+                break;
+            ++m_i;
+        }
+        if (column.isEmpty() || !isPunct(m_i, '='))
+            return;
+        ++m_i;
+        const Expr value = parse(0);
+        if (value.empty())
+            return;
+        convertStoredValue(table, column, value);
+        if (!isPunct(m_i, ','))
+            return;
+        ++m_i;
+    }
+}
+
+// The value becomes convert('type', value[, NULL, 'source type']) when the column's type
+// changes it: a value of the column's own type, or a literal the type keeps, is left.
+void ExpressionTranslator::convertStoredValue(const QString& table, const QString& column, const Expr& value)
+{
+    const QString declared = m_columnType(table, column);
+    if (declared.isEmpty())
+        return;
+    const StoredValueRule rule = StoredValueRule::of(declared);
+    if (!rule.converts() || value.kind == Kind::Null)
+        return;
+    if (value.literal && value.last == value.first + 1) {
+        using LiteralKind = PlainInsert::Literal::Kind;
+        const LiteralKind kind = value.kind == Kind::Integer                                   ? LiteralKind::Integer
+                                 : value.kind == Kind::Numeric || value.kind == Kind::Float ? LiteralKind::Real
+                                                                                             : LiteralKind::Text;
+        if (rule.keepsLiteral(QByteArrayView(m_text).sliced(startOf(value.first), endOf(value.first) - startOf(value.first)),
+                              kind))
+            return;
+    } else if (!value.literal && sameType(value.declared, declared)) {
+        return;
+    }
+    open(value, "convert(" + sqlLiteral(declared.toUtf8()) + ", ");
+    close(value, value.declared.isEmpty() ? QByteArray(")") : ", NULL, " + sqlLiteral(value.declared.toUtf8()) + ")");
 }
 
 void ExpressionTranslator::readTableReference()

@@ -38,6 +38,9 @@ namespace dal {
 // statement names, CAST/CONVERT targets and the result types of the functions.
 // The first SELECT list's result types and the names of its rewritten items
 // are kept for the description of the result columns.
+// - a value that INSERT ... VALUES or UPDATE ... SET stores into an integer, bit,
+//   numeric or money column is converted to the column's type
+//   (convertStoredValue), unless it is already of that type.
 // Statements that store SQL in the schema (CREATE, ALTER, DROP) are left alone:
 // the schema must name no function of this layer.
 class ExpressionTranslator
@@ -45,8 +48,11 @@ class ExpressionTranslator
 public:
     // The declared type of a table's column; a null QString when there is no such column.
     using ColumnType = std::function<QString(const QString& table, const QString& column)>;
+    // The names of a table's columns in their order; empty when there is no such table.
+    using TableColumns = std::function<std::vector<QString>(const QString& table)>;
 
-    ExpressionTranslator(const QByteArray& text, const std::vector<SqlTokenizer::Token>& tokens, ColumnType columnType);
+    ExpressionTranslator(const QByteArray& text, const std::vector<SqlTokenizer::Token>& tokens, ColumnType columnType,
+                         TableColumns tableColumns);
 
     void run();
 
@@ -102,6 +108,10 @@ private:
     void replaceToken(std::size_t i, const QByteArray& text) { edit(startOf(i), endOf(i), text, TextEdit::Rank::Replace); }
 
     void collectTables();
+    void readInsertedValues();
+    void readAssignments();
+    QString readTableName();
+    void convertStoredValue(const QString& table, const QString& column, const Expr& value);
     void readTableReference();
     void readSelectList();
     void scanToEnd();
@@ -143,6 +153,7 @@ private:
     const QByteArray& m_text;
     const std::vector<SqlTokenizer::Token>& m_tokens;
     ColumnType m_columnType;
+    TableColumns m_tableColumns;
     std::size_t m_i = 0;
     std::vector<TextEdit> m_edits;
     QHash<QString, QString> m_tables; // alias or name (lower case) → table

@@ -132,6 +132,7 @@ void TMSCompactConnection::open()
         m_state->identities = std::make_unique<IdentityColumns>(db);
         m_state->identities->install();
         m_state->inserts = std::make_unique<PreparedInserts>(db);
+        m_state->storedValues = std::make_unique<StoredValueRules>(db);
         TsqlFunctions::install(db, m_state.get());
         InformationSchema::install(db, *m_state->identities);
     } catch (const DalError& error) {

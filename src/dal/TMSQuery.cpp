@@ -202,8 +202,10 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
         const CompactStatement parsed = CompactStatement::parse(text);
         // A plain INSERT runs as its template unless the layer adds to its text.
         bool asTemplate = parsed.verbatim;
-        if (parsed.form != CompactStatement::Form::Insert)
+        if (parsed.form != CompactStatement::Form::Insert) {
             m_schemaSeen = false;
+            m_connection.state().storedValues->forget();
+        }
         switch (parsed.form) {
         case CompactStatement::Form::Other:
             break;
@@ -211,8 +213,10 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
             IdentityColumns& identities = *m_connection.state().identities;
             // While the run's transaction holds earlier work, no other connection can
             // change the schema, and INSERT statements do not.
-            if (!m_schemaSeen || !m_transaction->holdsEarlierWork())
+            if (!m_schemaSeen || !m_transaction->holdsEarlierWork()) {
                 identities.beforeWrite();
+                m_connection.state().storedValues->forget();
+            }
             m_schemaSeen = true;
             if (identities.hasDeclaredIdentity(parsed.table)) {
                 m_insertDraws = true;
@@ -241,8 +245,12 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
             return;
         }
         if (asTemplate) {
-            m_command.emplace(text, statement.line, CommandText::Verbatim());
             m_insertTemplate.emplace(text, parsed.literals);
+            if (!m_connection.state().storedValues->keepLiterals(m_insertTemplate->sql(), parsed, text))
+                m_insertTemplate.reset();
+        }
+        if (m_insertTemplate) {
+            m_command.emplace(text, statement.line, CommandText::Verbatim());
         } else {
             m_command.emplace(text, statement.line, db());
         }

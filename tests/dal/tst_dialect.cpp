@@ -162,6 +162,52 @@ private Q_SLOTS:
         run(QStringLiteral("DROP TABLE Keys"));
     }
 
+    // A value stored into a column takes the column's type, whichever way it arrives: as a
+    // plain INSERT's bound literal, through an INSERT as written, or through UPDATE.
+    void storedValuesTakeTheirColumnsType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("stored"); // or the start of the error
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("int truncates a fraction") << "int" << "2.7" << "2" << false;
+        QTest::newRow("int from text") << "int" << "'12'" << "12" << false;
+        QTest::newRow("int from an expression") << "int" << "3 * 1.5" << "4" << false;
+        QTest::newRow("int past its range") << "int" << "3000000000" << "Arithmetic overflow" << true;
+        QTest::newRow("tinyint past its range") << "tinyint" << "300" << "Arithmetic overflow" << true;
+        QTest::newRow("int from text that is no number") << "int" << "'x'" << "Conversion failed" << true;
+        QTest::newRow("numeric rounds to its scale") << "numeric(10, 2)" << "7.335" << "7.34" << false;
+        QTest::newRow("numeric half as written") << "numeric(10, 2)" << "1.005" << "1.01" << false;
+        QTest::newRow("numeric past its precision") << "numeric(4, 2)" << "123.4" << "Arithmetic overflow" << true;
+        QTest::newRow("numeric keeps what fits") << "numeric(4, 2)" << "12.5" << "12.50" << false;
+        QTest::newRow("money rounds to four places") << "money" << "1.23456" << "1.2346" << false;
+        QTest::newRow("bit is 1 for any other number") << "bit" << "7" << "True" << false;
+        QTest::newRow("NULL stays NULL") << "int" << "NULL" << "NULL" << false;
+    }
+
+    void storedValuesTakeTheirColumnsType()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, value);
+        QFETCH(QString, stored);
+        QFETCH(bool, fails);
+        run(QStringLiteral("CREATE TABLE stored (n int, v %1); INSERT INTO stored (n) VALUES (3)").arg(type));
+        const auto dropTable = qScopeGuard([this] { run(QStringLiteral("DROP TABLE stored")); });
+        const QStringList statements = {QStringLiteral("INSERT INTO stored (n, v) VALUES (1, %1)"),
+                                        QStringLiteral("INSERT INTO stored (n, v) /* as written */ VALUES (2, %1)"),
+                                        QStringLiteral("UPDATE stored SET v = %1 WHERE n = 3")};
+        for (const QString& statement : statements) {
+            try {
+                run(statement.arg(value));
+                QVERIFY2(!fails, qPrintable(statement));
+            } catch (const EngineError& error) {
+                QVERIFY2(fails && QString::fromUtf8(error.what()).startsWith(stored), error.what());
+            }
+        }
+        QCOMPARE(select(QStringLiteral("SELECT v FROM stored ORDER BY n")),
+                 fails ? QStringList{"NULL"} : QStringList(3, stored));
+    }
+
     void tsqlFunctions_data()
     {
         QTest::addColumn<QString>("expression");

@@ -146,8 +146,8 @@ private Q_SLOTS:
     }
 
     // A plain INSERT runs as a prepared template with its literals bound: each value must be
-    // stored as SQLite stores the literal itself, whatever the column's type. A comment sends
-    // the same statement the other way, as written.
+    // stored as the statement as written stores it, converted to its column's type, or fail
+    // as that statement fails. A comment sends the same statement the other way, as written.
     void boundLiteralsAreStoredAsWritten_data()
     {
         QTest::addColumn<QString>("literal");
@@ -162,14 +162,28 @@ private Q_SLOTS:
         QFETCH(QString, literal);
         fixtures::execute(m_connection, QStringLiteral("CREATE TABLE lit (n int, a int, b nvarchar(30), c float, d numeric(30, 4), e money)"));
         const auto dropTable = qScopeGuard([this] { fixtures::execute(m_connection, QStringLiteral("DROP TABLE lit")); });
-        const QString values = QStringLiteral("%1, %1, %1, %1, %1)").arg(literal);
-        fixtures::execute(m_connection, QStringLiteral("INSERT INTO lit (n, a, b, c, d, e) VALUES (1, ") + values);
-        fixtures::execute(m_connection, QStringLiteral("INSERT INTO lit (n, a, b, c, d, e) /* as written */ VALUES (2, ") + values);
+        const auto failureOf = [this](const QString& insert) {
+            try {
+                fixtures::execute(m_connection, insert);
+                return QString();
+            } catch (const dal::EngineError& error) {
+                return QString::fromUtf8(error.what());
+            }
+        };
+        // The columns that take a value as it comes, then those that convert it.
+        int n = 0;
+        for (const QString& columns : {QStringLiteral("b, c"), QStringLiteral("a, d, e")}) {
+            const QString values = QStringList(columns.count(u',') + 1, literal).join(u", ") + u')';
+            const QString into = QStringLiteral("INSERT INTO lit (n, %1)").arg(columns);
+            const QString bound = failureOf(into + QStringLiteral(" VALUES (%1, ").arg(++n) + values);
+            QCOMPARE(bound, failureOf(into + QStringLiteral(" /* as written */ VALUES (%1, ").arg(++n) + values));
+        }
         const QStringList rows = select(QStringLiteral(
             "SELECT typeof(a) || quote(a), typeof(b) || quote(b), typeof(c) || quote(c), typeof(d) || quote(d),"
             " typeof(e) || quote(e) FROM lit ORDER BY n"));
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows.at(0), rows.at(1));
+        QVERIFY(rows.size() % 2 == 0);
+        for (qsizetype row = 0; row < rows.size() / 2; ++row)
+            QCOMPARE(rows.at(row * 2), rows.at(row * 2 + 1));
     }
 
     // A statement that breaks off anywhere fails at its own line, whichever way it is read.

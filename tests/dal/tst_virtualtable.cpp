@@ -207,7 +207,7 @@ private Q_SLOTS:
     {
         TMSQuery query(m_connection);
         query.setSql(QStringLiteral("CREATE TABLE wide (a decimal(5, 300000000), b numeric(300000000, 2), c decimal(-4, -2));"
-                                    "INSERT INTO wide VALUES (1.5, 2.25, 3), (-7, 0, 0), (NULL, 1, 1)"));
+                                    "INSERT INTO wide VALUES (0.5, 2.25, 3), (-0.7, 0, 0), (NULL, 1, 1)"));
         query.execute();
         TVirtualTable table;
         copy(table, QStringLiteral("SELECT a, b, c FROM wide"));
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(table.fieldDef(1).scale, 2);
         QCOMPARE(table.fieldDef(2).precision, 1);
         QCOMPARE(table.fieldDef(2).scale, 0);
-        QCOMPARE(table.displayText(0, 0), QStringLiteral("1.50000"));
+        QCOMPARE(table.displayText(0, 0), QStringLiteral("0.50000"));
         QCOMPARE(table.displayText(1, 1), QStringLiteral("0.00"));
     }
 };
