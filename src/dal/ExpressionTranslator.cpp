@@ -244,7 +244,7 @@ QString ExpressionTranslator::readTableName()
 }
 
 // INSERT [OR action] [INTO] name [(column, ...)] VALUES (value, ...)[, (value, ...)]...
-// Any other form is left to the general scan.
+// or INSERT ... SELECT list ...; any other form is left to the general scan.
 void ExpressionTranslator::readInsertedValues()
 {
     m_i = isWord(1, "or") ? 3 : 1;
@@ -264,7 +264,17 @@ void ExpressionTranslator::readInsertedValues()
     } else {
         columns = m_tableColumns(table);
     }
-    if (table.isEmpty() || !isWord(m_i, "values"))
+    if (table.isEmpty())
+        return;
+    if (isWord(m_i, "select")) {
+        ++m_i;
+        readSelectList([&](std::size_t column, const Expr& value) {
+            if (column < columns.size())
+                convertStoredValue(table, columns[column], value);
+        });
+        return;
+    }
+    if (!isWord(m_i, "values"))
         return;
     ++m_i;
     while (isPunct(m_i, '(')) {
@@ -356,7 +366,7 @@ void ExpressionTranslator::readTableReference()
         m_tables.insert(QString::fromUtf8(SqlTokenizer::unquote(m_text, m_tokens[m_i++])).toLower(), table);
 }
 
-void ExpressionTranslator::readSelectList()
+void ExpressionTranslator::readSelectList(const std::function<void(std::size_t, const Expr&)>& itemRead)
 {
     if (isWord(m_i, "distinct") || isWord(m_i, "all"))
         ++m_i;
@@ -369,11 +379,14 @@ void ExpressionTranslator::readSelectList()
         if (isWord(m_i, "percent"))
             ++m_i;
     }
+    std::size_t position = 0;
     do {
         const std::size_t editsBefore = m_edits.size();
         const Expr item = parse(0);
         if (item.empty())
             return;
+        if (itemRead)
+            itemRead(position++, item);
         const bool named = isWord(m_i, "as") || (isName(m_i) && !isWord(m_i, "from"));
         const QByteArray name = textOf(item.first, item.last);
         // SQLite reads no NUL in a name: such an item keeps the name SQLite gives it.

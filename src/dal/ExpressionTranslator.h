@@ -38,7 +38,7 @@ namespace dal {
 // statement names, CAST/CONVERT targets and the result types of the functions.
 // The first SELECT list's result types and the names of its rewritten items
 // are kept for the description of the result columns.
-// - a value that INSERT ... VALUES or UPDATE ... SET stores into an integer, bit,
+// - a value that INSERT ... VALUES, INSERT ... SELECT or UPDATE ... SET stores into an integer, bit,
 //   numeric or money column is converted to the column's type
 //   (convertStoredValue), unless it is already of that type.
 // Statements that store SQL in the schema (CREATE, ALTER, DROP) are left alone:
@@ -113,7 +113,8 @@ private:
     QString readTableName();
     void convertStoredValue(const QString& table, const QString& column, const Expr& value);
     void readTableReference();
-    void readSelectList();
+    // itemRead, when given, sees each item of the list with its position.
+    void readSelectList(const std::function<void(std::size_t, const Expr&)>& itemRead = {});
     void scanToEnd();
     void scanSubquery();
     void skipUnparsed();

@@ -163,7 +163,7 @@ private Q_SLOTS:
     }
 
     // A value stored into a column takes the column's type, whichever way it arrives: as a
-    // plain INSERT's bound literal, through an INSERT as written, or through UPDATE.
+    // plain INSERT's bound literal, through an INSERT as written, UPDATE or INSERT ... SELECT.
     void storedValuesTakeTheirColumnsType_data()
     {
         QTest::addColumn<QString>("type");
@@ -195,7 +195,8 @@ private Q_SLOTS:
         const auto dropTable = qScopeGuard([this] { run(QStringLiteral("DROP TABLE stored")); });
         const QStringList statements = {QStringLiteral("INSERT INTO stored (n, v) VALUES (1, %1)"),
                                         QStringLiteral("INSERT INTO stored (n, v) /* as written */ VALUES (2, %1)"),
-                                        QStringLiteral("UPDATE stored SET v = %1 WHERE n = 3")};
+                                        QStringLiteral("UPDATE stored SET v = %1 WHERE n = 3"),
+                                        QStringLiteral("INSERT INTO stored (n, v) SELECT 4, %1")};
         for (const QString& statement : statements) {
             try {
                 run(statement.arg(value));
@@ -205,7 +206,7 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(select(QStringLiteral("SELECT v FROM stored ORDER BY n")),
-                 fails ? QStringList{"NULL"} : QStringList(3, stored));
+                 fails ? QStringList{"NULL"} : QStringList(4, stored));
     }
 
     void tsqlFunctions_data()
