@@ -38,9 +38,9 @@ namespace dal {
 // statement names, CAST/CONVERT targets and the result types of the functions.
 // The first SELECT list's result types and the names of its rewritten items
 // are kept for the description of the result columns.
-// - a value that INSERT ... VALUES, INSERT ... SELECT or UPDATE ... SET stores into an integer, bit,
-//   numeric or money column is converted to the column's type
-//   (convertStoredValue), unless it is already of that type.
+// - a value that INSERT ... VALUES, INSERT ... SELECT or UPDATE ... SET stores
+//   into an integer, bit, numeric or money column is converted to the column's
+//   type (convertStoredValue), unless it is already of that type.
 // Statements that store SQL in the schema (CREATE, ALTER, DROP) are left alone:
 // the schema must name no function of this layer.
 class ExpressionTranslator
