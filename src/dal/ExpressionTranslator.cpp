@@ -230,8 +230,8 @@ void ExpressionTranslator::collectTables()
     }
 }
 
-// name or schema.name at m_i; the last part names the table.
-QString ExpressionTranslator::readTableName()
+// name or qualifier.name at m_i: the last part.
+QString ExpressionTranslator::readQualifiedName()
 {
     QString table;
     while (isName(m_i)) {
@@ -250,7 +250,7 @@ void ExpressionTranslator::readInsertedValues()
     m_i = isWord(1, "or") ? 3 : 1;
     if (isWord(m_i, "into"))
         ++m_i;
-    const QString table = readTableName();
+    const QString table = readQualifiedName();
     std::vector<QString> columns;
     if (isPunct(m_i, '(')) {
         for (++m_i; isName(m_i); m_i += 2) {
@@ -299,20 +299,14 @@ void ExpressionTranslator::readInsertedValues()
 void ExpressionTranslator::readAssignments()
 {
     m_i = 1;
-    const QString table = readTableName();
+    const QString table = readQualifiedName();
     while (m_i < m_tokens.size() && !isWord(m_i, "set"))
         ++m_i;
     if (table.isEmpty() || m_i == m_tokens.size())
         return;
     ++m_i;
     for (;;) {
-        QString column;
-        while (isName(m_i)) {
-            column = QString::fromUtf8(SqlTokenizer::unquote(m_text, m_tokens[m_i++]));
-            if (!isPunct(m_i, '.'))
-                break;
-            ++m_i;
-        }
+        const QString column = readQualifiedName();
         if (column.isEmpty() || !isPunct(m_i, '='))
             return;
         ++m_i;

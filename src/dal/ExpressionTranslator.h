@@ -110,7 +110,7 @@ private:
     void collectTables();
     void readInsertedValues();
     void readAssignments();
-    QString readTableName();
+    QString readQualifiedName();
     void convertStoredValue(const QString& table, const QString& column, const Expr& value);
     void readTableReference();
     // itemRead, when given, sees each item of the list with its position.
