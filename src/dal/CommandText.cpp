@@ -3,7 +3,6 @@
 #include "dal/ExpressionTranslator.h"
 #include "dal/EngineErrors.h"
 #include "dal/SqlTokenizer.h"
-#include "dal/SqliteStatement.h"
 
 #include <sqlite3.h>
 
@@ -33,16 +32,6 @@ QString declaredColumnType(sqlite3* db, const QString& table, const QString& col
     return declared ? QString::fromUtf8(declared) : QString(QLatin1String(""));
 }
 
-std::vector<QString> tableColumnNames(sqlite3* db, const QString& table)
-{
-    SqliteStatement columns(db, "SELECT name FROM pragma_table_info(?1, 'main') ORDER BY cid");
-    columns.bind(1, table);
-    std::vector<QString> names;
-    while (columns.step())
-        names.push_back(columns.text(0));
-    return names;
-}
-
 } // namespace
 
 // Finds the places to rewrite in the user's text and collects the edits, which
@@ -50,10 +39,11 @@ std::vector<QString> tableColumnNames(sqlite3* db, const QString& table)
 class CommandRewriter
 {
 public:
-    CommandRewriter(CommandText& command, sqlite3* db)
+    CommandRewriter(CommandText& command, sqlite3* db, StoredValueRules* storedValues)
         : m_command(command)
         , m_text(command.m_user)
         , m_db(db)
+        , m_storedValues(storedValues)
     {
         for (const Token& token : SqlTokenizer::tokenize(m_text)) {
             refuseNulOutsideLiteral(token);
@@ -68,7 +58,7 @@ public:
             ExpressionTranslator translator(
                 m_text, m_tokens,
                 [this](const QString& table, const QString& column) { return declaredColumnType(m_db, table, column); },
-                [this](const QString& table) { return tableColumnNames(m_db, table); });
+                m_storedValues);
             translator.run();
             m_edits = translator.takeEdits();
             m_command.m_resultTypes = translator.resultTypes();
@@ -493,6 +483,7 @@ private:
     CommandText& m_command;
     const QByteArray& m_text;
     sqlite3* m_db;
+    StoredValueRules* m_storedValues;
     std::vector<Token> m_tokens;
     std::vector<TextEdit> m_edits;
     QString m_table;
@@ -587,12 +578,12 @@ bool mayNeedRewrite(const QByteArray& text)
 
 } // namespace
 
-CommandText::CommandText(const QByteArray& statement, int firstLine, sqlite3* db)
+CommandText::CommandText(const QByteArray& statement, int firstLine, sqlite3* db, StoredValueRules* storedValues)
     : m_user(statement)
     , m_firstLine(firstLine)
 {
     if (mayNeedRewrite(m_user))
-        CommandRewriter(*this, db).run();
+        CommandRewriter(*this, db, storedValues).run();
     finish();
 }
 

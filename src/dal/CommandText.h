@@ -13,6 +13,8 @@ struct sqlite3;
 
 namespace dal {
 
+class StoredValueRules;
+
 // An IDENTITY(seed, increment) column found in a CREATE TABLE of the command.
 struct IdentityDefinition
 {
@@ -56,9 +58,11 @@ class CommandText
 public:
     // statement: the user's text of one statement, UTF-8; firstLine: the line
     // of the command on which it starts; db: the connection whose schema types
-    // the user's expressions, null for the layer's own statements. A NUL
-    // character outside a string literal raises EngineError at its line.
-    CommandText(const QByteArray& statement, int firstLine, sqlite3* db = nullptr);
+    // the user's expressions, null for the layer's own statements; storedValues:
+    // the columns its INSERT or UPDATE stores into, whose types the values take.
+    // A NUL character outside a string literal raises EngineError at its line.
+    CommandText(const QByteArray& statement, int firstLine, sqlite3* db = nullptr,
+                StoredValueRules* storedValues = nullptr);
     // A statement known to hold nothing that a rewrite changes runs as written.
     struct Verbatim
     {

@@ -5,7 +5,6 @@
 #include "dal/DeclaredType.h"
 #include "dal/FieldDef.h"
 #include "dal/FieldKinds.h"
-#include "dal/StoredValueRule.h"
 
 #include <QSet>
 
@@ -115,11 +114,11 @@ Kind callKind(const QString& name)
 } // namespace
 
 ExpressionTranslator::ExpressionTranslator(const QByteArray& text, const std::vector<SqlTokenizer::Token>& tokens,
-                                           ColumnType columnType, TableColumns tableColumns)
+                                           ColumnType columnType, StoredValueRules* storedValues)
     : m_text(text)
     , m_tokens(tokens)
     , m_columnType(std::move(columnType))
-    , m_tableColumns(std::move(tableColumns))
+    , m_storedValues(storedValues)
 {
 }
 
@@ -203,9 +202,9 @@ void ExpressionTranslator::run()
     if (isWord(0, "select")) {
         m_i = 1;
         readSelectList();
-    } else if (isWord(0, "insert")) {
+    } else if (m_storedValues && isWord(0, "insert")) {
         readInsertedValues();
-    } else if (isWord(0, "update")) {
+    } else if (m_storedValues && isWord(0, "update")) {
         readAssignments();
     }
     scanToEnd();
@@ -262,7 +261,8 @@ void ExpressionTranslator::readInsertedValues()
             return;
         ++m_i;
     } else {
-        columns = m_tableColumns(table);
+        for (const StoredColumn& column : m_storedValues->columnsOf(table))
+            columns.push_back(column.name);
     }
     if (table.isEmpty())
         return;
@@ -324,12 +324,11 @@ void ExpressionTranslator::readAssignments()
 // changes it: a value of the column's own type, or a literal the type keeps, is left.
 void ExpressionTranslator::convertStoredValue(const QString& table, const QString& column, const Expr& value)
 {
-    const QString declared = m_columnType(table, column);
-    if (declared.isEmpty())
+    const StoredColumn* stored = m_storedValues->columnOf(table, column);
+    if (!stored || !stored->rule.converts() || value.kind == Kind::Null)
         return;
-    const StoredValueRule rule = StoredValueRule::of(declared);
-    if (!rule.converts() || value.kind == Kind::Null)
-        return;
+    const StoredValueRule& rule = stored->rule;
+    const QString& declared = stored->declared;
     if (value.literal && value.last == value.first + 1) {
         using LiteralKind = PlainInsert::Literal::Kind;
         const LiteralKind kind = value.kind == Kind::Integer                                   ? LiteralKind::Integer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dal/SqlTokenizer.h"
+#include "dal/StoredValueRules.h"
 #include "dal/TextEdit.h"
 
 #include <QByteArray>
@@ -48,11 +49,10 @@ class ExpressionTranslator
 public:
     // The declared type of a table's column; a null QString when there is no such column.
     using ColumnType = std::function<QString(const QString& table, const QString& column)>;
-    // The names of a table's columns in their order; empty when there is no such table.
-    using TableColumns = std::function<std::vector<QString>(const QString& table)>;
 
+    // storedValues: the columns values are stored into; without it, stored values are left as they are.
     ExpressionTranslator(const QByteArray& text, const std::vector<SqlTokenizer::Token>& tokens, ColumnType columnType,
-                         TableColumns tableColumns);
+                         StoredValueRules* storedValues);
 
     void run();
 
@@ -154,7 +154,7 @@ private:
     const QByteArray& m_text;
     const std::vector<SqlTokenizer::Token>& m_tokens;
     ColumnType m_columnType;
-    TableColumns m_tableColumns;
+    StoredValueRules* m_storedValues;
     std::size_t m_i = 0;
     std::vector<TextEdit> m_edits;
     QHash<QString, QString> m_tables; // alias or name (lower case) → table

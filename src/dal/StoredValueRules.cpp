@@ -7,13 +7,31 @@
 
 namespace dal {
 
+const std::vector<StoredColumn>& StoredValueRules::columnsOf(const QString& table)
+{
+    const QString key = table.toLower();
+    auto found = m_tables.constFind(key);
+    if (found != m_tables.constEnd())
+        return *found;
+    if (m_tables.size() >= kept)
+        m_tables.clear();
+    SqliteStatement info(m_db, "SELECT name, type FROM pragma_table_info(?1, 'main') ORDER BY cid");
+    info.bind(1, table);
+    std::vector<StoredColumn> columns;
+    while (info.step()) {
+        const QString declared = info.text(1);
+        columns.push_back({info.text(0), declared, StoredValueRule::of(declared)});
+    }
+    return *m_tables.insert(key, std::move(columns));
+}
+
 bool StoredValueRules::keepLiterals(const QByteArray& templateSql, const CompactStatement& insert, const QByteArray& text)
 {
-    auto found = m_rules.constFind(templateSql);
-    if (found == m_rules.constEnd()) {
-        if (m_rules.size() >= kept)
-            m_rules.clear();
-        found = m_rules.insert(templateSql, read(insert.table, insert.insertColumns(text)));
+    auto found = m_templates.constFind(templateSql);
+    if (found == m_templates.constEnd()) {
+        if (m_templates.size() >= kept)
+            m_templates.clear();
+        found = m_templates.insert(templateSql, rulesFor(insert.table, insert.insertColumns(text)));
     }
     const std::vector<StoredValueRule>& rules = *found;
     if (rules.empty())
@@ -30,19 +48,32 @@ bool StoredValueRules::keepLiterals(const QByteArray& templateSql, const Compact
     return true;
 }
 
-std::vector<StoredValueRule> StoredValueRules::read(const QString& table, const std::vector<QString>& columns) const
+void StoredValueRules::forget()
 {
-    SqliteStatement info(m_db, "SELECT name, type FROM pragma_table_info(?1, 'main') ORDER BY cid");
-    info.bind(1, table);
-    QHash<QString, QString> declared;
-    std::vector<QString> order;
-    while (info.step()) {
-        declared.insert(info.text(0).toLower(), info.text(1));
-        order.push_back(info.text(0));
-    }
+    m_tables.clear();
+    m_templates.clear();
+}
+
+const StoredColumn* StoredValueRules::columnOf(const QString& table, const QString& name)
+{
+    const std::vector<StoredColumn>& columns = columnsOf(table);
+    const auto column = std::find_if(columns.begin(), columns.end(), [&](const StoredColumn& candidate) {
+        return candidate.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    return column == columns.end() ? nullptr : &*column;
+}
+
+std::vector<StoredValueRule> StoredValueRules::rulesFor(const QString& table, const std::vector<QString>& names)
+{
     std::vector<StoredValueRule> rules;
-    for (const QString& column : columns.empty() ? order : columns)
-        rules.push_back(StoredValueRule::of(declared.value(column.toLower())));
+    if (names.empty()) {
+        for (const StoredColumn& column : columnsOf(table))
+            rules.push_back(column.rule);
+    }
+    for (const QString& name : names) {
+        const StoredColumn* column = columnOf(table, name);
+        rules.push_back(column ? column->rule : StoredValueRule());
+    }
     if (std::none_of(rules.begin(), rules.end(), [](const StoredValueRule& rule) { return rule.converts(); }))
         rules.clear();
     return rules;

@@ -136,6 +136,7 @@ void TMSCompactConnection::open()
         TsqlFunctions::install(db, m_state.get());
         InformationSchema::install(db, *m_state->identities);
     } catch (const DalError& error) {
+        m_state->storedValues.reset();
         m_state->inserts.reset();
         m_state->identities.reset();
         m_state->db = nullptr;
@@ -150,6 +151,7 @@ void TMSCompactConnection::close()
 {
     if (!m_state->db)
         return;
+    m_state->storedValues.reset();
     m_state->inserts.reset();
     m_state->identities.reset();
     sqlite3_close_v2(m_state->db);

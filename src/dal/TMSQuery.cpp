@@ -252,7 +252,7 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
         if (m_insertTemplate) {
             m_command.emplace(text, statement.line, CommandText::Verbatim());
         } else {
-            m_command.emplace(text, statement.line, db());
+            m_command.emplace(text, statement.line, db(), m_connection.state().storedValues.get());
         }
     } catch (const DalError& error) {
         throw EngineErrors::inCommand(error, statement.line);
