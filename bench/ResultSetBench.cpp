@@ -1,7 +1,7 @@
 #include "ResultSetBench.h"
 
-#include "dal/TMSCompactConnection.h"
-#include "dal/TMSQuery.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
 #include "platform/FreeMemory.h"
 #include "resultsets/ResultSetWriter.h"
 #include "resultsets/TResultSetDataLink.h"

@@ -1,7 +1,7 @@
 #include "ScriptInsertBench.h"
 
-#include "dal/TMSCompactConnection.h"
-#include "dal/TMSQuery.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
 
 #include <QElapsedTimer>
 #include <QFile>

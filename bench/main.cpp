@@ -18,9 +18,9 @@
 #include "ScriptInsertBench.h"
 #include "StreamingBench.h"
 
-#include "dal/TMSCompactConnection.h"
-#include "dal/TMSQuery.h"
-#include "dal/TVirtualTable.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
+#include "sqlite/TVirtualTable.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 
 #include <QApplication>

@@ -32,11 +32,11 @@ if(NOT EXISTS "${TESSALY_ENGINE_DIR}/package/deps/sqlite3/sqlite3.c")
        PATTERNS package/deps/sqlite3/sqlite3.c package/deps/sqlite3/sqlite3.h)
 endif()
 
-add_library(tessaly_engine STATIC "${TESSALY_ENGINE_DIR}/package/deps/sqlite3/sqlite3.c")
-target_include_directories(tessaly_engine SYSTEM PUBLIC "${TESSALY_ENGINE_DIR}/package/deps/sqlite3")
-set_target_properties(tessaly_engine PROPERTIES POSITION_INDEPENDENT_CODE ON C_VISIBILITY_PRESET hidden)
-target_compile_options(tessaly_engine PRIVATE -w)
-target_compile_definitions(tessaly_engine PUBLIC
+add_library(sqlite3mc STATIC "${TESSALY_ENGINE_DIR}/package/deps/sqlite3/sqlite3.c")
+target_include_directories(sqlite3mc SYSTEM PUBLIC "${TESSALY_ENGINE_DIR}/package/deps/sqlite3")
+set_target_properties(sqlite3mc PROPERTIES POSITION_INDEPENDENT_CODE ON C_VISIBILITY_PRESET hidden)
+target_compile_options(sqlite3mc PRIVATE -w)
+target_compile_definitions(sqlite3mc PUBLIC
   # Thread-safe library: Cancel calls sqlite3_interrupt from the UI thread while a worker steps;
   # each connection is opened without its own mutex (SQLITE_OPEN_NOMUTEX), one thread using it.
   SQLITE_THREADSAFE=1
@@ -65,6 +65,6 @@ target_compile_definitions(tessaly_engine PUBLIC
 )
 # The query history searches its run texts with full-text search. Only the engine's own
 # source needs the switch.
-target_compile_definitions(tessaly_engine PRIVATE SQLITE_ENABLE_FTS5)
+target_compile_definitions(sqlite3mc PRIVATE SQLITE_ENABLE_FTS5)
 find_package(Threads REQUIRED)
-target_link_libraries(tessaly_engine PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)
+target_link_libraries(sqlite3mc PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)

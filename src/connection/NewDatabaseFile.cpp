@@ -1,8 +1,8 @@
 #include "connection/NewDatabaseFile.h"
 
 #include "core/Translation.h"
-#include "dal/DalError.h"
-#include "dal/TMSCompactConnection.h"
+#include "engine/DalError.h"
+#include "sqlite/TMSCompactConnection.h"
 
 #include <QFile>
 #include <QFileInfo>

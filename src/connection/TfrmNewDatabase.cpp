@@ -8,7 +8,7 @@
 #include "core/RecentFolders.h"
 #include "core/TdmCommon.h"
 #include "core/Translation.h"
-#include "dal/DalError.h"
+#include "engine/DalError.h"
 #include "desktop/WaitCursor.h"
 
 #include <QFileDialog>

@@ -4,7 +4,7 @@
 #include "controls/TextLinks.h"
 #include "core/EngineErrorText.h"
 #include "core/Translation.h"
-#include "dal/EngineError.h"
+#include "engine/EngineError.h"
 #include "desktop/DesktopOpen.h"
 
 #include <QApplication>

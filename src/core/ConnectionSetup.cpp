@@ -1,6 +1,6 @@
 #include "core/ConnectionSetup.h"
 
-#include "dal/TMSCompactConnection.h"
+#include "sqlite/TMSCompactConnection.h"
 
 void configureConnection(dal::TMSCompactConnection& connection, const TSQLConnectionProperties& properties)
 {

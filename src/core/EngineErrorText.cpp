@@ -1,7 +1,7 @@
 #include "core/EngineErrorText.h"
 
 #include "core/Translation.h"
-#include "dal/EngineError.h"
+#include "engine/EngineError.h"
 
 #include <QRegularExpression>
 

@@ -4,7 +4,7 @@
 #include "core/ConnectionSetup.h"
 #include "core/EngineErrorText.h"
 #include "core/Translation.h"
-#include "dal/EngineError.h"
+#include "engine/EngineError.h"
 
 #include <QDir>
 

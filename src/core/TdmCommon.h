@@ -4,7 +4,7 @@
 #include "core/TFormLayoutManager.h"
 #include "core/TSQLConnectionProperties.h"
 #include "core/TSettingsStore.h"
-#include "dal/TMSCompactConnection.h"
+#include "sqlite/TMSCompactConnection.h"
 #include "platform/ProgramFolder.h"
 
 #include <QStringList>

@@ -5,9 +5,9 @@
 #include "core/ResultRowsArrivedEvent.h"
 #include "core/Trace.h"
 #include "core/Translation.h"
-#include "dal/DalError.h"
-#include "dal/EngineError.h"
-#include "dal/TMSQuery.h"
+#include "engine/DalError.h"
+#include "engine/EngineError.h"
+#include "sqlite/TMSQuery.h"
 #include "platform/FreeMemory.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dal/TVirtualTable.h"
+#include "sqlite/TVirtualTable.h"
 #include "objectbrowser/IndexList.h"
 #include "resultviews/TVirtualTreeDataLink.h"
 

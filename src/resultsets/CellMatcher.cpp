@@ -1,6 +1,6 @@
 #include "resultsets/CellMatcher.h"
 
-#include "dal/TVirtualTable.h"
+#include "sqlite/TVirtualTable.h"
 
 #include <charconv>
 #include <cmath>

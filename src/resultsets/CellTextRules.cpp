@@ -1,7 +1,7 @@
 #include "resultsets/CellTextRules.h"
 
-#include "dal/TVirtualTable.h"
-#include "dal/ValueText.h"
+#include "sqlite/TVirtualTable.h"
+#include "engine/ValueText.h"
 #include "resultsets/LocaleFormats.h"
 
 namespace {

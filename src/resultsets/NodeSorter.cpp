@@ -1,6 +1,6 @@
 #include "resultsets/NodeSorter.h"
 
-#include "dal/TVirtualTable.h"
+#include "sqlite/TVirtualTable.h"
 
 #include <QCollator>
 #include <QDateTime>

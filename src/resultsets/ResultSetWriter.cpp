@@ -1,7 +1,7 @@
 #include "resultsets/ResultSetWriter.h"
 
 #include "core/SqlName.h"
-#include "dal/TVirtualTable.h"
+#include "sqlite/TVirtualTable.h"
 #include "resultsets/TResultSetDataLink.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "resultsets/ResultTextLines.h"
 
-#include "dal/TVirtualTable.h"
+#include "sqlite/TVirtualTable.h"
 #include "core/DisplayWidth.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/DisplayWidth.h"
 #include "core/SharedRoutines.h"
-#include "dal/TVirtualTable.h"
+#include "sqlite/TVirtualTable.h"
 #include "resultsets/LocaleFormats.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "resultsets/TResultSetDataLink.h"
 
-#include "dal/EngineError.h"
-#include "dal/TMSQuery.h"
-#include "dal/ResultSetCopier.h"
+#include "engine/EngineError.h"
+#include "sqlite/TMSQuery.h"
+#include "sqlite/ResultSetCopier.h"
 #include "resultsets/CellTextRules.h"
 
 TResultSetDataLink::TResultSetDataLink()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dal/CopyObserver.h"
-#include "dal/TVirtualTable.h"
+#include "table/CopyObserver.h"
+#include "sqlite/TVirtualTable.h"
 #include "resultsets/DisplayLimits.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 #include "resultsets/TSearchParams.h"

@@ -1,7 +1,7 @@
 #include "resultsets/TResultSetToTextRenderEngine.h"
 
-#include "dal/TVirtualTable.h"
-#include "dal/ValueText.h"
+#include "sqlite/TVirtualTable.h"
+#include "engine/ValueText.h"
 #include "core/DisplayWidth.h"
 #include "resultsets/LocaleFormats.h"
 #include "resultsets/TextLineWriter.h"

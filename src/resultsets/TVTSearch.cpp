@@ -1,6 +1,6 @@
 #include "resultsets/TVTSearch.h"
 
-#include "dal/TVirtualTable.h"
+#include "sqlite/TVirtualTable.h"
 
 #include <algorithm>
 #include <bit>

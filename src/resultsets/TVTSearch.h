@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dal/DataType.h"
+#include "engine/DataType.h"
 #include "resultsets/CellMatcher.h"
 #include "resultsets/TSearchParams.h"
 

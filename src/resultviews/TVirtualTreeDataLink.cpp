@@ -1,6 +1,6 @@
 #include "resultviews/TVirtualTreeDataLink.h"
 
-#include "dal/TMSQuery.h"
+#include "sqlite/TMSQuery.h"
 #include "desktop/WaitCursor.h"
 #include "resultsets/CellTextRules.h"
 #include "resultsets/NodeSorter.h"

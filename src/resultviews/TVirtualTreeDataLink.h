@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dal/TVirtualTable.h"
+#include "sqlite/TVirtualTable.h"
 #include "resultsets/DisplayLimits.h"
 
 #include <QMetaObject>

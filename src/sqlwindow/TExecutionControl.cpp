@@ -1,7 +1,7 @@
 #include "sqlwindow/TExecutionControl.h"
 
 #include "core/ResultRowsArrivedEvent.h"
-#include "dal/TMSQuery.h"
+#include "sqlite/TMSQuery.h"
 #include "execution/TExecuteSQL.h"
 
 #include <QAction>

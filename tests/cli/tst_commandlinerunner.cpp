@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "cli/TCommandLineRunner.h"
-#include "dal/TMSCompactConnection.h"
+#include "sqlite/TMSCompactConnection.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "connection/TfrmConnectCompact.h"
 #include "core/SettingsKeys.h"
 #include "core/TdmCommon.h"
-#include "dal/TMSCompactConnection.h"
+#include "sqlite/TMSCompactConnection.h"
 
 #include <QComboBox>
 #include <QDesktopServices>

@@ -4,8 +4,8 @@
 #include "connection/TfrmNewDatabase.h"
 #include "core/SettingsKeys.h"
 #include "core/TdmCommon.h"
-#include "dal/DalError.h"
-#include "dal/TMSCompactConnection.h"
+#include "engine/DalError.h"
+#include "sqlite/TMSCompactConnection.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "UrlCatcher.h"
 
 #include "controls/TfrmMessageBox.h"
-#include "dal/EngineError.h"
+#include "engine/EngineError.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 #include "TestFixtures.h"
 
 #include "core/TdmCommon.h"
-#include "dal/EngineError.h"
+#include "engine/EngineError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "core/TdmCommon.h"
-#include "dal/TMSCompactConnection.h"
+#include "sqlite/TMSCompactConnection.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "core/EngineErrorText.h"
 #include "core/Translation.h"
-#include "dal/EngineError.h"
+#include "engine/EngineError.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 
 #include "core/ExecutionFinishedEvent.h"
 #include "core/Trace.h"
-#include "dal/DalError.h"
-#include "dal/EngineError.h"
-#include "dal/TMSCompactConnection.h"
-#include "dal/TMSQuery.h"
+#include "engine/DalError.h"
+#include "engine/EngineError.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
 #include "execution/TExecuteSQL.h"
 
 #include <QDir>

@@ -3,12 +3,12 @@
 
 #include "FuzzSupport.h"
 
-#include "dal/CommandText.h"
-#include "dal/DalError.h"
-#include "dal/StatementSplitter.h"
-#include "dal/TMSCompactConnection.h"
-#include "dal/TMSQuery.h"
-#include "dal/TVirtualTable.h"
+#include "sqlite/CommandText.h"
+#include "engine/DalError.h"
+#include "dialect/StatementSplitter.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
+#include "sqlite/TVirtualTable.h"
 
 #include <QFile>
 

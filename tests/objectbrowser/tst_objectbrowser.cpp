@@ -3,8 +3,8 @@
 #include "TestFixtures.h"
 
 #include "controls/TCollapsiblePanel.h"
-#include "dal/TMSCompactConnection.h"
-#include "dal/TMSQuery.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
 #include "objectbrowser/TfmeObjectBrowerResultSets.h"
 #include "objectbrowser/TfmeObjectBrowser.h"
 

@@ -1,10 +1,10 @@
 #include "TestEnvironment.h"
 #include "TestFixtures.h"
 
-#include "dal/DalError.h"
-#include "dal/EngineError.h"
-#include "dal/TMSCompactConnection.h"
-#include "dal/TMSQuery.h"
+#include "engine/DalError.h"
+#include "engine/EngineError.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
 #include "resultsets/TResultSetDataLink.h"
 
 #include <atomic>

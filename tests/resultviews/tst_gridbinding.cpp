@@ -2,9 +2,9 @@
 #include "GridProbes.h"
 #include "TestFixtures.h"
 
-#include "dal/TMSCompactConnection.h"
-#include "dal/TMSQuery.h"
-#include "dal/TVirtualTable.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
+#include "sqlite/TVirtualTable.h"
 #include "resultsets/CellTextRules.h"
 #include "resultsets/NodeSorter.h"
 #include "resultviews/ColumnWidths.h"

@@ -3,8 +3,8 @@
 #include "TestFixtures.h"
 
 #include "controls/CaptionPanel.h"
-#include "dal/TMSCompactConnection.h"
-#include "dal/TMSQuery.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 #include "resultviews/ColumnWidths.h"

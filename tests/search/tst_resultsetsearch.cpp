@@ -3,8 +3,8 @@
 #include "GridProbes.h"
 #include "ModalCloser.h"
 
-#include "dal/TMSCompactConnection.h"
-#include "dal/TMSQuery.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "resultviews/ResultSetBinding.h"
 #include "resultviews/ResultTextView.h"

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "controls/THelpRouter.h"
-#include "dal/TMSCompactConnection.h"
+#include "sqlite/TMSCompactConnection.h"
 #include "shell/ProgramIcon.h"
 
 #include <QDir>

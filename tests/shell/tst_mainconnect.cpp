@@ -4,7 +4,7 @@
 
 #include "core/SettingsKeys.h"
 #include "core/TdmCommon.h"
-#include "dal/TMSCompactConnection.h"
+#include "sqlite/TMSCompactConnection.h"
 #include "shell/TfrmMain.h"
 
 #include <QAction>

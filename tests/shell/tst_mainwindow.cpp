@@ -4,7 +4,7 @@
 #include "controls/TProgramPictures.h"
 #include "core/ExecutionFinishedEvent.h"
 #include "core/TdmCommon.h"
-#include "dal/TMSCompactConnection.h"
+#include "sqlite/TMSCompactConnection.h"
 #include "desktop/QsciHeaders.h"
 #include "platform/ProgramFolder.h"
 #include "shell/TfrmMain.h"

@@ -2,7 +2,7 @@
 #include "TestEnvironment.h"
 
 #include "core/TdmCommon.h"
-#include "dal/TMSCompactConnection.h"
+#include "sqlite/TMSCompactConnection.h"
 #include "desktop/QsciHeaders.h"
 #include "history/SessionFile.h"
 #include "history/THistoryStore.h"

@@ -4,8 +4,8 @@
 
 #include "core/RecentFolders.h"
 #include "core/TdmCommon.h"
-#include "dal/TMSCompactConnection.h"
-#include "dal/TMSQuery.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
 #include "desktop/QsciHeaders.h"
 #include "resultviews/ResultTextView.h"
 #include "resultviews/TfmeQueryDetails.h"

@@ -3,7 +3,7 @@
 #include "TestEnvironment.h"
 
 #include "core/TdmCommon.h"
-#include "dal/TMSCompactConnection.h"
+#include "sqlite/TMSCompactConnection.h"
 #include "desktop/QsciHeaders.h"
 #include "platform/AnsiCodec.h"
 #include "shell/TfrmMain.h"

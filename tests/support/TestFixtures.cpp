@@ -1,8 +1,8 @@
 #include "TestFixtures.h"
 
 #include "core/DisplayWidth.h"
-#include "dal/TMSQuery.h"
-#include "dal/TVirtualTable.h"
+#include "sqlite/TMSQuery.h"
+#include "sqlite/TVirtualTable.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "core/TFormLayout.h"
 #include "core/TSQLConnectionProperties.h"
-#include "dal/EngineError.h"
-#include "dal/FieldDef.h"
+#include "engine/EngineError.h"
+#include "engine/FieldDef.h"
 
 #include <QByteArray>
 #include <QString>

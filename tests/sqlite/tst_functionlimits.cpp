@@ -1,0 +1,202 @@
+#include "TestEnvironment.h"
+#include "TestFixtures.h"
+
+#include "engine/EngineError.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
+
+#include <QElapsedTimer>
+
+using namespace dal;
+
+namespace {
+
+// Without linear matching, each of these runs for minutes (or overflows the stack).
+const QString exponentialPattern = QStringLiteral("SELECT PATINDEX('%a%a%a%a%a%a%a%a%a%b', REPLICATE('a', 200))");
+// Linear, but long: a pattern of 20,000 elements over a text of 20 million characters.
+const QString longMatch = QStringLiteral("SELECT PATINDEX('%' || REPLICATE('a_', 10000) || 'b', REPLICATE('a', 20000000))");
+
+} // namespace
+
+// The dialect's functions at the edges: patterns that once crashed or never ended, dates and
+// numbers past their ranges, identity values past the bigint range.
+class TestFunctionLimits : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestEnvironment m_files;
+    TMSCompactConnection m_connection;
+
+    QStringList select(const QString& sql) { return fixtures::selectRows(m_connection, sql); }
+
+    // The message of the engine error a command fails with; empty when it does not fail.
+    QString failure(const QString& sql)
+    {
+        try {
+            select(sql);
+        } catch (const EngineError& error) {
+            return error.message();
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString path = m_files.scratchPath(QStringLiteral("limits.sdf"));
+        TMSCompactConnection::createDatabase(path, {});
+        m_connection.setDatabase(path);
+        m_connection.open();
+    }
+
+    void patIndex_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("position");
+        QTest::newRow("60,000 percent signs") << "PATINDEX(REPLICATE('%', 60000), 'x')" << "1";
+        QTest::newRow("exponential backtracking") << "PATINDEX('%a%a%a%a%a%a%a%a%a%b', REPLICATE('a', 200))" << "0";
+        QTest::newRow("same pattern, found") << "PATINDEX('%a%a%a%a%a%a%a%a%a%b', REPLICATE('a', 200) || 'b')" << "1";
+        QTest::newRow("inside, any case") << "PATINDEX('%TER%', 'interesting')" << "3";
+        QTest::newRow("first of several") << "PATINDEX('%a_c%', 'xxabcxabc')" << "3";
+        QTest::newRow("set and range") << "PATINDEX('%[0-9][^0-9]%', 'ab12c')" << "4";
+        QTest::newRow("must reach the end") << "PATINDEX('%ter', 'interesting')" << "0";
+        QTest::newRow("at the end") << "PATINDEX('%ing', 'interesting')" << "9";
+        QTest::newRow("anchored at the start") << "PATINDEX('int%', 'interesting')" << "1";
+        QTest::newRow("anchored, elsewhere") << "PATINDEX('ter%', 'interesting')" << "0";
+        QTest::newRow("whole text") << "PATINDEX('a_c', 'abc')" << "1";
+        QTest::newRow("unclosed set") << "PATINDEX('%[ab%', 'a[ab')" << "0";
+        QTest::newRow("empty text") << "PATINDEX('%', '')" << "1";
+        QTest::newRow("null") << "PATINDEX('%a%', NULL)" << "NULL";
+    }
+
+    void patIndex()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, position);
+        QCOMPARE(select(QStringLiteral("SELECT ") + call), QStringList{position});
+    }
+
+    void longMatchStopsAtCancel()
+    {
+        TMSQuery query(m_connection);
+        const fixtures::Cancellation cancellation = fixtures::cancelSecondStatement(query, longMatch);
+        QVERIFY2(cancellation.milliseconds < 1000, qPrintable(QString::number(cancellation.milliseconds)));
+        QVERIFY(cancellation.failure.has_value());
+        QCOMPARE(cancellation.failure->message(), QStringLiteral("The command was cancelled."));
+        QCOMPARE(int(cancellation.failure->line()), 2);
+        QCOMPARE(select(QStringLiteral("SELECT 5")), QStringList{"5"});
+    }
+
+    void longMatchStopsAtTheTimeOut()
+    {
+        TMSQuery query(m_connection);
+        query.setCommandTimeout(1);
+        query.setSql(longMatch);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            query.execute();
+            QFAIL("no time-out");
+        } catch (const EngineError& error) {
+            QCOMPARE(error.message(), QStringLiteral("The command timed out after 1 seconds."));
+        }
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void valuesAtTheEdges_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("DATEADD to the last day") << "DATEADD(day, 1, '9999-12-30')" << "9999-12-31 00:00:00";
+        QTest::newRow("DATEADD to the first day") << "DATEADD(ms, -1, '1753-01-01 00:00:00.001')" << "1753-01-01 00:00:00";
+        QTest::newRow("DATEADD largest int") << "DATEADD(ms, 2147483647, '2000-01-01')" << "2000-01-25 20:31:23.647";
+        QTest::newRow("DATEDIFF largest int") << "DATEDIFF(ms, '2000-01-01', '2000-01-25 20:31:23.647')" << "2147483647";
+        QTest::newRow("DATEDIFF whole range in days") << "DATEDIFF(day, '1753-01-01', '9999-12-31')" << "3012153";
+        QTest::newRow("ROUND largest bigint to ones") << "ROUND(9223372036854775807, 0)" << "9223372036854775807";
+        QTest::newRow("ROUND down near the limit") << "ROUND(9223372036854775807, -2)" << "9223372036854775800";
+        QTest::newRow("ROUND smallest bigint") << "ROUND(-9223372036854775808, -1, 1)" << "-9223372036854775800";
+        QTest::newRow("ROUND to nothing") << "ROUND(9223372036854775807, -20)" << "0";
+        QTest::newRow("ROUND negative half away") << "ROUND(-1250, -2)" << "-1300";
+        QTest::newRow("ROUND truncates") << "ROUND(1299, -2, 1)" << "1200";
+    }
+
+    void valuesAtTheEdges()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, result);
+        QCOMPARE(select(QStringLiteral("SELECT ") + expression), QStringList{result});
+    }
+
+    void overflowsAreEngineErrors_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("message");
+        const QString added = QStringLiteral("Adding a value to a 'datetime' column caused an overflow.");
+        const QString toInt = QStringLiteral("Arithmetic overflow error converting expression to data type int.");
+        const QString toDate = QStringLiteral("Arithmetic overflow error converting expression to data type datetime.");
+        const QString bigint = QStringLiteral("Arithmetic overflow error converting expression to data type bigint.");
+        QTest::newRow("DATEADD past 9999") << "DATEADD(day, 3000000, '9999-12-31')" << added;
+        QTest::newRow("DATEADD one day past 9999") << "DATEADD(day, 1, '9999-12-31')" << added;
+        QTest::newRow("DATEADD before 1753") << "DATEADD(day, -1, '1753-01-01')" << added;
+        QTest::newRow("DATEADD years past 9999") << "DATEADD(year, 2000000000, '2000-01-01')" << added;
+        QTest::newRow("DATEADD number past int") << "DATEADD(day, 1e300, '2000-01-01')" << toInt;
+        QTest::newRow("DATEADD from year 1") << "DATEADD(day, -1, '0001-01-01')"
+                                             << "The conversion of a char data type to a datetime data type resulted in "
+                                                "an out-of-range datetime value.";
+        QTest::newRow("DATEDIFF to a huge day number") << "DATEDIFF(month, 0, 1e11)" << toDate;
+        QTest::newRow("DATEPART of a huge day number") << "DATEPART(year, -1e300)" << toDate;
+        QTest::newRow("DATEDIFF past int") << "DATEDIFF(ms, '1753-01-01', '9999-12-31')"
+                                           << "The datediff function resulted in an overflow. The number of dateparts "
+                                              "separating two date/time instances is too large. Try to use datediff with "
+                                              "a less precise datepart.";
+        QTest::newRow("ROUND up past bigint") << "ROUND(9223372036854775807, -1)" << bigint;
+        QTest::newRow("ROUND down past bigint") << "ROUND(-9223372036854775808, -19)" << bigint;
+    }
+
+    void overflowsAreEngineErrors()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, message);
+        QCOMPARE(failure(QStringLiteral("SELECT ") + expression), message);
+    }
+
+    void identityPastItsTypesRangeFailsAndInsertsNothing_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("identity");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("int upwards") << "int" << "IDENTITY(2147483646, 1)" << QStringList{"2147483646", "2147483647"};
+        QTest::newRow("int downwards") << "int" << "IDENTITY(-2147483647, -1)" << QStringList{"-2147483647", "-2147483648"};
+        QTest::newRow("upwards") << "bigint" << "IDENTITY(9223372036854775806, 1)"
+                                 << QStringList{"9223372036854775806", "9223372036854775807"};
+        QTest::newRow("upwards in big steps") << "bigint" << "IDENTITY(9223372036854775000, 500)"
+                                              << QStringList{"9223372036854775000", "9223372036854775500"};
+        QTest::newRow("downwards") << "bigint" << "IDENTITY(-9223372036854775807, -1)"
+                                   << QStringList{"-9223372036854775807", "-9223372036854775808"};
+    }
+
+    void identityPastItsTypesRangeFailsAndInsertsNothing()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, identity);
+        QFETCH(QStringList, ids);
+        fixtures::execute(m_connection, QStringLiteral("CREATE TABLE ids (id %1 %2 PRIMARY KEY, n int)").arg(type, identity));
+        fixtures::execute(m_connection, QStringLiteral("INSERT INTO ids (n) VALUES (1);\nINSERT INTO ids (n) VALUES (2)"));
+        QCOMPARE(select(QStringLiteral("SELECT id FROM ids ORDER BY n")), ids);
+        for (const QString& insert : {QStringLiteral("INSERT INTO ids (n) VALUES (3)"),
+                                      QStringLiteral("INSERT INTO ids (n) VALUES (4), (5)")}) {
+            try {
+                fixtures::execute(m_connection, insert);
+                QFAIL("no overflow");
+            } catch (const EngineError& error) {
+                QCOMPARE(error.message(), QStringLiteral("Arithmetic overflow error converting IDENTITY to data type %1.").arg(type));
+            }
+        }
+        QCOMPARE(select(QStringLiteral("SELECT id FROM ids ORDER BY n")), ids);
+        fixtures::execute(m_connection, QStringLiteral("DROP TABLE ids"));
+    }
+};
+
+TESSALY_TEST_MAIN(TestFunctionLimits)
+#include "tst_functionlimits.moc"
