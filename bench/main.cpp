@@ -4,7 +4,7 @@
 // a temporary database, measures
 // a bare sqlite3_step loop over SELECT * FROM t (best of three), and prints each
 // figure as "<name> <ratio>" over that baseline:
-//   copy         TVirtualTable::copyFrom of the result set
+//   copy         ResultSetCopier::copyAll of the result set
 //   copy-memory  memory the copied table adds, over the raw value bytes
 //   render       rendering the copied table as fixed-width UTF-8 text
 // followed by the result set figures (ResultSetBench.h), the streaming figures
@@ -20,7 +20,8 @@
 
 #include "sqlite/TMSCompactConnection.h"
 #include "sqlite/TMSQuery.h"
-#include "sqlite/TVirtualTable.h"
+#include "table/ResultSetCopier.h"
+#include "table/TVirtualTable.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 
 #include <QApplication>
@@ -195,7 +196,7 @@ CopyResult copyInto(dal::TVirtualTable& table, dal::TMSCompactConnection& connec
     dal::TMSQuery query(connection);
     query.setSql(sql);
     query.execute();
-    table.copyFrom(query);
+    dal::ResultSetCopier::copyAll(query, table);
     result.timing = stopwatch.elapsed();
     query.close();
     const std::size_t residentAfter = residentBytes();

@@ -5,9 +5,10 @@
 #include "core/UnicodeText.h"
 #include "engine/EngineError.h"
 #include "sqlite/TMSCompactConnection.h"
+#include "engine/Command.h"
 #include "sqlite/TMSQuery.h"
-#include "sqlite/ResultSetCopier.h"
-#include "sqlite/TVirtualTable.h"
+#include "table/ResultSetCopier.h"
+#include "table/TVirtualTable.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 
@@ -121,7 +122,7 @@ int TCommandLineRunner::run(const QStringList& arguments)
     try {
         options = parseArguments(arguments);
     } catch (const std::invalid_argument& error) {
-        writeError(QStringLiteral("tessaly-cli: ") + QString::fromStdString(error.what()));
+        writeError(QStringLiteral("tessaly-cli: ") + EngineErrorText::messageOf(error));
         writeError(usageText());
         return 1;
     }
@@ -134,10 +135,8 @@ int TCommandLineRunner::run(const QStringList& arguments)
         return 0;
     } catch (const dal::EngineError& error) {
         printEngineError(error);
-    } catch (const dal::DalError& error) {
-        writeError(error.message());
     } catch (const std::exception& error) {
-        writeError(QString::fromUtf8(error.what()));
+        writeError(EngineErrorText::messageOf(error));
     }
     return 1;
 }
@@ -298,7 +297,7 @@ void TCommandLineRunner::executeScript(const CommandLineOptions& options, const 
     }
 }
 
-void TCommandLineRunner::printResultSet(dal::TMSQuery& query, const CommandLineOptions& options)
+void TCommandLineRunner::printResultSet(dal::Command& query, const CommandLineOptions& options)
 {
     if (!options.format) {
         printText(query);
@@ -318,10 +317,10 @@ void TCommandLineRunner::printResultSet(dal::TMSQuery& query, const CommandLineO
 // long the result is. The widths come from the field definitions as they stand after the
 // first chunk: declared types, and for columns without a declared size the longest value
 // of that chunk; a longer value later is cut, as any value longer than its column is.
-void TCommandLineRunner::printText(dal::TMSQuery& query)
+void TCommandLineRunner::printText(dal::Command& query)
 {
     dal::TVirtualTable table;
-    table.takeFieldDefinitions(query);
+    table.takeFieldDefinitions(query.fieldDefs());
     TResultSetToTextRenderEngine renderer;
     if (!query.isActive()) {
         renderer.renderUtf8(table, m_results);

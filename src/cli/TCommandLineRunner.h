@@ -11,7 +11,7 @@
 
 namespace dal {
 class EngineError;
-class TMSQuery;
+class Command;
 } // namespace dal
 
 // What one tessaly-cli invocation asks for, parsed from its arguments.
@@ -75,8 +75,8 @@ private:
     void writeToFile(const CommandLineOptions& options, const QString& script);
     void runScript(const CommandLineOptions& options, const QString& script);
     void executeScript(const CommandLineOptions& options, const QString& script);
-    void printResultSet(dal::TMSQuery& query, const CommandLineOptions& options);
-    void printText(dal::TMSQuery& query);
+    void printResultSet(dal::Command& query, const CommandLineOptions& options);
+    void printText(dal::Command& query);
     QString readScript(const QString& path);
     void printEngineError(const dal::EngineError& error);
     void writeError(const QString& text);

@@ -29,6 +29,20 @@ QStringList EngineErrorText::lines(const dal::EngineError& error)
     return QStringList{heading(error)} + errorLines(error);
 }
 
+QString EngineErrorText::messageOf(const std::exception& error)
+{
+    if (const auto* dalError = dynamic_cast<const dal::DalError*>(&error))
+        return dalError->message();
+    return QString::fromUtf8(error.what());
+}
+
+QStringList EngineErrorText::messageLines(const std::exception& error)
+{
+    if (const auto* engineError = dynamic_cast<const dal::EngineError*>(&error))
+        return lines(*engineError);
+    return {messageOf(error)};
+}
+
 QStringList EngineErrorText::errorLines(const dal::EngineError& error)
 {
     const QByteArray format = tr_("SQL error %d: %s").toUtf8();

@@ -2,13 +2,15 @@
 
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 
 namespace dal {
 class EngineError;
 }
 
-// The texts an engine error is shown with, wherever the program shows one.
+// The texts an engine error, or any other failure, is shown with, wherever the program
+// shows one.
 class EngineErrorText
 {
 public:
@@ -18,6 +20,10 @@ public:
     static QStringList errorLines(const dal::EngineError& error);
     // The heading followed by the error lines: how a failed run reports the error.
     static QStringList lines(const dal::EngineError& error);
+    // The message of any failure: a DalError's own message, else the text of what() (UTF-8).
+    static QString messageOf(const std::exception& error);
+    // The lines any failure is reported with: an engine error's lines(), else its message.
+    static QStringList messageLines(const std::exception& error);
     // The line number a heading names; none for any other text.
     static std::optional<int> lineOfHeading(const QString& text);
 };

@@ -174,7 +174,7 @@ void TdmCommon::fillErrorList(const std::exception& error)
     else if (const auto* oleDbError = dynamic_cast<const dal::OleDbError*>(&error))
         m_errorList = oleDbErrorList(*oleDbError);
     else
-        m_errorList = {QString::fromUtf8(error.what())};
+        m_errorList = {EngineErrorText::messageOf(error)};
 }
 
 QStringList TdmCommon::engineErrorList(const dal::EngineError& error)

@@ -1,5 +1,6 @@
 #include "dialect/TableDefinition.h"
 
+#include "dialect/SqlQuoting.h"
 #include "engine/DalError.h"
 #include "dialect/SqlTokenizer.h"
 
@@ -216,10 +217,8 @@ TableDefinition::Item& TableDefinition::column(const QString& name)
 void TableDefinition::addConstraint(const QString& name, const QByteArray& clause)
 {
     QByteArray text = clause;
-    if (!name.isEmpty()) {
-        QByteArray quoted = name.toUtf8();
-        text = "CONSTRAINT \"" + quoted.replace("\"", "\"\"") + "\" " + clause;
-    }
+    if (!name.isEmpty())
+        text = "CONSTRAINT " + SqlQuoting::name(name) + " " + clause;
     m_items.push_back({text, true, name});
 }
 

@@ -1,5 +1,7 @@
 #include "engine/EngineError.h"
 
+#include <algorithm>
+
 namespace dal {
 
 namespace {
@@ -12,6 +14,16 @@ QList<EngineErrorItem> withFirstError(int number, const QString& message, QList<
 }
 
 } // namespace
+
+std::uint16_t EngineError::lineNumber(int line)
+{
+    return std::uint16_t(std::clamp(line, 0, 65535));
+}
+
+EngineError EngineError::inStatement(const QString& message, int line)
+{
+    return EngineError(statementErrorNumber, message, 16, 1, lineNumber(line));
+}
 
 EngineError::EngineError(int number, QString message, std::uint8_t severity, std::uint8_t state, std::uint16_t line,
                          QList<EngineErrorItem> errors)

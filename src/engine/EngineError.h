@@ -19,6 +19,15 @@ public:
     EngineError(int number, QString message, std::uint8_t severity, std::uint8_t state, std::uint16_t line,
                 QList<EngineErrorItem> errors = {});
 
+    // An error in the text of a statement at a line of the command (counted from 1; clamped
+    // to the 16-bit range): error statementErrorNumber of severity 16, state 1.
+    static EngineError inStatement(const QString& message, int line);
+    // The number of an error in a statement's text that no engine reported (SQLite's
+    // generic error, SQLITE_ERROR).
+    static constexpr int statementErrorNumber = 1;
+    // A line of the command in the 16-bit range of line().
+    static std::uint16_t lineNumber(int line);
+
     // Native error number: SQLite's extended result code (14 for a file that
     // cannot be opened, 26 for a wrong password or a file that is not a
     // database, 9 for a cancel or time-out, 13 for a full database...).

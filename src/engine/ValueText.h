@@ -29,7 +29,7 @@ class ValueText
 {
 public:
     // The default text form of value in a field of that definition; value is
-    // what TMSQuery::value() / TVirtualTable::value() give.
+    // what Command::value() / TVirtualTable::value() give.
     static QString defaultText(const FieldDef& field, const QVariant& value);
 
     static QString integerText(qint64 value);

@@ -7,7 +7,7 @@
 #include "core/Translation.h"
 #include "engine/DalError.h"
 #include "engine/EngineError.h"
-#include "sqlite/TMSQuery.h"
+#include "engine/Command.h"
 #include "platform/FreeMemory.h"
 
 #include <QCoreApplication>
@@ -23,7 +23,7 @@ const QString NoResultSetMessage = QStringLiteral("Query must return exactly one
 
 } // namespace
 
-TExecuteSQL::TExecuteSQL(QObject* receiver, dal::TMSQuery& query, int windowId,
+TExecuteSQL::TExecuteSQL(QObject* receiver, dal::Command& query, int windowId,
                          std::shared_ptr<TResultSetDataLinkArray> stores)
     : m_receiver(receiver), m_query(query), m_windowId(windowId), m_stores(std::move(stores))
 {
@@ -92,14 +92,10 @@ bool TExecuteSQL::isIdle() const
 
 QStringList TExecuteSQL::failureMessageLines(const std::exception& error)
 {
-    if (const auto* engineError = dynamic_cast<const dal::EngineError*>(&error))
-        return EngineErrorText::lines(*engineError);
-    if (const auto* dalError = dynamic_cast<const dal::DalError*>(&error)) {
-        if (dalError->message() == NoResultSetMessage)
-            return {};
-        return {dalError->message()};
-    }
-    return {QString::fromUtf8(error.what())};
+    const auto* dalError = dynamic_cast<const dal::DalError*>(&error);
+    if (dalError && !dynamic_cast<const dal::EngineError*>(&error) && dalError->message() == NoResultSetMessage)
+        return {};
+    return EngineErrorText::messageLines(error);
 }
 
 void TExecuteSQL::threadLoop()

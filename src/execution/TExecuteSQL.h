@@ -16,7 +16,7 @@
 class QObject;
 
 namespace dal {
-class TMSQuery;
+class Command;
 }
 
 // The script execution thread of one SQL window: runs the window's script on its main
@@ -85,7 +85,7 @@ public:
     static constexpr std::chrono::milliseconds OwnerWait{15000};
 
     // Created suspended: nothing runs before the first Resume().
-    TExecuteSQL(QObject* receiver, dal::TMSQuery& query, int windowId,
+    TExecuteSQL(QObject* receiver, dal::Command& query, int windowId,
                 std::shared_ptr<TResultSetDataLinkArray> stores);
     ~TExecuteSQL();
     TExecuteSQL(const TExecuteSQL&) = delete;
@@ -127,7 +127,7 @@ private:
     QObject* const m_receiver;
     QObject* m_progressReceiver = nullptr;
     std::atomic<int> m_arrivedResultSets{0};
-    dal::TMSQuery& m_query;
+    dal::Command& m_query;
     const int m_windowId;
     const std::shared_ptr<TResultSetDataLinkArray> m_stores;
 

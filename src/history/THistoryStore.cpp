@@ -1,9 +1,11 @@
 #include "history/THistoryStore.h"
 
 #include "core/Trace.h"
-#include "history/HistoryError.h"
 #include "history/HistorySearchText.h"
 #include "platform/ProgramFolder.h"
+#include "engine/EngineError.h"
+#include "sqlite/EngineErrors.h"
+#include "sqlite/SqliteStatement.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -18,67 +20,6 @@ namespace {
 // How long a writer waits for another connection (also of another running copy).
 constexpr int BusyTimeoutMs = 5000;
 
-HistoryError errorOf(sqlite3* db, int rc)
-{
-    return HistoryError(rc & 0xFF, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-}
-
-// One prepared statement for the scope.
-class Statement
-{
-public:
-    Statement(sqlite3* db, const char* sql) : m_db(db)
-    {
-        const int rc = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
-        if (rc != SQLITE_OK)
-            throw errorOf(db, rc);
-    }
-    ~Statement() { sqlite3_finalize(m_statement); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    void bind(int index, const QString& text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        check(sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
-    }
-    void bind(int index, qint64 value) { check(sqlite3_bind_int64(m_statement, index, value)); }
-    void reset() { sqlite3_reset(m_statement); }
-
-    bool step()
-    {
-        const int rc = sqlite3_step(m_statement);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            throw errorOf(m_db, rc);
-        return false;
-    }
-    QString text(int column) const
-    {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)),
-                                 sqlite3_column_bytes(m_statement, column));
-    }
-    qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
-
-private:
-    void check(int rc) const
-    {
-        if (rc != SQLITE_OK)
-            throw errorOf(m_db, rc);
-    }
-
-    sqlite3* m_db;
-    sqlite3_stmt* m_statement = nullptr;
-};
-
-void run(sqlite3* db, const char* sql)
-{
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        throw errorOf(db, rc);
-}
-
 // Switching a new file to the write-ahead log needs it to itself, and the engine does not
 // wait for that with the busy timeout: a copy that opens the history while another copy is
 // setting it up tries again.
@@ -90,14 +31,19 @@ void useWriteAheadLog(sqlite3* db)
         if (rc == SQLITE_OK)
             return;
         if ((rc & 0xFF) != SQLITE_BUSY || deadline.hasExpired())
-            throw errorOf(db, rc);
+            throw dal::EngineErrors::fromConnection(db, 0);
         sqlite3_sleep(10);
     }
 }
 
+void run(sqlite3* db, const char* sql)
+{
+    dal::SqliteStatement::run(db, sql);
+}
+
 qint64 singleValue(sqlite3* db, const char* sql)
 {
-    Statement statement(db, sql);
+    dal::SqliteStatement statement(db, sql);
     return statement.step() ? statement.integer(0) : 0;
 }
 
@@ -143,7 +89,7 @@ QList<qint64> rowsOf(const QString& text)
 constexpr char columns[] = "r.id, r.text, r.database_file, r.started_at, r.duration_ms, r.result_rows, r.failed, "
                            "r.error_line";
 
-THistoryEntry entryOf(const Statement& row)
+THistoryEntry entryOf(const dal::SqliteStatement& row)
 {
     THistoryEntry entry;
     entry.id = row.integer(0);
@@ -163,10 +109,10 @@ THistoryStore::THistoryStore(const QString& fileName, Damage damage) : m_fileNam
 {
     try {
         open();
-    } catch (const HistoryError& error) {
-        if (damage == Damage::Raise || !error.isDamage())
+    } catch (const dal::EngineError& error) {
+        if (damage == Damage::Raise || !isDamage(error))
             throw;
-        setAside(m_fileName, QString::fromStdString(error.what()));
+        setAside(m_fileName, error.message());
         open();
     }
 }
@@ -181,6 +127,12 @@ QString THistoryStore::defaultFileName()
     return platform::programFolder() + QStringLiteral("history.db");
 }
 
+bool THistoryStore::isDamage(const dal::EngineError& error)
+{
+    const int code = error.number() & 0xFF;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
 QString THistoryStore::setAsideName(const QString& fileName)
 {
     return fileName + QStringLiteral(".damaged-")
@@ -193,12 +145,12 @@ void THistoryStore::open()
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     try {
         if (rc != SQLITE_OK)
-            throw errorOf(m_db, rc);
+            throw dal::EngineErrors::fromConnection(m_db, 0);
         sqlite3_busy_timeout(m_db, BusyTimeoutMs);
         useWriteAheadLog(m_db);
         run(m_db, "PRAGMA synchronous = NORMAL");
         createTables();
-    } catch (const HistoryError&) {
+    } catch (const dal::EngineError&) {
         close();
         throw;
     }
@@ -251,7 +203,7 @@ void THistoryStore::setAside(const QString& fileName, const QString& reason)
 void THistoryStore::add(const std::vector<THistoryEntry>& entries)
 {
     Transaction transaction(m_db);
-    Statement insert(m_db, "INSERT INTO runs(text, database_file, started_at, duration_ms, result_rows, failed,"
+    dal::SqliteStatement insert(m_db, "INSERT INTO runs(text, database_file, started_at, duration_ms, result_rows, failed,"
                            " error_line) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     for (const THistoryEntry& entry : entries) {
         insert.bind(1, entry.text);
@@ -259,7 +211,7 @@ void THistoryStore::add(const std::vector<THistoryEntry>& entries)
         insert.bind(3, entry.startedAt.toMSecsSinceEpoch());
         insert.bind(4, entry.durationMs);
         insert.bind(5, rowsText(entry.resultRows));
-        insert.bind(6, qint64(entry.failed ? 1 : 0));
+        insert.bind(6, entry.failed ? 1 : 0);
         insert.bind(7, entry.errorLine);
         insert.step();
         insert.reset();
@@ -300,7 +252,7 @@ bool THistoryStore::removeOldest(qint64 maxBytes)
     if (removed <= 0)
         return false;
     Transaction transaction(m_db);
-    Statement remove(m_db, "DELETE FROM runs WHERE id IN (SELECT id FROM runs ORDER BY id LIMIT ?1)");
+    dal::SqliteStatement remove(m_db, "DELETE FROM runs WHERE id IN (SELECT id FROM runs ORDER BY id LIMIT ?1)");
     remove.bind(1, removed);
     remove.step();
     run(m_db, "INSERT INTO runs_text(runs_text) VALUES ('optimize')");
@@ -323,7 +275,7 @@ std::vector<THistoryEntry> THistoryStore::find(const QString& typed, const std::
     sql += databaseFile ? " AND r.database_file = ?2" : " AND ?2 IS NOT NULL";
     sql += " ORDER BY r.id DESC LIMIT ?3";
 
-    Statement query(m_db, sql.constData());
+    dal::SqliteStatement query(m_db, sql);
     query.bind(1, match.isEmpty() ? trimmed : match);
     query.bind(2, databaseFile.value_or(QString()));
     query.bind(3, qint64(limit));
@@ -335,7 +287,7 @@ std::vector<THistoryEntry> THistoryStore::find(const QString& typed, const std::
 
 QStringList THistoryStore::databaseFiles() const
 {
-    Statement query(m_db, "SELECT DISTINCT database_file FROM runs ORDER BY database_file");
+    dal::SqliteStatement query(m_db, "SELECT DISTINCT database_file FROM runs ORDER BY database_file");
     QStringList files;
     while (query.step())
         files << query.text(0);

@@ -10,11 +10,15 @@
 
 struct sqlite3;
 
+namespace dal {
+class EngineError;
+}
+
 // The query history database: a SQLite file in WAL mode holding one row per run and a
 // full-text index (FTS5) over the run texts. Several connections, also of other running
 // copies, share it: writers wait for each other up to the busy timeout.
 //
-// One store is one connection, used by one thread at a time. Failures raise HistoryError.
+// One store is one connection, used by one thread at a time. Failures raise dal::EngineError.
 class THistoryStore
 {
 public:
@@ -28,6 +32,8 @@ public:
     THistoryStore(const THistoryStore&) = delete;
     THistoryStore& operator=(const THistoryStore&) = delete;
 
+    // Whether the failure says the file is damaged or no database: it cannot be used again.
+    static bool isDamage(const dal::EngineError& error);
     // "history.db" in the program folder.
     static QString defaultFileName();
     // The name a damaged file is moved to: the name, ".damaged-" and the time.

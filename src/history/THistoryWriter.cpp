@@ -1,7 +1,8 @@
 #include "history/THistoryWriter.h"
 
+#include "core/EngineErrorText.h"
 #include "core/Trace.h"
-#include "history/HistoryError.h"
+#include "engine/EngineError.h"
 #include "history/THistoryStore.h"
 
 THistoryWriter::THistoryWriter(QString fileName, qint64 maxBytes)
@@ -66,13 +67,13 @@ void THistoryWriter::write(const std::vector<THistoryEntry>& entries, qint64 max
     try {
         storeEntries(entries, maxBytes);
         return;
-    } catch (const HistoryError& error) {
+    } catch (const dal::EngineError& error) {
         m_store.reset();
-        if (!error.isDamage()) {
+        if (!THistoryStore::isDamage(error)) {
             drop(entries.size(), error);
             return;
         }
-        THistoryStore::setAside(m_fileName, QString::fromStdString(error.what()));
+        THistoryStore::setAside(m_fileName, error.message());
     } catch (const std::exception& error) {
         m_store.reset();
         drop(entries.size(), error);
@@ -91,7 +92,7 @@ void THistoryWriter::drop(std::size_t count, const std::exception& error) const
     if (TraceEnabled())
         WriteTrace(QStringLiteral("THistoryWriter: %1 runs not written to %2: %3")
                        .arg(count)
-                       .arg(m_fileName, QString::fromStdString(error.what())));
+                       .arg(m_fileName, EngineErrorText::messageOf(error)));
 }
 
 void THistoryWriter::storeEntries(const std::vector<THistoryEntry>& entries, qint64 maxBytes)

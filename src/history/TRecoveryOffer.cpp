@@ -1,5 +1,6 @@
 #include "history/TRecoveryOffer.h"
 
+#include "core/EngineErrorText.h"
 #include "history/ScriptSnapshotFormat.h"
 
 #include <QCollator>
@@ -79,7 +80,7 @@ void TRecoveryOffer::readCopy(const QString& folder, const QString& copyFile)
                                                      + QFileInfo(copyFile).completeBaseName()
                                                      + QStringLiteral(".unreadable"));
         QFile::rename(copyFile, keptAs);
-        m_unreadable.push_back({copyFile, keptAs, QString::fromStdString(error.what())});
+        m_unreadable.push_back({copyFile, keptAs, EngineErrorText::messageOf(error)});
     }
 }
 

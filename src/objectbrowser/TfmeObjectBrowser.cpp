@@ -1,5 +1,6 @@
 #include "objectbrowser/TfmeObjectBrowser.h"
 
+#include "core/EngineErrorText.h"
 #include "controls/TCollapsiblePanel.h"
 #include "controls/TfrmMessageBox.h"
 #include "controls/TqorSplitterEx.h"
@@ -7,7 +8,8 @@
 #include "core/Translation.h"
 #include "engine/DalError.h"
 #include "engine/EngineError.h"
-#include "sqlite/TMSQuery.h"
+#include "engine/Command.h"
+#include "table/ResultSetCopier.h"
 #include "desktop/WaitCursor.h"
 #include "objectbrowser/TableScript.h"
 #include "objectbrowser/TfmeObjectBrowerResultSets.h"
@@ -194,7 +196,7 @@ void TfmeObjectBrowser::createCatalogueTemplates()
                                "WHERE TABLE_NAME = '%s'", "ORDER BY INDEX_NAME, ORDINAL_POSITION"}));
 }
 
-void TfmeObjectBrowser::SetQuery(dal::TMSQuery& query)
+void TfmeObjectBrowser::SetQuery(dal::Command& query)
 {
     m_query = &query;
     m_busy = false;
@@ -267,7 +269,7 @@ bool TfmeObjectBrowser::OpenQuery(bool showErrors)
             ShowError(tr_("Database error"), error.message());
     } catch (const std::exception& error) {
         if (showErrors)
-            ShowError(tr_("Database error"), QString::fromUtf8(error.what()));
+            ShowError(tr_("Database error"), EngineErrorText::messageOf(error));
     }
     return false;
 }
@@ -315,7 +317,7 @@ void TfmeObjectBrowser::loadObjectList()
             m_objectListLink->setColumns(*m_query, true, false);
             m_listKind = 1;
         }
-        m_memObjectListEx.copyFrom(*m_query);
+        dal::ResultSetCopier::copyAll(*m_query, m_memObjectListEx);
         m_memObjectListEx.open();
         m_objectListLink->bind(m_memObjectListEx);
         m_lblCount->setText(QString::number(m_memObjectListEx.recordCount()));
@@ -362,7 +364,7 @@ void TfmeObjectBrowser::showResultInPanel(const char* title, dal::TVirtualTable&
     if (OpenQuery(true)) {
         TVirtualTreeDataLink& link = *m_panelLinks[std::size_t(panel)];
         link.setColumns(*m_query, true, true);
-        copy.copyFrom(*m_query);
+        dal::ResultSetCopier::copyAll(*m_query, copy);
         copy.open();
         link.bind(copy);
         m_frameObjectResultSets->panel(panel)->setCaption(tr_(captionPrefix) + QString::number(copy.recordCount()));

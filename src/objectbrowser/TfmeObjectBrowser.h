@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 #include "objectbrowser/IndexList.h"
 #include "resultviews/TVirtualTreeDataLink.h"
 
@@ -23,7 +23,7 @@ class TqorSplitterEx;
 class TqorTextHolder;
 
 namespace dal {
-class TMSQuery;
+class Command;
 }
 
 // The object browser page of a SQL window: the user tables of the database on the left, and
@@ -41,7 +41,7 @@ public:
     ~TfmeObjectBrowser() override;
 
     // The query the catalogue runs on (not owned), once the window has connected.
-    void SetQuery(dal::TMSQuery& query);
+    void SetQuery(dal::Command& query);
     // Loads the table list when the database differs from the one shown.
     void SetDatabase(const QString& name);
     // The page became the window's active page: shows the selected table if it is not shown.
@@ -85,7 +85,7 @@ private:
     std::vector<CatalogueIndexRow> readIndexRows();
     void unbindPanels(bool clearColumns);
 
-    dal::TMSQuery* m_query = nullptr;
+    dal::Command* m_query = nullptr;
     bool m_busy = false;
     int m_listKind = 0;
     QString m_selectedTable;

@@ -1,5 +1,6 @@
 #include "preferences/TfrmOptions.h"
 
+#include "core/EngineErrorText.h"
 #include "controls/DisplayAdaptation.h"
 #include "controls/NamedControl.h"
 #include "controls/PageControlFocus.h"
@@ -307,7 +308,7 @@ void TfrmOptions::btnOKClick()
         m_common.SaveOptions();
     } catch (const TSettingsError& error) {
         m_common.options() = previous;
-        ShowError(tr_("The options could not be saved."), QString::fromStdString(error.what()));
+        ShowError(tr_("The options could not be saved."), EngineErrorText::messageOf(error));
         return;
     }
     accept();

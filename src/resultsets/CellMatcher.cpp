@@ -1,6 +1,6 @@
 #include "resultsets/CellMatcher.h"
 
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "resultsets/CellTextRules.h"
 
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 #include "engine/ValueText.h"
 #include "resultsets/LocaleFormats.h"
 

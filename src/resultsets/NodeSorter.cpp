@@ -1,6 +1,6 @@
 #include "resultsets/NodeSorter.h"
 
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 
 #include <QCollator>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "resultsets/ResultSetWriter.h"
 
 #include "core/SqlName.h"
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 #include "resultsets/TResultSetDataLink.h"
 
 #include <QFileInfo>

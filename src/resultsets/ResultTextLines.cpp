@@ -1,6 +1,6 @@
 #include "resultsets/ResultTextLines.h"
 
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 #include "core/DisplayWidth.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 

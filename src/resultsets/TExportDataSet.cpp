@@ -2,7 +2,7 @@
 
 #include "core/DisplayWidth.h"
 #include "core/SharedRoutines.h"
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 #include "resultsets/LocaleFormats.h"
 
 #include <algorithm>

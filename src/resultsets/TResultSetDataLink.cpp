@@ -1,8 +1,8 @@
 #include "resultsets/TResultSetDataLink.h"
 
 #include "engine/EngineError.h"
-#include "sqlite/TMSQuery.h"
-#include "sqlite/ResultSetCopier.h"
+#include "engine/Command.h"
+#include "table/ResultSetCopier.h"
 #include "resultsets/CellTextRules.h"
 
 TResultSetDataLink::TResultSetDataLink()
@@ -37,7 +37,7 @@ void TResultSetDataLink::createDefinitionFields()
 
 // --- storing ---
 
-void TResultSetDataLink::store(dal::TMSQuery& query, const RowsArrived& rowsArrived)
+void TResultSetDataLink::store(dal::Command& query, const RowsArrived& rowsArrived)
 {
     m_definitions.emptyTable();
     m_incomplete.store(false, std::memory_order_release);
@@ -59,9 +59,9 @@ void TResultSetDataLink::store(dal::TMSQuery& query, const RowsArrived& rowsArri
 // The definitions go in before the first rows, from the query's fields; once the rows are
 // in, they are taken again from the rows table, whose fields then carry the sizes of
 // columns sized by their values and the kind of a column whose values did not fit its type.
-void TResultSetDataLink::copyRows(dal::TMSQuery& query, const RowsArrived& rowsArrived)
+void TResultSetDataLink::copyRows(dal::Command& query, const RowsArrived& rowsArrived)
 {
-    m_rows.takeFieldDefinitions(query);
+    m_rows.takeFieldDefinitions(query.fieldDefs());
     storeFieldDefinitions(query);
     markUtf16Memos(query);
     Arrival arrival(*this, rowsArrived);
@@ -118,7 +118,7 @@ std::unique_lock<std::recursive_mutex> TResultSetDataLink::readLock() const
 // Definitions are taken from the rows table's fields once the rows are in: they
 // are the query's fields, with the sizes of columns sized by their values and
 // the kind of a column whose values did not fit its declared type.
-void TResultSetDataLink::storeFieldDefinitions(dal::TMSQuery& query)
+void TResultSetDataLink::storeFieldDefinitions(dal::Command& query)
 {
     int stored = 0;
     for (int field = 0; field < m_rows.fieldCount() && field < query.fieldCount(); ++field) {
@@ -126,13 +126,13 @@ void TResultSetDataLink::storeFieldDefinitions(dal::TMSQuery& query)
         const dal::ColumnDescription& description = query.columnDescription(field);
         const Classification classification = classify(definition, description.precision);
         m_definitions.appendRecord({description.baseTable, description.columnName, QString(),
-                                    description.baseColumn, classification.fieldType, description.isUnicode,
+                                    description.baseColumn, int(classification.fieldType), description.isUnicode,
                                     definition.size, classification.precision, description.scale, stored});
         ++stored;
     }
 }
 
-void TResultSetDataLink::markUtf16Memos(dal::TMSQuery& query)
+void TResultSetDataLink::markUtf16Memos(dal::Command& query)
 {
     for (int field = 0; field < m_rows.fieldCount() && field < m_definitions.recordCount(); ++field) {
         if (m_rows.fieldDef(field).isMemoField() && query.fieldDef(field).isBlobField()
@@ -143,81 +143,84 @@ void TResultSetDataLink::markUtf16Memos(dal::TMSQuery& query)
 
 TResultSetDataLink::Classification TResultSetDataLink::classify(const dal::FieldDef& field, int descriptionPrecision)
 {
+    using Type = SqlFieldType;
     Classification result;
     if (field.isFmtBcdField()) {
         result.precision = descriptionPrecision;
     } else if (field.isCurrencyField()) {
         result.precision = field.precision;
-        result.fieldType = field.precision == 15 ? 17 : 18;
+        result.fieldType = field.precision == 15 ? Type::Money : Type::SmallMoney;
     } else if (field.isFloatField()) {
         result.precision = field.precision;
-        result.fieldType = field.precision == 7 ? 20 : 19;
+        result.fieldType = field.precision == 7 ? Type::Real : Type::Float;
     }
 
     if (field.isGuidField())
-        result.fieldType = 7;
+        result.fieldType = Type::UniqueIdentifier;
     else if (field.isWideStringField())
-        result.fieldType = field.fixedLength ? 25 : 26;
+        result.fieldType = field.fixedLength ? Type::NChar : Type::NVarChar;
     else if (field.isStringField())
-        result.fieldType = field.fixedLength ? 23 : 24;
+        result.fieldType = field.fixedLength ? Type::Char : Type::VarChar;
     else if (field.isVarBinaryField())
-        result.fieldType = 2;
+        result.fieldType = Type::VarBinary;
     else if (field.isFixedBinaryField()) {
         if (field.size != 8)
-            result.fieldType = 1;
+            result.fieldType = Type::Binary;
     } else if (field.isDateTimeField())
-        result.fieldType = 21;
+        result.fieldType = Type::DateTime;
     else if (field.isLargeIntField())
-        result.fieldType = 10;
+        result.fieldType = Type::BigInt;
     else if (field.isWordField())
-        result.fieldType = 13;
+        result.fieldType = Type::TinyInt;
     else if (field.isSmallIntField())
-        result.fieldType = 12;
+        result.fieldType = Type::SmallInt;
     else if (field.isIntegerField() || field.isAutoIncField())
-        result.fieldType = 11;
+        result.fieldType = Type::Integer;
     else if (field.isBooleanField())
-        result.fieldType = 14;
+        result.fieldType = Type::Bit;
     else if (field.isFmtBcdField())
-        result.fieldType = 15;
+        result.fieldType = Type::Decimal;
     else if (field.isMemoField())
-        result.fieldType = 4;
+        result.fieldType = Type::NText;
     else if (field.isVariantField())
-        result.fieldType = 9;
+        result.fieldType = Type::SqlVariant;
     return result;
 }
 
 QString TResultSetDataLink::typeName(int fieldType, int size, int precision, int scale)
 {
+    using Type = SqlFieldType;
     auto sized = [size](const char* format) { return QString::fromLatin1(format).arg(size); };
-    switch (fieldType) {
-    case 1: return sized("binary (%1)");
-    case 2: return size == 0 ? QStringLiteral("varbinary (max)") : sized("varbinary (%1)");
-    case 3: return QStringLiteral("text");
-    case 4: return QStringLiteral("ntext");
-    case 5: return QStringLiteral("image");
-    case 6: return QStringLiteral("xml");
-    case 7: return QStringLiteral("uniqueidentifier");
-    case 8: return QStringLiteral("timestamp");
-    case 9: return QStringLiteral("sql_variant");
-    case 10: return QStringLiteral("bigint");
-    case 11: return QStringLiteral("integer");
-    case 12: return QStringLiteral("smallint");
-    case 13: return QStringLiteral("tinyint");
-    case 14: return QStringLiteral("bit");
-    case 15:
-    case 16: return QStringLiteral("decimal (%1, %2)").arg(precision).arg(scale);
-    case 17: return QStringLiteral("money");
-    case 18: return QStringLiteral("smallmoney");
-    case 19: return QStringLiteral("float");
-    case 20: return QStringLiteral("real");
-    case 21: return QStringLiteral("datetime");
-    case 22: return QStringLiteral("smalldatetime");
-    case 23: return sized("char (%1)");
-    case 24: return size < 0 ? QStringLiteral("varchar (max)") : sized("varchar (%1)");
-    case 25: return sized("nchar (%1)");
-    case 26: return size < 0 ? QStringLiteral("nvarchar (max)") : sized("nvarchar (%1)");
-    default: return QStringLiteral("(unknown)");
+    switch (Type(fieldType)) {
+    case Type::Binary: return sized("binary (%1)");
+    case Type::VarBinary: return size == 0 ? QStringLiteral("varbinary (max)") : sized("varbinary (%1)");
+    case Type::Text: return QStringLiteral("text");
+    case Type::NText: return QStringLiteral("ntext");
+    case Type::Image: return QStringLiteral("image");
+    case Type::Xml: return QStringLiteral("xml");
+    case Type::UniqueIdentifier: return QStringLiteral("uniqueidentifier");
+    case Type::Timestamp: return QStringLiteral("timestamp");
+    case Type::SqlVariant: return QStringLiteral("sql_variant");
+    case Type::BigInt: return QStringLiteral("bigint");
+    case Type::Integer: return QStringLiteral("integer");
+    case Type::SmallInt: return QStringLiteral("smallint");
+    case Type::TinyInt: return QStringLiteral("tinyint");
+    case Type::Bit: return QStringLiteral("bit");
+    case Type::Decimal:
+    case Type::Numeric: return QStringLiteral("decimal (%1, %2)").arg(precision).arg(scale);
+    case Type::Money: return QStringLiteral("money");
+    case Type::SmallMoney: return QStringLiteral("smallmoney");
+    case Type::Float: return QStringLiteral("float");
+    case Type::Real: return QStringLiteral("real");
+    case Type::DateTime: return QStringLiteral("datetime");
+    case Type::SmallDateTime: return QStringLiteral("smalldatetime");
+    case Type::Char: return sized("char (%1)");
+    case Type::VarChar: return size < 0 ? QStringLiteral("varchar (max)") : sized("varchar (%1)");
+    case Type::NChar: return sized("nchar (%1)");
+    case Type::NVarChar: return size < 0 ? QStringLiteral("nvarchar (max)") : sized("nvarchar (%1)");
+    case Type::Unknown: break;
     }
+    return QStringLiteral("(unknown)");
 }
 
 void TResultSetDataLink::finishDefinitions()

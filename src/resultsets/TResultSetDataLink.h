@@ -1,7 +1,8 @@
 #pragma once
 
 #include "table/CopyObserver.h"
-#include "sqlite/TVirtualTable.h"
+#include "resultsets/SqlFieldType.h"
+#include "table/TVirtualTable.h"
 #include "resultsets/DisplayLimits.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 #include "resultsets/TSearchParams.h"
@@ -18,7 +19,7 @@
 #include <vector>
 
 namespace dal {
-class TMSQuery;
+class Command;
 struct FieldDef;
 } // namespace dal
 
@@ -83,7 +84,7 @@ public:
     // empty; a cancel keeps the rows that arrived and marks the store incomplete.
     // rowsArrived(rows) is told on this thread each time a chunk of rows has arrived.
     using RowsArrived = std::function<void(int rows)>;
-    void store(dal::TMSQuery& query, const RowsArrived& rowsArrived = {});
+    void store(dal::Command& query, const RowsArrived& rowsArrived = {});
     // Fills the Type of every definition row from its code, size, precision and
     // scale; the last step of storing a result set (isArriving() turns false).
     void finishDefinitions();
@@ -110,15 +111,16 @@ public:
     // Length in characters of a memo value, as the display limits count it.
     int memoLength(int row, int field) const { return m_rows.memoLength(row, field); }
 
-    // The type code (0 to 26) and precision of a field, by the classification
-    // of the column definitions.
+    // The SQL type and precision of a field, by the classification of the column
+    // definitions.
     struct Classification
     {
-        int fieldType = 0;
+        SqlFieldType fieldType = SqlFieldType::Unknown;
         int precision = 0;
     };
     static Classification classify(const dal::FieldDef& field, int descriptionPrecision);
-    // The SQL type name of a code, formatted with size, precision and scale.
+    // The SQL type name of a stored field type number (SqlFieldType), formatted with size,
+    // precision and scale.
     static QString typeName(int fieldType, int size, int precision, int scale);
 
     // --- options ---
@@ -165,10 +167,10 @@ private:
         const RowsArrived& m_rowsArrived;
     };
 
-    void copyRows(dal::TMSQuery& query, const RowsArrived& rowsArrived);
+    void copyRows(dal::Command& query, const RowsArrived& rowsArrived);
     void keepOrDropAfterFailure(const std::exception_ptr& failure);
-    void storeFieldDefinitions(dal::TMSQuery& query);
-    void markUtf16Memos(dal::TMSQuery& query);
+    void storeFieldDefinitions(dal::Command& query);
+    void markUtf16Memos(dal::Command& query);
     void createDefinitionFields();
 
     dal::TVirtualTable m_rows;

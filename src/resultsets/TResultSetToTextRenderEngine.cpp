@@ -1,6 +1,6 @@
 #include "resultsets/TResultSetToTextRenderEngine.h"
 
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 #include "engine/ValueText.h"
 #include "core/DisplayWidth.h"
 #include "resultsets/LocaleFormats.h"

@@ -1,6 +1,6 @@
 #include "resultsets/TVTSearch.h"
 
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 #include "resultviews/ColumnWidths.h"
 
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 #include "resultsets/LocaleFormats.h"
 #include "resultviews/VirtualGridModel.h"
 

@@ -1,5 +1,6 @@
 #include "resultviews/TResultExportJob.h"
 
+#include "core/EngineErrorText.h"
 #include "core/Translation.h"
 
 #include <QMetaObject>
@@ -70,7 +71,7 @@ void TResultExportJob::run(const TResultSetDataLink& store, ExportLayout layout,
     } catch (const ExportCancelled&) {
         cancelled = true;
     } catch (const std::exception& error) {
-        message = tr_("%1 could not be written: %2").arg(fileName, QString::fromUtf8(error.what()));
+        message = tr_("%1 could not be written: %2").arg(fileName, EngineErrorText::messageOf(error));
     }
     QMetaObject::invokeMethod(this, [this, written, cancelled, message] { ended(written, cancelled, message); },
                               Qt::QueuedConnection);

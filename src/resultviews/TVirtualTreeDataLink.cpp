@@ -1,6 +1,6 @@
 #include "resultviews/TVirtualTreeDataLink.h"
 
-#include "sqlite/TMSQuery.h"
+#include "engine/Command.h"
 #include "desktop/WaitCursor.h"
 #include "resultsets/CellTextRules.h"
 #include "resultsets/NodeSorter.h"
@@ -58,7 +58,7 @@ VirtualGridModel* TVirtualTreeDataLink::model() const
     return m_grid ? qobject_cast<VirtualGridModel*>(m_grid->model()) : nullptr;
 }
 
-TFieldEx TVirtualTreeDataLink::fieldEx(const dal::TMSQuery& query, int field)
+TFieldEx TVirtualTreeDataLink::fieldEx(const dal::Command& query, int field)
 {
     const dal::FieldDef& definition = query.fieldDef(field);
     const dal::ColumnDescription& description = query.columnDescription(field);
@@ -73,7 +73,7 @@ TFieldEx TVirtualTreeDataLink::fieldEx(const dal::TMSQuery& query, int field)
     row.scale = description.scale;
     row.precision = classification.precision;
     // Memo columns have no code of their own here: they keep the numeric step's 0.
-    row.fieldType = definition.isMemoField() ? 0 : classification.fieldType;
+    row.fieldType = definition.isMemoField() ? int(SqlFieldType::Unknown) : int(classification.fieldType);
     row.memtableIndex = field;
     return row;
 }
@@ -106,7 +106,7 @@ void TVirtualTreeDataLink::setColumns(const dal::TVirtualTable& dataSet, bool ri
         preventColumnDrag();
 }
 
-void TVirtualTreeDataLink::setColumns(const dal::TMSQuery& query, bool rightAlignNumbers, bool fixedOrder)
+void TVirtualTreeDataLink::setColumns(const dal::Command& query, bool rightAlignNumbers, bool fixedOrder)
 {
     VirtualGridModel* gridModel = model();
     if (!gridModel)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 #include "resultsets/DisplayLimits.h"
 
 #include <QMetaObject>
@@ -10,7 +10,7 @@
 struct TFieldEx;
 
 namespace dal {
-class TMSQuery;
+class Command;
 }
 
 class VirtualGridModel;
@@ -59,7 +59,7 @@ public:
     // Defines one column per column of the query's current result set from the
     // link's own column definitions, which it builds from the query; numeric
     // columns can be right-aligned. Bind the copy of that result set afterwards.
-    void setColumns(const dal::TMSQuery& query, bool rightAlignNumbers, bool fixedOrder);
+    void setColumns(const dal::Command& query, bool rightAlignNumbers, bool fixedOrder);
     // Shows the rows of an open data set and installs the link's handlers.
     void bind(const dal::TVirtualTable& dataSet);
     // Removes the handlers and the nodes, and the columns when asked.
@@ -72,7 +72,7 @@ public:
     void exportToClipboard(bool tabDelimited) const;
 
     const dal::TVirtualTable& columnDefinitions() const { return m_definitions; }
-    static TFieldEx fieldEx(const dal::TMSQuery& query, int field);
+    static TFieldEx fieldEx(const dal::Command& query, int field);
     int sortColumn() const { return m_sortColumn; }
     bool sortDescending() const { return m_sortDescending; }
     // While set the grid gets no cell texts.

@@ -1,5 +1,6 @@
 #include "shell/TWindowRestorer.h"
 
+#include "core/EngineErrorText.h"
 #include "controls/TfrmMessageBox.h"
 #include "core/TdmCommon.h"
 #include "core/Translation.h"
@@ -54,7 +55,7 @@ bool TWindowRestorer::reopenSession(const QString& sessionFile)
         session = SessionFile::read(sessionFile);
     } catch (const ScriptSnapshotFormat::FormatError& error) {
         ShowError(tr_("The last session cannot be reopened."),
-                  tr_("%1 cannot be read: %2").arg(sessionFile, QString::fromUtf8(error.what())));
+                  tr_("%1 cannot be read: %2").arg(sessionFile, EngineErrorText::messageOf(error)));
         return false;
     }
     bool opened = false;

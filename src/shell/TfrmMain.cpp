@@ -1,5 +1,6 @@
 #include "shell/TfrmMain.h"
 
+#include "core/EngineErrorText.h"
 #include "connection/TfrmConnectCompact.h"
 #include "connection/TfrmNewDatabase.h"
 #include "controls/DisplayAdaptation.h"
@@ -562,7 +563,7 @@ void TfrmMain::actSaveLayoutExecute()
     try {
         layouts.Save();
     } catch (const TSettingsError& error) {
-        ShowError(tr_("The layout could not be saved."), QString::fromStdString(error.what()));
+        ShowError(tr_("The layout could not be saved."), EngineErrorText::messageOf(error));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "sqlite/CompactProcedures.h"
 
-#include "sqlite/CommandText.h"
+#include "dialect/SqlQuoting.h"
+#include "dialect/CommandText.h"
+#include "sqlite/SqliteTableSchema.h"
 #include "engine/DalError.h"
 #include "sqlite/IdentityColumns.h"
 #include "sqlite/SqliteStatement.h"
@@ -129,7 +131,7 @@ void CompactProcedures::dropIndex(const CompactStatement& statement)
     const QString index = storedIndexName(statement.name, statement.table);
     if (index.isEmpty())
         throw DalError(QStringLiteral("The specified index does not exist. [ %1.%2 ]").arg(statement.table, statement.name));
-    SqliteStatement::run(m_db, "DROP INDEX main." + SqliteStatement::quoteName(index));
+    SqliteStatement::run(m_db, "DROP INDEX main." + SqlQuoting::name(index));
 }
 
 void CompactProcedures::alterTable(const CompactStatement& statement)
@@ -172,7 +174,8 @@ void CompactProcedures::alterTable(const CompactStatement& statement)
 void CompactProcedures::addColumn(const CompactStatement& statement)
 {
     TableRebuild rebuild(m_db, statement.table);
-    const CommandText column("CREATE TABLE " + SqliteStatement::quoteName(rebuild.name()) + " (" + statement.clause + ")", 1, m_db);
+    SqliteTableSchema schema(m_db);
+    const CommandText column("CREATE TABLE " + SqlQuoting::name(rebuild.name()) + " (" + statement.clause + ")", 1, &schema);
     const TableDefinition parsed(column.sql());
     if (parsed.items().size() != 1 || parsed.items().front().isConstraint)
         throw DalError(describe(statement) + QStringLiteral(" adds one column at a time."));
@@ -205,8 +208,8 @@ void CompactProcedures::alterColumnIdentity(const CompactStatement& statement)
     if (rebuild.changed())
         rebuild.run();
     const QByteArray extreme = statement.increment > 0 ? "max" : "min";
-    SqliteStatement last(m_db, "SELECT " + extreme + "(" + SqliteStatement::quoteName(column) + ") FROM main."
-                                   + SqliteStatement::quoteName(table));
+    SqliteStatement last(m_db, "SELECT " + extreme + "(" + SqlQuoting::name(column) + ") FROM main."
+                                   + SqlQuoting::name(table));
     qint64 next = statement.seed;
     if (last.step() && !last.isNull(0)) {
         const qint64 following = last.integer(0) + statement.increment;
@@ -220,7 +223,7 @@ void CompactProcedures::dropConstraint(const CompactStatement& statement)
 {
     const QString index = storedIndexName(statement.name, statement.table);
     if (!index.isEmpty()) {
-        SqliteStatement::run(m_db, "DROP INDEX main." + SqliteStatement::quoteName(index));
+        SqliteStatement::run(m_db, "DROP INDEX main." + SqlQuoting::name(index));
         return;
     }
     TableRebuild rebuild(m_db, statement.table);
@@ -233,9 +236,9 @@ void CompactProcedures::rename(const CompactStatement& statement)
 {
     if (statement.renamesColumn) {
         TableRebuild current(m_db, statement.table);
-        SqliteStatement::run(m_db, "ALTER TABLE main." + SqliteStatement::quoteName(current.name()) + " RENAME COLUMN "
-                                       + SqliteStatement::quoteName(statement.renamed) + " TO "
-                                       + SqliteStatement::quoteName(statement.name));
+        SqliteStatement::run(m_db, "ALTER TABLE main." + SqlQuoting::name(current.name()) + " RENAME COLUMN "
+                                       + SqlQuoting::name(statement.renamed) + " TO "
+                                       + SqlQuoting::name(statement.name));
         m_identities.renameColumn(current.name(), statement.renamed, statement.name);
         TableRebuild rebuild(m_db, current.name());
         rebuild.definition().renameInIdentityDefaults(current.name(), statement.renamed, current.name(), statement.name);
@@ -246,8 +249,8 @@ void CompactProcedures::rename(const CompactStatement& statement)
     const QString table = TableRebuild(m_db, statement.table).name();
     if (table == statement.name)
         return;
-    SqliteStatement::run(m_db, "ALTER TABLE main." + SqliteStatement::quoteName(table) + " RENAME TO "
-                                   + SqliteStatement::quoteName(statement.name));
+    SqliteStatement::run(m_db, "ALTER TABLE main." + SqlQuoting::name(table) + " RENAME TO "
+                                   + SqlQuoting::name(statement.name));
     m_identities.renameTable(table, statement.name);
     TableRebuild rebuild(m_db, statement.name);
     rebuild.definition().renameInIdentityDefaults(table, QString(), statement.name, QString());

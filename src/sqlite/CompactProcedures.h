@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlite/CompactStatement.h"
+#include "dialect/CompactStatement.h"
 
 #include <QString>
 

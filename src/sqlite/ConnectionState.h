@@ -2,7 +2,8 @@
 
 #include "sqlite/IdentityColumns.h"
 #include "sqlite/PreparedInserts.h"
-#include "sqlite/StoredValueRules.h"
+#include "sqlite/SqliteTableSchema.h"
+#include "dialect/StoredValueRules.h"
 
 #include <memory>
 
@@ -10,12 +11,12 @@ struct sqlite3;
 
 namespace dal {
 
-class TMSQuery;
+class StopSignal;
 
 // What one open connection carries besides its SQLite handle: the identity
 // columns of the dialect, the prepared statements of recent INSERT templates
-// and the rules of the columns they store into, and the query whose progress
-// handler is installed.
+// and the rules of the columns they store into, and the stop signal of the
+// command whose progress handler is installed.
 // Created on open, destroyed on close (before the handle is closed).
 class ConnectionState
 {
@@ -23,9 +24,11 @@ public:
     sqlite3* db = nullptr;
     std::unique_ptr<IdentityColumns> identities;
     std::unique_ptr<PreparedInserts> inserts;
+    std::unique_ptr<SqliteTableSchema> schema;
     std::unique_ptr<StoredValueRules> storedValues;
-    // The query executing on the connection (its progress handler is installed), or nullptr.
-    TMSQuery* executingQuery = nullptr;
+    // The stop signal of the command executing on the connection (its progress handler is
+    // installed), or nullptr.
+    StopSignal* executingStop = nullptr;
 };
 
 } // namespace dal

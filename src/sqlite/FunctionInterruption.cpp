@@ -1,7 +1,7 @@
 #include "sqlite/FunctionInterruption.h"
 
 #include "sqlite/ConnectionState.h"
-#include "sqlite/TMSQuery.h"
+#include "sqlite/StopSignal.h"
 
 #include <sqlite3.h>
 
@@ -33,7 +33,7 @@ bool FunctionInterruption::stopAfter(std::int64_t work)
 
 bool FunctionInterruption::stopRequested() const
 {
-    return m_state && m_state->executingQuery && m_state->executingQuery->stopRequested();
+    return m_state && m_state->executingStop && m_state->executingStop->stopRequested();
 }
 
 } // namespace dal

@@ -18,7 +18,7 @@ public:
     explicit FunctionInterruption(sqlite3_context* context);
 
     // Counts work done (any unit of about a nanosecond); every million units it
-    // asks the executing query whether to stop. True when the function must
+    // asks the executing command's stop signal whether to stop. True when the function must
     // stop: the call's result is then the interrupt error, which the query
     // reports as its cancel or time-out.
     bool stopAfter(std::int64_t work);

@@ -1,5 +1,6 @@
 #include "sqlite/IdentityColumns.h"
 
+#include "dialect/SqlQuoting.h"
 #include "engine/DalError.h"
 #include "sqlite/IdentityTrigger.h"
 #include "sqlite/SqliteStatement.h"
@@ -16,7 +17,7 @@ namespace {
 
 QByteArray identityTableDefinition()
 {
-    return QByteArray("CREATE TABLE IF NOT EXISTS main.") + IdentityColumns::tableName
+    return QByteArray("CREATE TABLE IF NOT EXISTS main.") + IdentityTrigger::identityTable
         + "(table_name TEXT NOT NULL COLLATE NOCASE, column_name TEXT NOT NULL COLLATE NOCASE,"
           " seed INTEGER NOT NULL, increment INTEGER NOT NULL, next_value INTEGER NOT NULL,"
           " PRIMARY KEY (table_name, column_name))";
@@ -96,7 +97,7 @@ void IdentityColumns::writeTrigger(const QString& table)
     while (existing.step())
         stale.push_back(existing.text(0));
     for (const QString& name : stale)
-        SqliteStatement::run(m_db, "DROP TRIGGER main." + SqliteStatement::quoteName(name));
+        SqliteStatement::run(m_db, "DROP TRIGGER main." + SqlQuoting::name(name));
     const std::vector<IdentityTrigger::Column> columns = triggerColumns(table);
     if (columns.empty())
         return;
@@ -116,7 +117,7 @@ std::vector<IdentityTrigger::Column> IdentityColumns::triggerColumns(const QStri
     std::vector<IdentityTrigger::Column> columns;
     if (!identityTableExists())
         return columns;
-    SqliteStatement drawn(m_db, QByteArray("SELECT c.name, lower(c.type) IN ('int', 'integer') FROM main.") + tableName
+    SqliteStatement drawn(m_db, QByteArray("SELECT c.name, lower(c.type) IN ('int', 'integer') FROM main.") + IdentityTrigger::identityTable
                                     + " i JOIN pragma_table_info(?1, 'main') c ON c.name = i.column_name COLLATE NOCASE"
                                       " WHERE i.table_name = ?1 AND coalesce(c.dflt_value, '')"
                                       " NOT LIKE 'tessaly\\_next\\_identity(%' ESCAPE '\\' ORDER BY c.cid");
@@ -144,8 +145,8 @@ QByteArray IdentityColumns::rowidName(const QString& table)
 
 void IdentityColumns::numberRows(const IdentityDefinition& definition)
 {
-    const QByteArray table = SqliteStatement::quoteName(definition.table);
-    const QByteArray column = SqliteStatement::quoteName(definition.column);
+    const QByteArray table = SqlQuoting::name(definition.table);
+    const QByteArray column = SqlQuoting::name(definition.column);
     const QByteArray rowid = rowidName(definition.table);
     SqliteStatement number(m_db, "UPDATE main." + table + " SET " + column + " = ?1 + ?2 * (numbered.n - 1) FROM (SELECT "
                                      + rowid + " AS r, row_number() OVER (ORDER BY " + rowid + ") AS n FROM main." + table
@@ -161,14 +162,14 @@ void IdentityColumns::afterWrite()
 {
     if (schemaVersion() == m_shapesVersion || !identityTableExists())
         return;
-    SqliteStatement::run(m_db, QByteArray("DELETE FROM main.") + tableName
+    SqliteStatement::run(m_db, QByteArray("DELETE FROM main.") + IdentityTrigger::identityTable
                                    + " WHERE table_name NOT IN (SELECT name FROM main.sqlite_schema WHERE type = 'table')");
 }
 
 void IdentityColumns::record(const IdentityDefinition& definition, qint64 next)
 {
     SqliteStatement::run(m_db, identityTableDefinition());
-    SqliteStatement insert(m_db, QByteArray("INSERT OR REPLACE INTO main.") + tableName + " VALUES (?1, ?2, ?3, ?4, ?5)");
+    SqliteStatement insert(m_db, QByteArray("INSERT OR REPLACE INTO main.") + IdentityTrigger::identityTable + " VALUES (?1, ?2, ?3, ?4, ?5)");
     insert.bind(1, definition.table);
     insert.bind(2, definition.column);
     insert.bind(3, definition.seed);
@@ -208,7 +209,7 @@ QHash<QString, IdentityColumns::Identity> IdentityColumns::declaredIdentities(co
     // A row counts only while its column still draws from it: a table dropped
     // and made again without IDENTITY leaves a stale row behind.
     SqliteStatement declared(m_db, QByteArray("SELECT i.column_name, i.seed, i.increment, i.next_value FROM main.")
-                                       + tableName + " i JOIN pragma_table_info(?1, 'main') c"
+                                       + IdentityTrigger::identityTable + " i JOIN pragma_table_info(?1, 'main') c"
                                          " ON c.name = i.column_name COLLATE NOCASE WHERE i.table_name = ?1 AND "
                                        + drawnColumnCondition());
     declared.bind(1, table);
@@ -219,7 +220,7 @@ QHash<QString, IdentityColumns::Identity> IdentityColumns::declaredIdentities(co
 
 qint64 IdentityColumns::nextRowid(const QString& table)
 {
-    SqliteStatement maximum(m_db, "SELECT max(rowid) FROM main." + SqliteStatement::quoteName(table));
+    SqliteStatement maximum(m_db, "SELECT max(rowid) FROM main." + SqlQuoting::name(table));
     maximum.step();
     qint64 last = maximum.isNull(0) ? 0 : maximum.integer(0);
     SqliteStatement sequenceTable(m_db, "SELECT 1 FROM main.sqlite_schema WHERE name = 'sqlite_sequence'");
@@ -316,7 +317,7 @@ QString IdentityColumns::rowidColumn(const QString& table)
 bool IdentityColumns::identityTableExists()
 {
     SqliteStatement exists(m_db, QByteArray("SELECT 1 FROM main.sqlite_schema WHERE type = 'table' AND name = '")
-                                     + tableName + "'");
+                                     + IdentityTrigger::identityTable + "'");
     return exists.step();
 }
 
@@ -380,16 +381,16 @@ void IdentityColumns::advancePastValues(const QString& table)
     for (const Identity& identity : declaredIdentities(table)) {
         const bool upwards = identity.increment >= 0;
         const QByteArray beyond = QByteArray("(SELECT ") + (upwards ? "max(" : "min(")
-            + SqliteStatement::quoteName(identity.column) + ") FROM main." + SqliteStatement::quoteName(table) + ") + increment";
+            + SqlQuoting::name(identity.column) + ") FROM main." + SqlQuoting::name(table) + ") + increment";
         // A used-up next value (a real number past the bigint range) stays as it is.
         const QByteArray behind = " WHERE table_name = ?1 AND column_name = ?2 AND typeof(next_value) = 'integer' AND "
             + beyond + (upwards ? " > " : " < ") + "next_value";
-        SqliteStatement check(m_db, QByteArray("SELECT 1 FROM main.") + tableName + behind);
+        SqliteStatement check(m_db, QByteArray("SELECT 1 FROM main.") + IdentityTrigger::identityTable + behind);
         check.bind(1, table);
         check.bind(2, identity.column);
         if (!check.step())
             continue;
-        SqliteStatement advance(m_db, QByteArray("UPDATE main.") + tableName + " SET next_value = " + beyond + behind);
+        SqliteStatement advance(m_db, QByteArray("UPDATE main.") + IdentityTrigger::identityTable + " SET next_value = " + beyond + behind);
         advance.bind(1, table);
         advance.bind(2, identity.column);
         advance.step();
@@ -405,7 +406,7 @@ void IdentityColumns::catchUpWithOtherWriters()
     if (!identityTableExists())
         return;
     std::vector<QString> tables;
-    SqliteStatement recorded(m_db, QByteArray("SELECT DISTINCT table_name FROM main.") + tableName);
+    SqliteStatement recorded(m_db, QByteArray("SELECT DISTINCT table_name FROM main.") + IdentityTrigger::identityTable);
     while (recorded.step())
         tables.push_back(recorded.text(0));
     for (const QString& table : tables)
@@ -416,7 +417,7 @@ void IdentityColumns::renameTable(const QString& table, const QString& newName)
 {
     if (!identityTableExists())
         return;
-    SqliteStatement rename(m_db, QByteArray("UPDATE main.") + tableName + " SET table_name = ?2 WHERE table_name = ?1");
+    SqliteStatement rename(m_db, QByteArray("UPDATE main.") + IdentityTrigger::identityTable + " SET table_name = ?2 WHERE table_name = ?1");
     rename.bind(1, table);
     rename.bind(2, newName);
     rename.step();
@@ -429,7 +430,7 @@ void IdentityColumns::renameColumn(const QString& table, const QString& column, 
 {
     if (!identityTableExists())
         return;
-    SqliteStatement rename(m_db, QByteArray("UPDATE main.") + tableName
+    SqliteStatement rename(m_db, QByteArray("UPDATE main.") + IdentityTrigger::identityTable
                                      + " SET column_name = ?3 WHERE table_name = ?1 AND column_name = ?2");
     rename.bind(1, table);
     rename.bind(2, column);
@@ -441,7 +442,7 @@ void IdentityColumns::renameColumn(const QString& table, const QString& column, 
 qint64 IdentityColumns::draw(const QString& table, const QString& column)
 {
     if (!m_drawStatement) {
-        const QByteArray sql = QByteArray("UPDATE main.") + tableName
+        const QByteArray sql = QByteArray("UPDATE main.") + IdentityTrigger::identityTable
             + " SET next_value = next_value + increment WHERE table_name = ?1 AND column_name = ?2"
               " AND typeof(next_value + increment) = 'integer' RETURNING next_value - increment";
         if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_drawStatement,
@@ -468,7 +469,7 @@ qint64 IdentityColumns::draw(const QString& table, const QString& column)
 qint64 IdentityColumns::drawLast(const QString& table, const QString& column)
 {
     const QByteArray where = " WHERE table_name = ?1 AND column_name = ?2";
-    SqliteStatement current(m_db, QByteArray("SELECT next_value, typeof(next_value) FROM main.") + tableName + where);
+    SqliteStatement current(m_db, QByteArray("SELECT next_value, typeof(next_value) FROM main.") + IdentityTrigger::identityTable + where);
     current.bind(1, table);
     current.bind(2, column);
     if (!current.step())
@@ -476,7 +477,7 @@ qint64 IdentityColumns::drawLast(const QString& table, const QString& column)
     if (current.text(1) != QLatin1String("integer"))
         throw DalError(QStringLiteral("Arithmetic overflow error converting IDENTITY to data type bigint."));
     const qint64 value = current.integer(0);
-    SqliteStatement useUp(m_db, QByteArray("UPDATE main.") + tableName
+    SqliteStatement useUp(m_db, QByteArray("UPDATE main.") + IdentityTrigger::identityTable
                                     + " SET next_value = CASE WHEN increment < 0 THEN -1.8446744073709552e19"
                                       " ELSE 1.8446744073709552e19 END" + where);
     useUp.bind(1, table);
@@ -526,7 +527,7 @@ void IdentityColumns::updateHook(void* self, int operation, const char* database
     // last.table only ever holds a user table: a row of the same table needs no more checks.
     const std::size_t length = std::strlen(table);
     if (std::size_t(last.table.size()) != length || std::memcmp(last.table.constData(), table, length) != 0) {
-        if (qstrnicmp(table, "sqlite_", 7) == 0 || qstricmp(table, tableName) == 0)
+        if (qstrnicmp(table, "sqlite_", 7) == 0 || qstricmp(table, IdentityTrigger::identityTable) == 0)
             return;
         last.table = QByteArray(table, qsizetype(length));
     }
@@ -561,8 +562,8 @@ QVariant IdentityColumns::identityOfRow(const QString& table, qint64 rowid)
         return rowid;
     if (shape.declaredColumns.isEmpty() || shape.rowidName.isEmpty())
         return {};
-    const QByteArray sql = "SELECT " + SqliteStatement::quoteName(shape.firstDeclaredColumn) + " FROM main."
-        + SqliteStatement::quoteName(table) + " WHERE " + shape.rowidName + " = ?1";
+    const QByteArray sql = "SELECT " + SqlQuoting::name(shape.firstDeclaredColumn) + " FROM main."
+        + SqlQuoting::name(table) + " WHERE " + shape.rowidName + " = ?1";
     if (sql != m_identityReadSql) {
         sqlite3_finalize(m_identityRead);
         m_identityRead = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlite/CommandText.h"
+#include "dialect/CommandText.h"
 #include "sqlite/IdentityTrigger.h"
 #include "sqlite/RowVersions.h"
 
@@ -127,8 +127,6 @@ public:
     };
     Snapshot snapshot() const;
     void restore(const Snapshot& snapshot);
-
-    static constexpr const char* tableName = "__tessaly_identity";
 
 private:
     struct TableShape

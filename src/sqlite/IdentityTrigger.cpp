@@ -1,6 +1,6 @@
 #include "sqlite/IdentityTrigger.h"
 
-#include "sqlite/IdentityColumns.h"
+#include "dialect/SqlQuoting.h"
 #include "sqlite/SqliteStatement.h"
 
 namespace dal {
@@ -14,7 +14,7 @@ IdentityTrigger::IdentityTrigger(const QString& table, const std::vector<Column>
 
 QString IdentityTrigger::nameOf(const QString& table)
 {
-    return QLatin1String(IdentityColumns::tableName) + QLatin1Char('_') + table;
+    return QLatin1String(identityTable) + QLatin1Char('_') + table;
 }
 
 std::vector<QByteArray> IdentityTrigger::createStatements() const
@@ -24,22 +24,22 @@ std::vector<QByteArray> IdentityTrigger::createStatements() const
 
 QByteArray IdentityTrigger::updateGuard() const
 {
-    QByteArray sql = "CREATE TRIGGER main." + SqliteStatement::quoteName(nameOf(m_table) + QStringLiteral(" (not null)"))
+    QByteArray sql = "CREATE TRIGGER main." + SqlQuoting::name(nameOf(m_table) + QStringLiteral(" (not null)"))
         + " BEFORE UPDATE OF ";
     for (const Column& column : m_columns)
-        sql += (&column == &m_columns.front() ? "" : ", ") + SqliteStatement::quoteName(column.name);
-    sql += " ON " + SqliteStatement::quoteName(m_table) + " FOR EACH ROW BEGIN\n";
+        sql += (&column == &m_columns.front() ? "" : ", ") + SqlQuoting::name(column.name);
+    sql += " ON " + SqlQuoting::name(m_table) + " FOR EACH ROW BEGIN\n";
     for (const Column& column : m_columns) {
-        sql += "SELECT RAISE(ABORT, " + SqliteStatement::quoteLiteral(QStringLiteral("NOT NULL constraint failed: %1.%2").arg(m_table, column.name))
-            + ") WHERE " + isNull(column.name) + " AND OLD." + SqliteStatement::quoteName(column.name) + " IS NOT NULL;\n";
+        sql += "SELECT RAISE(ABORT, " + SqlQuoting::literal(QStringLiteral("NOT NULL constraint failed: %1.%2").arg(m_table, column.name))
+            + ") WHERE " + isNull(column.name) + " AND OLD." + SqlQuoting::name(column.name) + " IS NOT NULL;\n";
     }
     return sql + "END";
 }
 
 QByteArray IdentityTrigger::insertTrigger() const
 {
-    QByteArray sql = "CREATE TRIGGER main." + SqliteStatement::quoteName(nameOf(m_table)) + " AFTER INSERT ON "
-        + SqliteStatement::quoteName(m_table) + " FOR EACH ROW WHEN ";
+    QByteArray sql = "CREATE TRIGGER main." + SqlQuoting::name(nameOf(m_table)) + " AFTER INSERT ON "
+        + SqlQuoting::name(m_table) + " FOR EACH ROW WHEN ";
     for (const Column& column : m_columns)
         sql += (&column == &m_columns.front() ? "" : " OR ") + isNull(column.name);
     sql += " BEGIN\n";
@@ -50,23 +50,23 @@ QByteArray IdentityTrigger::insertTrigger() const
 
 QByteArray IdentityTrigger::isNull(const QString& column)
 {
-    return "NEW." + SqliteStatement::quoteName(column) + " IS NULL";
+    return "NEW." + SqlQuoting::name(column) + " IS NULL";
 }
 
 QByteArray IdentityTrigger::drawStatements(const Column& column) const
 {
-    const QByteArray identityTable = SqliteStatement::quoteName(QString::fromLatin1(IdentityColumns::tableName));
-    const QByteArray row = " WHERE table_name = " + SqliteStatement::quoteLiteral(m_table)
-        + " AND column_name = " + SqliteStatement::quoteLiteral(column.name);
+    const QByteArray quotedTable = SqlQuoting::name(QString::fromLatin1(identityTable));
+    const QByteArray row = " WHERE table_name = " + SqlQuoting::literal(m_table)
+        + " AND column_name = " + SqlQuoting::literal(column.name);
     // With one column, the trigger's WHEN has checked it already.
     const QByteArray onlyWhenNull = m_columns.size() > 1 ? " AND " + isNull(column.name) : QByteArray();
     const QByteArray inRange = column.isInt ? " AND next_value BETWEEN -2147483648 AND 2147483647" : QByteArray();
     const QByteArray type = column.isInt ? "int" : "bigint";
-    const QByteArray draw = "UPDATE " + SqliteStatement::quoteName(m_table) + " SET " + SqliteStatement::quoteName(column.name)
+    const QByteArray draw = "UPDATE " + SqlQuoting::name(m_table) + " SET " + SqlQuoting::name(column.name)
         + " = (SELECT CASE WHEN typeof(next_value) = 'integer'" + inRange + " THEN next_value"
           " ELSE RAISE(ABORT, 'Arithmetic overflow error converting IDENTITY to data type " + type + ".') END FROM "
-        + identityTable + row + ") WHERE " + m_rowid + " = NEW." + m_rowid + onlyWhenNull + ";\n";
-    const QByteArray advance = "UPDATE " + identityTable + " SET next_value = next_value + increment" + row + onlyWhenNull + ";\n";
+        + quotedTable + row + ") WHERE " + m_rowid + " = NEW." + m_rowid + onlyWhenNull + ";\n";
+    const QByteArray advance = "UPDATE " + quotedTable + " SET next_value = next_value + increment" + row + onlyWhenNull + ";\n";
     return draw + advance;
 }
 

@@ -41,6 +41,9 @@ public:
     // rowid: a name of the rowid that no column of the table hides.
     IdentityTrigger(const QString& table, const std::vector<Column>& columns, const QByteArray& rowid);
 
+    // The identity table: a row for each IDENTITY column, with its next value and increment.
+    static constexpr const char* identityTable = "__tessaly_identity";
+
     static QString nameOf(const QString& table);
     // The LIKE pattern (with '\' as escape) that the names of such triggers match.
     static constexpr const char* namePattern = "\\_\\_tessaly\\_identity\\_%";

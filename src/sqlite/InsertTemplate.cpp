@@ -6,17 +6,17 @@ namespace dal {
 
 namespace {
 
-using Kind = PlainInsert::Literal::Kind;
+using Kind = InsertLiteral::Kind;
 
 } // namespace
 
-InsertTemplate::InsertTemplate(const QByteArray& statement, const std::vector<PlainInsert::Literal>& literals)
+InsertTemplate::InsertTemplate(const QByteArray& statement, const std::vector<InsertLiteral>& literals)
     : m_statement(statement)
     , m_literals(literals)
 {
     m_sql.reserve(statement.size());
     int copiedUpTo = 0;
-    for (const PlainInsert::Literal& literal : m_literals) {
+    for (const InsertLiteral& literal : m_literals) {
         m_sql.append(statement.constData() + copiedUpTo, literal.start - copiedUpTo);
         m_sql.append(literal.kind == Kind::Real ? "CAST(? AS REAL)" : "?");
         copiedUpTo = literal.end;
@@ -29,7 +29,7 @@ void InsertTemplate::bind(sqlite3_stmt* prepared)
     m_unquoted.clear();
     const char* bytes = m_statement.constData();
     int parameter = 0;
-    for (const PlainInsert::Literal& literal : m_literals) {
+    for (const InsertLiteral& literal : m_literals) {
         ++parameter;
         switch (literal.kind) {
         case Kind::Integer:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlite/PlainInsert.h"
+#include "dialect/PlainInsert.h"
 
 #include <QByteArray>
 
@@ -26,7 +26,7 @@ class InsertTemplate
 public:
     // statement: the INSERT's text, which must outlive the template and every
     // step of a statement bound by it.
-    InsertTemplate(const QByteArray& statement, const std::vector<PlainInsert::Literal>& literals);
+    InsertTemplate(const QByteArray& statement, const std::vector<InsertLiteral>& literals);
 
     const QByteArray& sql() const { return m_sql; }
     // Binds the values to a statement prepared from sql().
@@ -34,7 +34,7 @@ public:
 
 private:
     QByteArray m_statement;
-    std::vector<PlainInsert::Literal> m_literals;
+    std::vector<InsertLiteral> m_literals;
     QByteArray m_sql;
     // The strings with doubled quotes, undone, for as long as they are bound.
     std::vector<QByteArray> m_unquoted;

@@ -1,5 +1,6 @@
 #include "sqlite/RowVersions.h"
 
+#include "dialect/SqlQuoting.h"
 #include "sqlite/SqliteStatement.h"
 
 #include <QScopeGuard>
@@ -56,8 +57,8 @@ void RowVersions::fillChanged()
         next.step();
         char bytes[8];
         qToBigEndian(next.integer(0), bytes);
-        SqliteStatement set(m_db, "UPDATE main." + SqliteStatement::quoteName(QString::fromUtf8(row.table)) + " SET "
-                                      + SqliteStatement::quoteName(QString::fromUtf8(m_columns.value(row.table)))
+        SqliteStatement set(m_db, "UPDATE main." + SqlQuoting::name(QString::fromUtf8(row.table)) + " SET "
+                                      + SqlQuoting::name(QString::fromUtf8(m_columns.value(row.table)))
                                       + " = ?1 WHERE rowid = ?2");
         set.bind(1, QByteArray(bytes, 8));
         set.bind(2, row.rowid);

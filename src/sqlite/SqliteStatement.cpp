@@ -61,6 +61,11 @@ bool SqliteStatement::step()
     return false;
 }
 
+void SqliteStatement::reset()
+{
+    sqlite3_reset(m_statement);
+}
+
 QString SqliteStatement::text(int column) const
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
@@ -81,20 +86,6 @@ void SqliteStatement::run(sqlite3* db, const QByteArray& sql)
 {
     if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(db);
-}
-
-QByteArray SqliteStatement::quoteName(const QString& name)
-{
-    QByteArray utf8 = name.toUtf8();
-    utf8.replace("\"", "\"\"");
-    return "\"" + utf8 + "\"";
-}
-
-QByteArray SqliteStatement::quoteLiteral(const QString& text)
-{
-    QByteArray utf8 = text.toUtf8();
-    utf8.replace("'", "''");
-    return "'" + utf8 + "'";
 }
 
 } // namespace dal

@@ -26,6 +26,8 @@ public:
     void bind(int index, const QVariant& value);
     // Steps once; true when a row is current.
     bool step();
+    // Back to before the first step, for another run with new bindings.
+    void reset();
     // Column of the current row as text (empty for null), integer or QVariant.
     QString text(int column) const;
     qint64 integer(int column) const;
@@ -33,10 +35,6 @@ public:
 
     // Runs sql to completion (no result rows expected).
     static void run(sqlite3* db, const QByteArray& sql);
-    // sql quoted as an SQL identifier: "name" with doubled quotes.
-    static QByteArray quoteName(const QString& name);
-    // text quoted as an SQL string literal: 'text' with doubled quotes.
-    static QByteArray quoteLiteral(const QString& text);
 
 private:
     sqlite3* m_db;

@@ -132,11 +132,13 @@ void TMSCompactConnection::open()
         m_state->identities = std::make_unique<IdentityColumns>(db);
         m_state->identities->install();
         m_state->inserts = std::make_unique<PreparedInserts>(db);
-        m_state->storedValues = std::make_unique<StoredValueRules>(db);
+        m_state->schema = std::make_unique<SqliteTableSchema>(db);
+        m_state->storedValues = std::make_unique<StoredValueRules>(*m_state->schema);
         TsqlFunctions::install(db, m_state.get());
         InformationSchema::install(db, *m_state->identities);
     } catch (const DalError& error) {
         m_state->storedValues.reset();
+        m_state->schema.reset();
         m_state->inserts.reset();
         m_state->identities.reset();
         m_state->db = nullptr;
@@ -152,11 +154,12 @@ void TMSCompactConnection::close()
     if (!m_state->db)
         return;
     m_state->storedValues.reset();
+    m_state->schema.reset();
     m_state->inserts.reset();
     m_state->identities.reset();
     sqlite3_close_v2(m_state->db);
     m_state->db = nullptr;
-    m_state->executingQuery = nullptr;
+    m_state->executingStop = nullptr;
 }
 
 bool TMSCompactConnection::isOpen() const

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "engine/Connection.h"
 #include "sqlite/FileIdentity.h"
 
 #include <memory>
@@ -38,11 +39,11 @@ enum class CompactVersion { cv30, cv35 };
 //
 // Lock escalation has no counterpart in SQLite's file locking: the value is
 // kept and reported, and changes nothing.
-class TMSCompactConnection
+class TMSCompactConnection : public Connection
 {
 public:
     TMSCompactConnection();
-    ~TMSCompactConnection();
+    ~TMSCompactConnection() override;
     TMSCompactConnection(const TMSCompactConnection&) = delete;
     TMSCompactConnection& operator=(const TMSCompactConnection&) = delete;
 
@@ -61,10 +62,10 @@ public:
     CompactVersion compactVersion() const { return m_compactVersion; }
 
     // Opens the file (see the class contract). Closes an open connection first.
-    void open();
+    void open() override;
     // Closes the connection; queries on it must be closed before. Idempotent.
-    void close();
-    bool isOpen() const;
+    void close() override;
+    bool isOpen() const override;
 
     // Whether the path no longer names the file that open() opened: it was removed, or
     // replaced by another file. False while the connection is closed.
@@ -78,7 +79,7 @@ public:
     bool isReadOnly() const;
 
     // After open(): "3.0 (SQLite 3.53.4)" or "3.5 (SQLite 3.53.4)".
-    QString serverVersion() const;
+    QString serverVersion() const override;
     // The SQLite library version, e.g. "3.53.4".
     static QString engineVersion();
 

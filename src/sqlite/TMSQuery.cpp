@@ -1,16 +1,17 @@
 #include "sqlite/TMSQuery.h"
 
-#include "sqlite/CommandText.h"
+#include "dialect/SqlQuoting.h"
+#include "dialect/CommandText.h"
 #include "sqlite/CompactProcedures.h"
-#include "sqlite/CompactStatement.h"
+#include "dialect/CompactStatement.h"
 #include "sqlite/ConnectionState.h"
 #include "sqlite/EngineErrors.h"
-#include "sqlite/FieldKinds.h"
-#include "sqlite/FieldValues.h"
+#include "engine/FieldKinds.h"
+#include "sqlite/SqliteValue.h"
+#include "sqlite/StatementGuard.h"
 #include "sqlite/RunTransaction.h"
 #include "sqlite/SqliteStatement.h"
 #include "sqlite/TMSCompactConnection.h"
-#include "engine/ValueText.h"
 
 #include <sqlite3.h>
 
@@ -30,7 +31,7 @@ QByteArray columnList(const std::vector<QString>& columns)
 {
     QByteArray list = " (";
     for (const QString& column : columns)
-        list += (list.size() > 2 ? ", " : "") + SqliteStatement::quoteName(column);
+        list += (list.size() > 2 ? ", " : "") + SqlQuoting::name(column);
     return list + ")";
 }
 
@@ -83,11 +84,10 @@ void TMSQuery::execute()
     m_lastLine = 0;
     m_transaction = std::make_unique<RunTransaction>(db());
     m_rowsAffected = 0;
-    m_cancelRequested = false;
-    m_timedOut = false;
+    m_stop.reset();
     m_executing = true;
-    m_connection.state().executingQuery = this;
-    sqlite3_progress_handler(db(), progressInterval, &TMSQuery::progress, this);
+    m_connection.state().executingStop = &m_stop;
+    sqlite3_progress_handler(db(), progressInterval, &TMSQuery::progress, &m_stop);
     try {
         runUntilResultSet();
     } catch (...) {
@@ -107,8 +107,7 @@ bool TMSQuery::nextResultSet()
 {
     if (!m_command)
         return false;
-    sqlite3_finalize(m_statement);
-    m_statement = nullptr;
+    m_statement.release();
     m_hasRow = false;
     m_fields.clear();
     m_descriptions.clear();
@@ -128,8 +127,7 @@ void TMSQuery::close()
 
 void TMSQuery::finishCommand()
 {
-    sqlite3_finalize(m_statement);
-    m_statement = nullptr;
+    m_statement.release();
     m_hasRow = false;
     m_fields.clear();
     m_descriptions.clear();
@@ -140,10 +138,10 @@ void TMSQuery::finishCommand()
     if (m_transaction)
         m_transaction->finish();
     m_transaction.reset();
-    m_timing = false;
-    if (m_connection.isOpen() && m_connection.state().executingQuery == this) {
+    m_stop.stopTimer();
+    if (m_connection.isOpen() && m_connection.state().executingStop == &m_stop) {
         sqlite3_progress_handler(db(), 0, nullptr, nullptr);
-        m_connection.state().executingQuery = nullptr;
+        m_connection.state().executingStop = nullptr;
     }
     m_executing = false;
 }
@@ -154,7 +152,7 @@ void TMSQuery::runUntilResultSet()
         if (m_command) {
             const int start = m_command->nextTokenAt(m_position);
             if (start < m_command->sql().size()) {
-                if (m_cancelRequested)
+                if (m_stop.cancelled())
                     throw EngineErrors::cancelled(m_command->lineAt(start));
                 if (runStatement(start))
                     return;
@@ -179,7 +177,7 @@ void TMSQuery::runUntilResultSet()
             return;
         }
         m_lastLine = statement.line;
-        if (m_cancelRequested)
+        if (m_stop.cancelled())
             throw EngineErrors::cancelled(statement.line);
         startStatement(statement);
     }
@@ -252,7 +250,7 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
         if (m_insertTemplate) {
             m_command.emplace(text, statement.line, CommandText::Verbatim());
         } else {
-            m_command.emplace(text, statement.line, db(), m_connection.state().storedValues.get());
+            m_command.emplace(text, statement.line, m_connection.state().schema.get(), m_connection.state().storedValues.get());
         }
     } catch (const DalError& error) {
         throw EngineErrors::inCommand(error, statement.line);
@@ -277,7 +275,7 @@ void TMSQuery::runProcedure(const CompactStatement& statement, int line)
         } catch (const DalError& error) {
             throw EngineErrors::inCommand(error, line);
         }
-        m_timing = false;
+        m_stop.stopTimer();
         return;
     }
     m_transaction->beginStatement(RunTransaction::Write::MayRunLong);
@@ -288,34 +286,39 @@ void TMSQuery::runProcedure(const CompactStatement& statement, int line)
         m_transaction->failStatement();
         throw EngineErrors::inCommand(error, line);
     }
-    m_timing = false;
+    m_stop.stopTimer();
+}
+
+StatementHandle TMSQuery::prepareStatement(int start)
+{
+    if (m_insertTemplate) {
+        if (sqlite3_stmt* kept = m_connection.state().inserts->statementFor(m_insertTemplate->sql())) {
+            m_insertTemplate->bind(kept);
+            m_position = int(m_command->sql().size());
+            return StatementHandle(kept, StatementHandle::Kind::Kept);
+        }
+    }
+    const char* text = m_command->sql().constData();
+    const char* tail = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db(), text + start, int(m_command->sql().size()) - start, 0, &statement, &tail) != SQLITE_OK)
+        throw statementError(start, sqlite3_error_offset(db()));
+    m_position = int(tail - text);
+    return StatementHandle(statement, StatementHandle::Kind::Owned);
 }
 
 bool TMSQuery::runStatement(int start)
 {
-    const char* text = m_command->sql().constData();
-    const char* tail = nullptr;
     m_statementStart = start;
     startTimer();
-    sqlite3_stmt* statement = m_insertTemplate ? m_connection.state().inserts->statementFor(m_insertTemplate->sql()) : nullptr;
-    const bool kept = statement != nullptr;
-    if (kept) {
-        m_insertTemplate->bind(statement);
-        m_position = int(m_command->sql().size());
-    } else {
-        if (sqlite3_prepare_v3(db(), text + start, int(m_command->sql().size()) - start, 0, &statement, &tail) != SQLITE_OK)
-            throw statementError(start, sqlite3_error_offset(db()));
-        m_position = int(tail - text);
-    }
+    StatementHandle statement = prepareStatement(start);
     if (!statement)
         return false;
-    // A kept statement is only reset, for the next statement of its template.
-    const auto release = [kept](sqlite3_stmt* done) { kept ? PreparedInserts::release(done) : void(sqlite3_finalize(done)); };
-    const bool returnsRows = sqlite3_column_count(statement) > 0;
-    const bool writes = !returnsRows && !sqlite3_stmt_readonly(statement);
+    const bool returnsRows = sqlite3_column_count(statement.get()) > 0;
+    const bool writes = !returnsRows && !sqlite3_stmt_readonly(statement.get());
     const std::vector<IdentityDefinition> identities = identitiesBetween(*m_command, start, m_position);
     IdentityColumns& identityColumns = *m_connection.state().identities;
-    const IdentityColumns::Snapshot identityBefore = identityColumns.snapshot();
+    StatementGuard guard(statement, identityColumns, *m_transaction);
     try {
         if (writes) {
             // A CREATE TABLE with IDENTITY columns is finished after it ran (the
@@ -330,30 +333,23 @@ bool TMSQuery::runStatement(int start)
         if (!identities.empty())
             identityColumns.prepareCreate(identities);
     } catch (const DalError& error) {
-        release(statement);
-        m_transaction->failStatement();
         throw EngineErrors::inCommand(error, m_command->lineAt(start));
     }
-    m_holdInterrupt = writes && m_write != RunTransaction::Write::MayRunLong && m_transaction->holdsEarlierWork();
-    const int rc = sqlite3_step(statement);
-    m_holdInterrupt = false;
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        // An offset in a template's text is not one in the user's.
-        const EngineError error = statementError(start, kept ? -1 : sqlite3_error_offset(db()));
-        release(statement);
-        identityColumns.restore(identityBefore);
-        identityColumns.rowVersions().discard();
-        m_transaction->failStatement();
-        throw error;
-    }
-    m_timing = false;
+    m_stop.setHeld(writes && m_write != RunTransaction::Write::MayRunLong && m_transaction->holdsEarlierWork());
+    const int rc = sqlite3_step(statement.get());
+    m_stop.setHeld(false);
+    // An offset in a template's text is not one in the user's.
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw statementError(start, statement.isKept() ? -1 : sqlite3_error_offset(db()));
+    m_stop.stopTimer();
     if (returnsRows) {
-        m_statement = statement;
+        guard.keep();
+        m_statement = std::move(statement);
         m_hasRow = rc == SQLITE_ROW;
         describeColumns();
         return true;
     }
-    release(statement);
+    statement.release();
     m_rowsAffected = sqlite3_changes(db());
     try {
         if (!identities.empty())
@@ -367,21 +363,19 @@ bool TMSQuery::runStatement(int start)
         identityColumns.rowVersions().fill();
         m_transaction->endStatement();
     } catch (const DalError& error) {
-        identityColumns.restore(identityBefore);
-        identityColumns.rowVersions().discard();
-        m_transaction->failStatement();
         throw EngineErrors::inCommand(error, m_command->lineAt(start));
     }
+    guard.keep();
     return false;
 }
 
 EngineError TMSQuery::statementError(int start, int errorOffset) const
 {
     const int line = m_command->lineAt(errorOffset >= 0 ? start + errorOffset : start);
-    if ((sqlite3_errcode(db()) == SQLITE_INTERRUPT) || m_cancelRequested || m_timedOut) {
-        if (m_timedOut)
+    if ((sqlite3_errcode(db()) == SQLITE_INTERRUPT) || m_stop.cancelled() || m_stop.timedOut()) {
+        if (m_stop.timedOut())
             return EngineErrors::timedOut(m_commandTimeout, line);
-        if (m_cancelRequested)
+        if (m_stop.cancelled())
             return EngineErrors::cancelled(line);
     }
     return EngineErrors::fromConnection(db(), line);
@@ -389,55 +383,40 @@ EngineError TMSQuery::statementError(int start, int errorOffset) const
 
 void TMSQuery::startTimer()
 {
-    m_timing = m_commandTimeout > 0;
-    if (m_timing)
-        m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_commandTimeout);
+    m_stop.startTimer(m_commandTimeout);
 }
 
-int TMSQuery::progress(void* query)
+int TMSQuery::progress(void* stop)
 {
-    return static_cast<TMSQuery*>(query)->stopRequested() ? 1 : 0;
-}
-
-bool TMSQuery::stopRequested()
-{
-    if (m_holdInterrupt)
-        return false;
-    if (m_cancelRequested.load(std::memory_order_relaxed))
-        return true;
-    if (m_timing && std::chrono::steady_clock::now() >= m_deadline) {
-        m_timedOut = true;
-        return true;
-    }
-    return false;
+    return static_cast<StopSignal*>(stop)->stopRequested() ? 1 : 0;
 }
 
 void TMSQuery::breakExec()
 {
     if (!m_executing.load())
         return;
-    m_cancelRequested = true;
+    m_stop.cancel();
 }
 
 void TMSQuery::describeColumns()
 {
-    const int count = sqlite3_column_count(m_statement);
+    const int count = sqlite3_column_count(m_statement.get());
     IdentityColumns& identities = *m_connection.state().identities;
     QSet<QString> names;
     int spellingFrom = m_statementStart;
     for (int i = 0; i < count; ++i) {
         FieldDef field;
         ColumnDescription description;
-        description.columnName = m_command->userSpelling(utf8OrEmpty(sqlite3_column_name(m_statement, i)), spellingFrom);
-        description.baseTable = utf8OrEmpty(sqlite3_column_table_name(m_statement, i));
-        description.baseColumn = utf8OrEmpty(sqlite3_column_origin_name(m_statement, i));
-        description.catalogName = utf8OrEmpty(sqlite3_column_database_name(m_statement, i));
-        description.declaredType = utf8OrEmpty(sqlite3_column_decltype(m_statement, i));
+        description.columnName = m_command->userSpelling(utf8OrEmpty(sqlite3_column_name(m_statement.get(), i)), spellingFrom);
+        description.baseTable = utf8OrEmpty(sqlite3_column_table_name(m_statement.get(), i));
+        description.baseColumn = utf8OrEmpty(sqlite3_column_origin_name(m_statement.get(), i));
+        description.catalogName = utf8OrEmpty(sqlite3_column_database_name(m_statement.get(), i));
+        description.declaredType = utf8OrEmpty(sqlite3_column_decltype(m_statement.get(), i));
         if (description.declaredType.isEmpty())
             description.declaredType = m_command->resultType(i);
         if (!FieldKinds::fromDeclaredType(description.declaredType, field, description)) {
             if (m_hasRow) {
-                FieldKinds::fromValue(sqlite3_column_value(m_statement, i), field, description);
+                FieldKinds::fromValue(SqliteValue::view(sqlite3_column_value(m_statement.get(), i)), field, description);
             } else {
                 field.dataType = DataType::WideString;
                 field.size = 1;
@@ -456,20 +435,11 @@ void TMSQuery::describeColumns()
     }
 }
 
-int TMSQuery::fieldIndex(const QString& name) const
-{
-    for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    }
-    return -1;
-}
-
 void TMSQuery::next()
 {
     if (!m_hasRow)
         return;
-    const int rc = sqlite3_step(m_statement);
+    const int rc = sqlite3_step(m_statement.get());
     if (rc == SQLITE_ROW)
         return;
     m_hasRow = false;
@@ -482,48 +452,53 @@ void TMSQuery::next()
 
 bool TMSQuery::isNull(int field) const
 {
-    return !m_hasRow || sqlite3_column_type(m_statement, field) == SQLITE_NULL;
+    return !m_hasRow || sqlite3_column_type(m_statement.get(), field) == SQLITE_NULL;
 }
 
 QVariant TMSQuery::value(int field) const
 {
     if (!m_hasRow)
         return {};
-    return FieldValues::read(m_fields[std::size_t(field)], sqlite3_column_value(m_statement, field));
+    return SqliteValue::read(m_fields[std::size_t(field)], sqlite3_column_value(m_statement.get(), field));
 }
 
 qint64 TMSQuery::asInteger(int field) const
 {
-    return m_hasRow ? sqlite3_column_int64(m_statement, field) : 0;
+    return m_hasRow ? sqlite3_column_int64(m_statement.get(), field) : 0;
 }
 
 double TMSQuery::asFloat(int field) const
 {
-    return m_hasRow ? sqlite3_column_double(m_statement, field) : 0.0;
-}
-
-QString TMSQuery::asString(int field) const
-{
-    return displayText(field);
+    return m_hasRow ? sqlite3_column_double(m_statement.get(), field) : 0.0;
 }
 
 QByteArray TMSQuery::asBytes(int field) const
 {
-    if (!m_hasRow || sqlite3_column_type(m_statement, field) == SQLITE_NULL)
+    if (!m_hasRow || sqlite3_column_type(m_statement.get(), field) == SQLITE_NULL)
         return {};
-    const void* data = sqlite3_column_type(m_statement, field) == SQLITE_BLOB ? sqlite3_column_blob(m_statement, field)
-                                                                               : sqlite3_column_text(m_statement, field);
-    return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(m_statement, field));
+    const void* data = sqlite3_column_type(m_statement.get(), field) == SQLITE_BLOB ? sqlite3_column_blob(m_statement.get(), field)
+                                                                               : sqlite3_column_text(m_statement.get(), field);
+    return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(m_statement.get(), field));
 }
 
 int TMSQuery::dataSize(int field) const
 {
-    return m_hasRow ? sqlite3_column_bytes(m_statement, field) : 0;
+    return m_hasRow ? sqlite3_column_bytes(m_statement.get(), field) : 0;
 }
 
-QString TMSQuery::displayText(int field) const
+Value TMSQuery::rawValue(int field) const
 {
-    return ValueText::defaultText(m_fields[std::size_t(field)], value(field));
+    if (!m_hasRow)
+        return {};
+    return SqliteValue::view(sqlite3_column_value(m_statement.get(), field));
+}
+
+QByteArray TMSQuery::engineText(int field) const
+{
+    if (!m_hasRow)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement.get(), field));
+    return QByteArray(text, sqlite3_column_bytes(m_statement.get(), field));
 }
 
 } // namespace dal

@@ -1,6 +1,7 @@
 #include "sqlite/TableRebuild.h"
 
-#include "sqlite/CommandText.h"
+#include "dialect/SqlQuoting.h"
+#include "dialect/CommandText.h"
 #include "engine/DalError.h"
 #include "sqlite/SqliteStatement.h"
 
@@ -24,7 +25,7 @@ QByteArray joinedNames(const std::vector<QString>& names)
 {
     QByteArray list;
     for (const QString& name : names)
-        list += (list.isEmpty() ? "" : ", ") + SqliteStatement::quoteName(name);
+        list += (list.isEmpty() ? "" : ", ") + SqlQuoting::name(name);
     return list;
 }
 
@@ -91,8 +92,8 @@ void TableRebuild::run()
         views.push_back({allViews.text(0), allViews.text(1).toUtf8()});
 
     for (const SchemaObject& view : views)
-        SqliteStatement::run(m_db, "DROP VIEW main." + SqliteStatement::quoteName(view.name));
-    const CommandText created(m_definition.sql("main." + SqliteStatement::quoteName(QString::fromLatin1(rebuildName))), 1);
+        SqliteStatement::run(m_db, "DROP VIEW main." + SqlQuoting::name(view.name));
+    const CommandText created(m_definition.sql("main." + SqlQuoting::name(QString::fromLatin1(rebuildName))), 1);
     SqliteStatement(m_db, created.sql()).step();
 
     std::vector<QString> kept;
@@ -101,13 +102,13 @@ void TableRebuild::run()
             kept.push_back(column);
     }
     const QByteArray columns = joinedNames(kept);
-    SqliteStatement::run(m_db, "INSERT INTO main." + SqliteStatement::quoteName(QString::fromLatin1(rebuildName)) + " ("
-                                   + columns + ") SELECT " + columns + " FROM main." + SqliteStatement::quoteName(m_name));
-    SqliteStatement::run(m_db, "DROP TABLE main." + SqliteStatement::quoteName(m_name));
+    SqliteStatement::run(m_db, "INSERT INTO main." + SqlQuoting::name(QString::fromLatin1(rebuildName)) + " ("
+                                   + columns + ") SELECT " + columns + " FROM main." + SqlQuoting::name(m_name));
+    SqliteStatement::run(m_db, "DROP TABLE main." + SqlQuoting::name(m_name));
     {
         const LegacyAlterTable legacy(m_db);
-        SqliteStatement::run(m_db, "ALTER TABLE main." + SqliteStatement::quoteName(QString::fromLatin1(rebuildName))
-                                       + " RENAME TO " + SqliteStatement::quoteName(m_name));
+        SqliteStatement::run(m_db, "ALTER TABLE main." + SqlQuoting::name(QString::fromLatin1(rebuildName))
+                                       + " RENAME TO " + SqlQuoting::name(m_name));
     }
     for (const SchemaObject& dependent : dependents)
         SqliteStatement(m_db, dependent.sql).step();

@@ -4,7 +4,7 @@
 #include "dialect/DateTimeText.h"
 #include "dialect/DecimalRounding.h"
 #include "engine/DeclaredType.h"
-#include "sqlite/FieldKinds.h"
+#include "engine/FieldKinds.h"
 #include "sqlite/FunctionValues.h"
 #include "engine/SqlDateTime.h"
 #include "sqlite/TsqlDateFunctions.h"

@@ -1,7 +1,7 @@
 #include "sqlwindow/TExecutionControl.h"
 
 #include "core/ResultRowsArrivedEvent.h"
-#include "sqlite/TMSQuery.h"
+#include "engine/Command.h"
 #include "execution/TExecuteSQL.h"
 
 #include <QAction>
@@ -16,7 +16,7 @@ constexpr int CloseWaitTick = 50;
 } // namespace
 
 TExecutionControl::TExecutionControl(QAction& actExecute, QAction& actCancel, QTimer& timerQuery,
-                                     dal::TMSQuery& qryMain, dal::TMSQuery& qryWorker)
+                                     dal::Command& qryMain, dal::Command& qryWorker)
     : m_actExecute(actExecute), m_actCancel(actCancel), m_timerQuery(timerQuery), m_qryMain(qryMain),
       m_qryWorker(qryWorker)
 {

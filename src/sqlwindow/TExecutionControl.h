@@ -14,7 +14,7 @@ class QAction;
 class TExecuteSQL;
 
 namespace dal {
-class TMSQuery;
+class Command;
 }
 
 // The run control of a SQL window: hands a script to the window's execution thread,
@@ -45,8 +45,8 @@ public:
     };
 
     // The actions and the clock timer belong to the window; the queries too.
-    TExecutionControl(QAction& actExecute, QAction& actCancel, QTimer& timerQuery, dal::TMSQuery& qryMain,
-                      dal::TMSQuery& qryWorker);
+    TExecutionControl(QAction& actExecute, QAction& actCancel, QTimer& timerQuery, dal::Command& qryMain,
+                      dal::Command& qryWorker);
     // Cancels a run still in progress and ends the thread.
     ~TExecutionControl() override;
 
@@ -91,8 +91,8 @@ private:
     QAction& m_actExecute;
     QAction& m_actCancel;
     QTimer& m_timerQuery;
-    dal::TMSQuery& m_qryMain;
-    dal::TMSQuery& m_qryWorker;
+    dal::Command& m_qryMain;
+    dal::Command& m_qryWorker;
     std::unique_ptr<TExecuteSQL> m_thread;
     QString m_text;
     QDateTime m_startedAt;

@@ -1,5 +1,6 @@
 #include "sqlwindow/TfrmQueryHistory.h"
 
+#include "core/EngineErrorText.h"
 #include "controls/DisplayAdaptation.h"
 #include "controls/NamedControl.h"
 #include "core/Translation.h"
@@ -133,7 +134,7 @@ void TfrmQueryHistory::openStore(const QString& historyFile)
 
 void TfrmQueryHistory::showReadFailure(const std::exception& error)
 {
-    lblHistoryStatus->setText(tr_("The query history cannot be read: %1").arg(QString::fromUtf8(error.what())));
+    lblHistoryStatus->setText(tr_("The query history cannot be read: %1").arg(EngineErrorText::messageOf(error)));
 }
 
 void TfrmQueryHistory::fillDatabases(const QString& currentDatabase)

@@ -1,5 +1,6 @@
 #include "sqlwindow/TfrmSQL.h"
 
+#include "core/EngineErrorText.h"
 #include "controls/DisplayAdaptation.h"
 #include "controls/TColorComboBox.h"
 #include "controls/TfrmMessageBox.h"
@@ -49,13 +50,6 @@
 #include <algorithm>
 
 namespace {
-
-QString messageOf(const std::exception& error)
-{
-    if (const auto* dalError = dynamic_cast<const dal::DalError*>(&error))
-        return dalError->message();
-    return QString::fromUtf8(error.what());
-}
 
 // The text, followed by "(read-only)" for a database that cannot be written.
 QString withReadOnlyNote(const QString& text, bool readOnly)
@@ -169,10 +163,10 @@ bool TfrmSQL::Connect(const TSQLConnectionProperties& properties, QObject* compl
     try {
         openConnections();
     } catch (const std::exception& error) {
-        ShowError(tr_("Connection Error"), messageOf(error));
+        ShowError(tr_("Connection Error"), EngineErrorText::messageOf(error));
         return false;
     }
-    for (dal::TMSQuery* query : {m_qryMain.get(), m_qryWorker.get(), m_qryWorker2.get()})
+    for (dal::Command* query : {m_qryMain.get(), m_qryWorker.get(), m_qryWorker2.get()})
         query->setCommandTimeout(m_properties.CommandTimeout);
     m_readOnly = m_connMainCompact->isReadOnly();
     m_execution->createThread(completionReceiver, m_windowId, m_resultSets);
@@ -204,11 +198,11 @@ void TfrmSQL::reconnect()
         return;
     try {
         const WaitCursor hourglass;
-        for (dal::TMSQuery* query : {m_qryMain.get(), m_qryWorker.get(), m_qryWorker2.get()})
+        for (dal::Command* query : {m_qryMain.get(), m_qryWorker.get(), m_qryWorker2.get()})
             query->close();
         openConnections();
     } catch (const std::exception& error) {
-        ShowError(tr_("Connection Error"), messageOf(error));
+        ShowError(tr_("Connection Error"), EngineErrorText::messageOf(error));
         return;
     }
     m_readOnly = m_connMainCompact->isReadOnly();

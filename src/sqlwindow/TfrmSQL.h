@@ -26,7 +26,7 @@ class TfmeQueryDetails;
 
 namespace dal {
 class TMSCompactConnection;
-class TMSQuery;
+class Command;
 } // namespace dal
 
 // The working window for one open database, embedded in a tab of the main window: its
@@ -149,9 +149,9 @@ private:
     std::unique_ptr<dal::TMSCompactConnection> m_connMainCompact;
     std::unique_ptr<dal::TMSCompactConnection> m_connWorker1Compact;
     std::unique_ptr<dal::TMSCompactConnection> m_connWorker2Compact;
-    std::unique_ptr<dal::TMSQuery> m_qryMain;
-    std::unique_ptr<dal::TMSQuery> m_qryWorker;
-    std::unique_ptr<dal::TMSQuery> m_qryWorker2;
+    std::unique_ptr<dal::Command> m_qryMain;
+    std::unique_ptr<dal::Command> m_qryWorker;
+    std::unique_ptr<dal::Command> m_qryWorker2;
     std::shared_ptr<TResultSetDataLinkArray> m_resultSets;
     std::unique_ptr<TResultPages> m_resultPages;
     std::unique_ptr<TExecutionControl> m_execution;

@@ -3,12 +3,13 @@
 
 #include "FuzzSupport.h"
 
-#include "sqlite/CommandText.h"
+#include "dialect/CommandText.h"
 #include "engine/DalError.h"
 #include "dialect/StatementSplitter.h"
 #include "sqlite/TMSCompactConnection.h"
 #include "sqlite/TMSQuery.h"
-#include "sqlite/TVirtualTable.h"
+#include "table/ResultSetCopier.h"
+#include "table/TVirtualTable.h"
 
 #include <QFile>
 
@@ -88,7 +89,7 @@ void copyEveryResultSet(dal::TMSQuery& query)
     const Watchdog watchdog(query);
     for (bool more = (query.execute(), query.isActive()); more; more = query.nextResultSet()) {
         dal::TVirtualTable table;
-        table.copyFrom(query);
+        dal::ResultSetCopier::copyAll(query, table);
         for (int row = 0; row < table.recordCount(); ++row) {
             for (int field = 0; field < table.fieldCount(); ++field)
                 table.displayText(row, field);

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "core/Trace.h"
-#include "history/HistoryError.h"
+#include "engine/EngineError.h"
 #include "history/HistorySearchText.h"
 #include "history/THistoryStore.h"
 #include "history/THistoryWriter.h"
@@ -181,7 +181,7 @@ private Q_SLOTS:
         QVERIFY(damaged.open(QIODevice::WriteOnly));
         damaged.write(QByteArray(8192, 'Z'));
         damaged.close();
-        QVERIFY_THROWS_EXCEPTION(HistoryError, THistoryStore(file, THistoryStore::Damage::Raise));
+        QVERIFY_THROWS_EXCEPTION(dal::EngineError, THistoryStore(file, THistoryStore::Damage::Raise));
 
         setTraceEnabled(true);
         QFile::remove(traceFilePath());

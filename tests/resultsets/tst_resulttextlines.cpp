@@ -2,7 +2,7 @@
 #include "TestFixtures.h"
 
 #include "core/DisplayWidth.h"
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 #include "resultsets/ResultTextLines.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 #include "TestFixtures.h"
 
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 #include "resultsets/TVTSearch.h"
 
 #include <numeric>

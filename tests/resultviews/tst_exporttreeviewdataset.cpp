@@ -2,7 +2,7 @@
 #include "GridProbes.h"
 #include "TestFixtures.h"
 
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 #include "resultviews/TExportTreeViewDataSet.h"
 #include "resultviews/TVirtualTreeDataLink.h"
 #include "resultviews/VirtualGridModel.h"

@@ -4,7 +4,8 @@
 
 #include "sqlite/TMSCompactConnection.h"
 #include "sqlite/TMSQuery.h"
-#include "sqlite/TVirtualTable.h"
+#include "table/ResultSetCopier.h"
+#include "table/TVirtualTable.h"
 #include "resultsets/CellTextRules.h"
 #include "resultsets/NodeSorter.h"
 #include "resultviews/ColumnWidths.h"
@@ -272,7 +273,7 @@ private Q_SLOTS:
         TVirtualTreeDataLink link(&grid);
         link.setColumns(query, true, true);
         TVirtualTable rows;
-        rows.copyFrom(query);
+        dal::ResultSetCopier::copyAll(query, rows);
         link.bind(rows);
 
         const auto* model = qobject_cast<VirtualGridModel*>(grid.model());

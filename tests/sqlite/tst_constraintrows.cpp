@@ -3,7 +3,7 @@
 
 #include "sqlite/TMSCompactConnection.h"
 #include "sqlite/TMSQuery.h"
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 
 using namespace dal;
 

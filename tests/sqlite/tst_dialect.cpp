@@ -4,7 +4,7 @@
 #include "engine/EngineError.h"
 #include "sqlite/TMSCompactConnection.h"
 #include "sqlite/TMSQuery.h"
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 
 using namespace dal;
 

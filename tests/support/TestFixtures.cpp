@@ -2,7 +2,8 @@
 
 #include "core/DisplayWidth.h"
 #include "sqlite/TMSQuery.h"
-#include "sqlite/TVirtualTable.h"
+#include "table/ResultSetCopier.h"
+#include "table/TVirtualTable.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,7 +64,7 @@ dal::FieldDef field(const QString& name, dal::DataType type, int size, int preci
 QStringList rowsOf(dal::TMSQuery& query)
 {
     dal::TVirtualTable table;
-    table.copyFrom(query);
+    dal::ResultSetCopier::copyAll(query, table);
     QStringList rows;
     for (int row = 0; row < table.recordCount(); ++row) {
         QStringList values;

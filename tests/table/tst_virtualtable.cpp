@@ -4,7 +4,8 @@
 #include "engine/EngineError.h"
 #include "sqlite/TMSCompactConnection.h"
 #include "sqlite/TMSQuery.h"
-#include "sqlite/TVirtualTable.h"
+#include "table/ResultSetCopier.h"
+#include "table/TVirtualTable.h"
 
 using namespace dal;
 
@@ -21,7 +22,7 @@ private:
         TMSQuery query(m_connection);
         query.setSql(sql);
         query.open();
-        table.copyFrom(query);
+        dal::ResultSetCopier::copyAll(query, table);
     }
 
 private Q_SLOTS:
@@ -76,12 +77,12 @@ private Q_SLOTS:
         query.setSql(QStringLiteral("SELECT id FROM people ORDER BY id; SELECT name FROM people WHERE id > 1 ORDER BY id"));
         query.execute();
         TVirtualTable first;
-        first.copyFrom(query);
+        dal::ResultSetCopier::copyAll(query, first);
         QCOMPARE(first.recordCount(), 3);
         QVERIFY(query.eof());
         QVERIFY(query.nextResultSet());
         TVirtualTable second;
-        second.copyFrom(query);
+        dal::ResultSetCopier::copyAll(query, second);
         QCOMPARE(second.recordCount(), 2);
         QCOMPARE(second.asString(1, 0), QStringLiteral("Cleo"));
         QVERIFY(!query.nextResultSet());
@@ -177,7 +178,7 @@ private Q_SLOTS:
         query.open();
         query.breakExec();
         TVirtualTable table;
-        QVERIFY_THROWS_EXCEPTION(EngineError, table.copyFrom(query));
+        QVERIFY_THROWS_EXCEPTION(EngineError, dal::ResultSetCopier::copyAll(query, table));
         QCOMPARE(table.recordCount(), 0);
         QVERIFY(!query.isExecuting());
     }

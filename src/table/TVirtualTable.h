@@ -15,8 +15,6 @@
 
 namespace dal {
 
-class CopyObserver;
-class TMSQuery;
 class TableColumn;
 
 // One key of a sort: a field and its direction.
@@ -38,7 +36,7 @@ struct SortKey
 //
 // A memo field's tag is free for the owner (the result store sets 1 to mark
 // UTF-16 text); the table keeps memo values as text whatever the tag, and
-// memoText()/memoLength() read them. copyFrom() already holds every memo value
+// memoText()/memoLength() read them. A copy (ResultSetCopier) already holds every memo value
 // completely, Unicode or not, so no second pass over the query is needed (nor
 // possible: queries read forward only). setValue() of a QByteArray on a memo
 // field whose tag is 1 takes the bytes as UTF-16 text (a single zero code unit
@@ -47,7 +45,7 @@ struct SortKey
 // Access outside the rows or fields raises DalError.
 //
 // Not thread-safe: one thread at a time, with one exception: while
-// copyFrom() with a CopyObserver runs, another thread may read the rows below
+// ResultSetCopier::copyAll() with a CopyObserver runs, another thread may read the rows below
 // recordCount() as the observer's contract says.
 class TVirtualTable
 {
@@ -74,7 +72,7 @@ public:
     void setFieldDisplayLabel(int field, const QString& label);
 
     // --- state ---
-    // Opening only marks the table open; a table is open after copyFrom().
+    // Opening only marks the table open; a table is open after a copy (ResultSetCopier).
     void open();
     // Closes the table and releases its rows; field definitions stay.
     void close();
@@ -93,21 +91,9 @@ public:
     void setValue(int row, int field, const QVariant& value);
     void setNull(int row, int field);
 
-    // Replaces definitions and rows with the query's current result set: the
-    // fields with their definitions, then every row from the current one to the
-    // end of the result set, read straight from the engine; opens the table.
-    // Text and binary fields sized by values get the longest value as size. A
-    // value that its field's type cannot hold without loss (text in an integer
-    // column, say) turns that field into a WideString field, so that nothing is
-    // lost. Engine errors while reading (cancel) propagate; the table is then empty.
-    void copyFrom(TMSQuery& query);
-    // The same for a reader on another thread (see CopyObserver): the rows are
-    // handed out in chunks as they arrive. When reading fails, the complete rows
-    // stay and the failure propagates; the caller decides what to keep.
-    void copyFrom(TMSQuery& query, CopyObserver& observer);
-    // Takes the query's field definitions and opens the table without rows,
-    // for a ResultSetCopier that then copies the rows in steps.
-    void takeFieldDefinitions(const TMSQuery& query);
+    // Takes the field definitions (a result set's) and opens the table without rows, for
+    // a ResultSetCopier that then copies the rows.
+    void takeFieldDefinitions(const std::vector<FieldDef>& fields);
 
     // Sorts the rows by the keys, stable; nulls sort first ascending. Text
     // compares by code points, or ignoring case when the key says so.
@@ -118,7 +104,7 @@ public:
 
     // --- values (row 0 .. recordCount()-1) ---
     bool isNull(int row, int field) const;
-    // The value in the field's kind, as TMSQuery::value() gives it.
+    // The value in the field's kind, as Command::value() gives it.
     QVariant value(int row, int field) const;
     // Integer kinds and Boolean; numbers of other kinds converted; 0 for null.
     qint64 asInteger(int row, int field) const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlite/PlainInsert.h"
+#include "dialect/InsertLiteral.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -21,7 +21,7 @@ public:
     // Values stored into the column go through the conversion to its type.
     bool converts() const { return m_kind != Kind::AsIs; }
     // The literal (its bytes in text) would be stored unchanged by the conversion.
-    bool keepsLiteral(QByteArrayView text, PlainInsert::Literal::Kind kind) const;
+    bool keepsLiteral(QByteArrayView text, InsertLiteral::Kind kind) const;
 
 private:
     enum class Kind { AsIs, Integer, Bit, Scaled };

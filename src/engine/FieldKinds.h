@@ -2,11 +2,10 @@
 
 #include "engine/ColumnDescription.h"
 #include "engine/FieldDef.h"
+#include "engine/Value.h"
 
 #include <QString>
 #include <QVariant>
-
-struct sqlite3_value;
 
 namespace dal {
 
@@ -39,7 +38,7 @@ public:
     // Integer (LargeInt beyond 32 bits), reals Float 15, text in the canonical
     // date-time form DateTime, other text WideString sized by its length, bytes
     // VarBytes sized by their length, null WideString of size 1 sized by values.
-    static void fromValue(sqlite3_value* value, FieldDef& field, ColumnDescription& description);
+    static void fromValue(const Value& value, FieldDef& field, ColumnDescription& description);
 
     // What the catalogue reports for a declared type.
     struct CatalogueType

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QByteArray>
+#include "dialect/InsertLiteral.h"
 
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
 #include <vector>
 
 namespace dal {
-
-class CompactStatement;
 
 // The INSERT that exported scripts hold by the thousand, recognised in one
 // pass over its bytes:
@@ -19,21 +21,19 @@ class CompactStatement;
 class PlainInsert
 {
 public:
-    // One literal of the rows, as SQLite reads it: an integer (digits up to
-    // 2^63 - 1), a number SQLite reads as a real (a fraction, or digits beyond
-    // that), a '...' string, NULL.
-    struct Literal
+    // Where the parts of such a statement stand (byte offsets in its text).
+    struct Shape
     {
-        enum class Kind { Integer, Real, Text, Null };
-        Kind kind;
-        int start; // byte offsets in the statement
-        int end;
+        QString table;
+        int afterTable = 0;       // just after the table name
+        int columnListStart = -1; // the column list's "(", -1 without one
+        int columnListEnd = -1;   // its ")"
+        int rows = 0;
+        std::vector<InsertLiteral> literals; // in text order
     };
 
-    // Fills statement's Insert fields, with verbatim set and its literals in
-    // text order, and returns true when text (one statement without its ";")
-    // has that form.
-    static bool read(const QByteArray& text, CompactStatement& statement);
+    // The shape of text (one statement without its ";") when it has that form.
+    static std::optional<Shape> read(const QByteArray& text);
 };
 
 } // namespace dal

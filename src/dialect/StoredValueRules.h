@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sqlite/PlainInsert.h"
-#include "sqlite/StoredValueRule.h"
+#include "dialect/InsertLiteral.h"
+#include "dialect/StoredValueRule.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -9,11 +9,10 @@
 
 #include <vector>
 
-struct sqlite3;
-
 namespace dal {
 
 class CompactStatement;
+class TableSchema;
 
 // A column of a table, with what it does to a value stored into it.
 struct StoredColumn
@@ -30,7 +29,7 @@ struct StoredColumn
 class StoredValueRules
 {
 public:
-    explicit StoredValueRules(sqlite3* db) : m_db(db) {}
+    explicit StoredValueRules(TableSchema& schema) : m_schema(schema) {}
 
     // The columns of a table of the main schema in their order; empty when there is none.
     const std::vector<StoredColumn>& columnsOf(const QString& table);
@@ -46,7 +45,7 @@ private:
     std::vector<StoredValueRule> rulesFor(const QString& table, const std::vector<QString>& names);
 
     static constexpr qsizetype kept = 64;
-    sqlite3* m_db;
+    TableSchema& m_schema;
     QHash<QString, std::vector<StoredColumn>> m_tables;            // by lower-case name
     QHash<QByteArray, std::vector<StoredValueRule>> m_templates;   // by template SQL
 };

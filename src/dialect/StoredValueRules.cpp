@@ -1,7 +1,7 @@
-#include "sqlite/StoredValueRules.h"
+#include "dialect/StoredValueRules.h"
 
-#include "sqlite/CompactStatement.h"
-#include "sqlite/SqliteStatement.h"
+#include "dialect/CompactStatement.h"
+#include "dialect/TableSchema.h"
 
 #include <algorithm>
 
@@ -15,13 +15,9 @@ const std::vector<StoredColumn>& StoredValueRules::columnsOf(const QString& tabl
         return *found;
     if (m_tables.size() >= kept)
         m_tables.clear();
-    SqliteStatement info(m_db, "SELECT name, type FROM pragma_table_info(?1, 'main') ORDER BY cid");
-    info.bind(1, table);
     std::vector<StoredColumn> columns;
-    while (info.step()) {
-        const QString declared = info.text(1);
-        columns.push_back({info.text(0), declared, StoredValueRule::of(declared)});
-    }
+    for (const TableSchema::Column& column : m_schema.columnsOf(table))
+        columns.push_back({column.name, column.declared, StoredValueRule::of(column.declared)});
     return *m_tables.insert(key, std::move(columns));
 }
 
@@ -36,11 +32,11 @@ bool StoredValueRules::keepLiterals(const QByteArray& templateSql, const Compact
     const std::vector<StoredValueRule>& rules = *found;
     if (rules.empty())
         return true;
-    const std::vector<PlainInsert::Literal>& literals = insert.literals;
+    const std::vector<InsertLiteral>& literals = insert.literals;
     if (literals.size() % rules.size() != 0)
         return false;
     for (std::size_t i = 0; i < literals.size(); ++i) {
-        const PlainInsert::Literal& literal = literals[i];
+        const InsertLiteral& literal = literals[i];
         if (!rules[i % rules.size()].keepsLiteral(QByteArrayView(text).sliced(literal.start, literal.end - literal.start),
                                                   literal.kind))
             return false;

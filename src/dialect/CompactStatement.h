@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlite/PlainInsert.h"
+#include "dialect/InsertLiteral.h"
 
 #include <QByteArray>
 #include <QString>
@@ -61,7 +61,7 @@ public:
     bool valuesOnly = false;         // Insert: a VALUES list without subqueries
     bool singleRow = false;          // Insert: valuesOnly with one row
     bool verbatim = false;           // Insert: nothing in it that a rewrite changes (PlainInsert)
-    std::vector<PlainInsert::Literal> literals; // Insert with verbatim: the literals of its rows
+    std::vector<InsertLiteral> literals; // Insert with verbatim: the literals of its rows
     // AddConstraint: the constraint as written; AddColumn: the column definition; AlterColumnType: the type;
     // SetDefault: the expression; transaction forms: the SQLite statement to run.
     QByteArray clause;

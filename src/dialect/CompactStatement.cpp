@@ -1,5 +1,6 @@
-#include "sqlite/CompactStatement.h"
+#include "dialect/CompactStatement.h"
 
+#include "dialect/PlainInsert.h"
 #include "engine/DalError.h"
 #include "dialect/SqlTokenizer.h"
 
@@ -409,8 +410,18 @@ std::vector<QString> CompactStatement::insertColumns(const QByteArray& text) con
 CompactStatement CompactStatement::parse(const QByteArray& text)
 {
     CompactStatement statement;
-    if (PlainInsert::read(text, statement))
+    if (std::optional<PlainInsert::Shape> plain = PlainInsert::read(text)) {
+        statement.form = Form::Insert;
+        statement.table = plain->table;
+        statement.afterTable = plain->afterTable;
+        statement.columnListStart = plain->columnListStart;
+        statement.columnListEnd = plain->columnListEnd;
+        statement.valuesOnly = true;
+        statement.singleRow = plain->rows == 1;
+        statement.verbatim = true;
+        statement.literals = std::move(plain->literals);
         return statement;
+    }
     TokenCursor cursor(text);
     if (cursor.take("insert")) {
         parseInsert(cursor, statement);

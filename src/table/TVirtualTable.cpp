@@ -1,10 +1,8 @@
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 
 #include "engine/DalError.h"
-#include "sqlite/FieldValues.h"
-#include "sqlite/ResultSetCopier.h"
+#include "engine/FieldValues.h"
 #include "engine/SqlDateTime.h"
-#include "sqlite/TMSQuery.h"
 #include "table/TableColumn.h"
 #include "engine/ValueText.h"
 
@@ -237,30 +235,10 @@ void TVirtualTable::setTextValue(int row, int field, const QVariant& value)
     column.setBytes(std::size_t(row), bytes.constData(), std::size_t(bytes.size()));
 }
 
-void TVirtualTable::copyFrom(TMSQuery& query)
-{
-    takeFieldDefinitions(query);
-    if (query.isActive()) {
-        try {
-            ResultSetCopier(query, *this).copyRows();
-        } catch (...) {
-            emptyTable();
-            throw;
-        }
-    }
-}
-
-void TVirtualTable::copyFrom(TMSQuery& query, CopyObserver& observer)
-{
-    takeFieldDefinitions(query);
-    if (query.isActive())
-        ResultSetCopier(query, *this, &observer).copyRows();
-}
-
-void TVirtualTable::takeFieldDefinitions(const TMSQuery& query)
+void TVirtualTable::takeFieldDefinitions(const std::vector<FieldDef>& fields)
 {
     clearFields();
-    for (const FieldDef& field : query.fieldDefs())
+    for (const FieldDef& field : fields)
         addField(field);
     m_open = true;
 }

@@ -1,10 +1,11 @@
-#include "sqlite/CommandText.h"
+#include "dialect/CommandText.h"
 
-#include "sqlite/ExpressionTranslator.h"
-#include "sqlite/EngineErrors.h"
+#include "dialect/ExpressionTranslator.h"
+#include "dialect/RewriteWords.h"
+#include "dialect/SqlQuoting.h"
+#include "dialect/TableSchema.h"
+#include "engine/EngineError.h"
 #include "dialect/SqlTokenizer.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -19,19 +20,6 @@ using Kind = SqlTokenizer::Kind;
 
 namespace {
 
-// The declared type of a column of the main database; null when there is no such column.
-QString declaredColumnType(sqlite3* db, const QString& table, const QString& column)
-{
-    const char* declared = nullptr;
-    const QByteArray tableName = table.toUtf8();
-    const QByteArray columnName = column.toUtf8();
-    if (sqlite3_table_column_metadata(db, "main", tableName.constData(), columnName.constData(), &declared, nullptr,
-                                      nullptr, nullptr, nullptr)
-        != SQLITE_OK)
-        return {};
-    return declared ? QString::fromUtf8(declared) : QString(QLatin1String(""));
-}
-
 } // namespace
 
 // Finds the places to rewrite in the user's text and collects the edits, which
@@ -39,10 +27,10 @@ QString declaredColumnType(sqlite3* db, const QString& table, const QString& col
 class CommandRewriter
 {
 public:
-    CommandRewriter(CommandText& command, sqlite3* db, StoredValueRules* storedValues)
+    CommandRewriter(CommandText& command, TableSchema* schema, StoredValueRules* storedValues)
         : m_command(command)
         , m_text(command.m_user)
-        , m_db(db)
+        , m_schema(schema)
         , m_storedValues(storedValues)
     {
         for (const Token& token : SqlTokenizer::tokenize(m_text)) {
@@ -54,10 +42,10 @@ public:
 
     void run()
     {
-        if (m_db) {
+        if (m_schema) {
             ExpressionTranslator translator(
                 m_text, m_tokens,
-                [this](const QString& table, const QString& column) { return declaredColumnType(m_db, table, column); },
+                [this](const QString& table, const QString& column) { return m_schema->declaredType(table, column); },
                 m_storedValues);
             translator.run();
             m_edits = translator.takeEdits();
@@ -76,7 +64,7 @@ public:
                 quoteConvertType(i + 2);
             else if (isWord(i, "create"))
                 i = rewriteCreate(i);
-            else if (m_db && isWord(i, "alter") && isWord(i + 1, "table"))
+            else if (m_schema && isWord(i, "alter") && isWord(i + 1, "table"))
                 collateAddedColumn(i + 2);
             else if (isUnicodeLiteral(i)) {
                 replace(m_tokens[i].start, m_tokens[i + 1].end, literalText(i + 1));
@@ -109,7 +97,7 @@ private:
         const void* nul = std::memchr(bytes + token.start, '\0', std::size_t(token.end - token.start));
         if (nul) {
             const int offset = int(static_cast<const char*>(nul) - bytes);
-            throw EngineErrors::make(SQLITE_ERROR, QStringLiteral("Incorrect syntax: the character U+0000 (NUL) may only "
+            throw EngineError::inStatement(QStringLiteral("Incorrect syntax: the character U+0000 (NUL) may only "
                                                                   "stand inside a string literal."),
                                      m_command.userLineAt(offset));
         }
@@ -248,7 +236,7 @@ private:
         }
         if (!isPunct(j, ','))
             return;
-        replace(m_tokens[i].start, m_tokens[j - 1].end, sqlLiteral(tokensText(i, j)));
+        replace(m_tokens[i].start, m_tokens[j - 1].end, SqlQuoting::literal(tokensText(i, j)));
     }
     // The text of tokens first to end (exclusive), with one blank for any run of
     // blanks and comments between two of them.
@@ -312,7 +300,7 @@ private:
         int depth = 1;
         std::size_t definitionStart = j;
         while (j < m_tokens.size() && depth > 0) {
-            if (m_db && depth == 1 && j == definitionStart)
+            if (m_schema && depth == 1 && j == definitionStart)
                 collateTextColumn(j);
             if (isPunct(j, '(')) {
                 ++depth;
@@ -474,15 +462,9 @@ private:
         return ok;
     }
 
-    static QByteArray sqlLiteral(QByteArray utf8)
-    {
-        utf8.replace("'", "''");
-        return "'" + utf8 + "'";
-    }
-
     CommandText& m_command;
     const QByteArray& m_text;
-    sqlite3* m_db;
+    TableSchema* m_schema;
     StoredValueRules* m_storedValues;
     std::vector<Token> m_tokens;
     std::vector<TextEdit> m_edits;
@@ -491,36 +473,9 @@ private:
 
 namespace {
 
-// The bytes the quick look over a statement stops at: operators, '@', '0' (of
-// 0x), quotes, and the letters that a trigger word or N'...' starts with.
-constexpr std::array<bool, 256> notableBytes = [] {
-    std::array<bool, 256> table{};
-    for (const char c : {'+', '-', '/', '%', '=', '<', '>', '@', '0', '\''})
-        table[static_cast<unsigned char>(c)] = true;
-    for (const char c : {'a', 'c', 'd', 'l', 'n', 'o', 't', 'u'}) {
-        table[static_cast<unsigned char>(c)] = true;
-        table[static_cast<unsigned char>(c - 'a' + 'A')] = true;
-    }
-    return table;
-}();
-
 bool isOperator(char c)
 {
     return c == '+' || c == '-' || c == '/' || c == '%' || c == '=' || c == '<' || c == '>';
-}
-
-// Whether the word is one that a rewrite starts at (a conservative check
-// that lets most statements skip the rewriter).
-bool isTriggerWord(const char* word, int length)
-{
-    static constexpr std::array words = {"dateadd", "datediff", "datepart", "datename", "convert", "top", "create",
-                                         "cast", "upper", "lower", "like", "avg", "offset", "apply", "alter"};
-    if (length < 3 || length > 8 || !notableBytes[static_cast<unsigned char>(word[0])])
-        return false;
-    const char first = char(word[0] | ('a' - 'A'));
-    return std::any_of(words.begin(), words.end(), [&](const char* candidate) {
-        return candidate[0] == first && SqlTokenizer::spells(word, length, candidate);
-    });
 }
 
 // Any INSERT (its values are converted to the types of their columns), DELETE without FROM.
@@ -555,7 +510,7 @@ bool mayNeedRewrite(const QByteArray& text)
         return true;
     for (int i = 0; i < size; ++i) {
         const char c = bytes[i];
-        if (!notableBytes[static_cast<unsigned char>(c)])
+        if (!RewriteWords::isNotable(c))
             continue;
         if (isOperator(c) || c == '@' || (c == '0' && i + 1 < size && (bytes[i + 1] == 'x' || bytes[i + 1] == 'X')))
             return true;
@@ -569,7 +524,7 @@ bool mayNeedRewrite(const QByteArray& text)
         int end = i + 1;
         while (end < size && SqlTokenizer::isWordByte(bytes[end]))
             ++end;
-        if ((end - i == 1 && (c == 'n' || c == 'N') && end < size && bytes[end] == '\'') || isTriggerWord(bytes + i, end - i))
+        if ((end - i == 1 && (c == 'n' || c == 'N') && end < size && bytes[end] == '\'') || RewriteWords::startsRewrite(bytes + i, end - i))
             return true;
         i = end - 1;
     }
@@ -578,12 +533,12 @@ bool mayNeedRewrite(const QByteArray& text)
 
 } // namespace
 
-CommandText::CommandText(const QByteArray& statement, int firstLine, sqlite3* db, StoredValueRules* storedValues)
+CommandText::CommandText(const QByteArray& statement, int firstLine, TableSchema* schema, StoredValueRules* storedValues)
     : m_user(statement)
     , m_firstLine(firstLine)
 {
     if (mayNeedRewrite(m_user))
-        CommandRewriter(*this, db, storedValues).run();
+        CommandRewriter(*this, schema, storedValues).run();
     finish();
 }
 
@@ -592,11 +547,6 @@ CommandText::CommandText(const QByteArray& statement, int firstLine, Verbatim)
     , m_firstLine(firstLine)
 {
     finish();
-}
-
-bool CommandText::startsRewrite(const char* word, int length)
-{
-    return isTriggerWord(word, length);
 }
 
 void CommandText::replace(int userStart, int userEnd, const QByteArray& text)

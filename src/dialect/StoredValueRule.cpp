@@ -1,9 +1,9 @@
-#include "sqlite/StoredValueRule.h"
+#include "dialect/StoredValueRule.h"
 
 #include "engine/ColumnDescription.h"
 #include "engine/DataType.h"
 #include "engine/FieldDef.h"
-#include "sqlite/FieldKinds.h"
+#include "engine/FieldKinds.h"
 
 #include <algorithm>
 #include <limits>
@@ -55,9 +55,9 @@ StoredValueRule StoredValueRule::of(const QString& declared)
     return rule;
 }
 
-bool StoredValueRule::keepsLiteral(QByteArrayView text, PlainInsert::Literal::Kind kind) const
+bool StoredValueRule::keepsLiteral(QByteArrayView text, InsertLiteral::Kind kind) const
 {
-    using LiteralKind = PlainInsert::Literal::Kind;
+    using LiteralKind = InsertLiteral::Kind;
     if (m_kind == Kind::AsIs || kind == LiteralKind::Null)
         return true;
     switch (kind) {

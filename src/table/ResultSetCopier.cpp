@@ -1,14 +1,12 @@
-#include "sqlite/ResultSetCopier.h"
+#include "table/ResultSetCopier.h"
 
+#include "engine/Command.h"
 #include "table/CopyObserver.h"
-#include "sqlite/FieldValues.h"
+#include "engine/FieldValues.h"
 #include "engine/SqlDateTime.h"
-#include "sqlite/TMSQuery.h"
-#include "sqlite/TVirtualTable.h"
+#include "table/TVirtualTable.h"
 #include "table/TableColumn.h"
 #include "engine/ValueText.h"
-
-#include <sqlite3.h>
 
 #include <cmath>
 #include <cstring>
@@ -30,7 +28,7 @@ int utf16Length(const char* text, int length)
     return units;
 }
 
-bool fitsInt32(sqlite3_int64 value)
+bool fitsInt32(qint64 value)
 {
     return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
 }
@@ -69,11 +67,10 @@ std::int64_t timeOfDay(const char* text)
 
 } // namespace
 
-ResultSetCopier::ResultSetCopier(TMSQuery& query, TVirtualTable& table, CopyObserver* observer)
+ResultSetCopier::ResultSetCopier(Command& query, TVirtualTable& table, CopyObserver* observer)
     : m_query(query)
     , m_table(table)
     , m_observer(observer)
-    , m_statement(query.statement())
     , m_copied(table.recordCount())
 {
     m_sincePublished.start();
@@ -82,6 +79,26 @@ ResultSetCopier::ResultSetCopier(TMSQuery& query, TVirtualTable& table, CopyObse
         m_targets.push_back({readerFor(definition), table.m_columns[field].get(), &definition,
                              definition.sizedByValues ? 0 : -1});
     }
+}
+
+void ResultSetCopier::copyAll(Command& query, TVirtualTable& table)
+{
+    table.takeFieldDefinitions(query.fieldDefs());
+    if (query.isActive()) {
+        try {
+            ResultSetCopier(query, table).copyRows();
+        } catch (...) {
+            table.emptyTable();
+            throw;
+        }
+    }
+}
+
+void ResultSetCopier::copyAll(Command& query, TVirtualTable& table, CopyObserver& observer)
+{
+    table.takeFieldDefinitions(query.fieldDefs());
+    if (query.isActive())
+        ResultSetCopier(query, table, &observer).copyRows();
 }
 
 ResultSetCopier::Reader ResultSetCopier::readerFor(const FieldDef& field)
@@ -174,35 +191,33 @@ void ResultSetCopier::exclusively(const std::function<void()>& change)
 }
 
 // One engine call per value: the connection is used by this thread alone, so
-// the value's own accessors need no lock.
+// the value needs no lock.
 void ResultSetCopier::copyValue(Target& target, int field)
 {
-    sqlite3_value* value = sqlite3_column_value(m_statement, field);
-    const int type = sqlite3_value_type(value);
-    if (type == SQLITE_NULL) {
+    const Value value = m_query.rawValue(field);
+    if (value.kind == Value::Kind::Null) {
         target.column->appendNull();
         return;
     }
-    if (tryCopyTyped(target, value, type))
+    if (tryCopyTyped(target, value, field))
         return;
     widen(target, field);
     copyValue(target, field);
 }
 
 // Appends the value in the field's kind; false when the kind cannot hold it.
-bool ResultSetCopier::tryCopyTyped(Target& target, sqlite3_value* value, int type)
+bool ResultSetCopier::tryCopyTyped(Target& target, const Value& value, int field)
 {
     TableColumn& column = *target.column;
     switch (target.reader) {
     case Reader::Integer: {
-        sqlite3_int64 number = 0;
-        if (type == SQLITE_INTEGER) {
-            number = sqlite3_value_int64(value);
-        } else if (type == SQLITE_FLOAT) {
-            const double real = sqlite3_value_double(value);
-            if (!std::isfinite(real) || std::trunc(real) != real || std::fabs(real) >= 9.2e18)
+        qint64 number = 0;
+        if (value.kind == Value::Kind::Integer) {
+            number = value.integer;
+        } else if (value.kind == Value::Kind::Real) {
+            if (!std::isfinite(value.real) || std::trunc(value.real) != value.real || std::fabs(value.real) >= 9.2e18)
                 return false;
-            number = sqlite3_int64(real);
+            number = qint64(value.real);
         } else {
             return false;
         }
@@ -214,17 +229,17 @@ bool ResultSetCopier::tryCopyTyped(Target& target, sqlite3_value* value, int typ
         return true;
     }
     case Reader::Boolean:
-        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+        if (!value.isNumber())
             return false;
-        column.appendInteger(sqlite3_value_double(value) != 0 ? 1 : 0);
+        column.appendInteger(value.number() != 0 ? 1 : 0);
         return true;
     case Reader::Real:
-        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+        if (!value.isNumber())
             return false;
-        column.appendReal(sqlite3_value_double(value));
+        column.appendReal(value.number());
         return true;
     case Reader::DateTime:
-        return copyDateTime(target, value, type);
+        return copyDateTime(target, value);
     case Reader::Decimal: {
         const auto digits = FieldValues::decimalText(value);
         if (!digits)
@@ -233,9 +248,8 @@ bool ResultSetCopier::tryCopyTyped(Target& target, sqlite3_value* value, int typ
         return true;
     }
     case Reader::Guid: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        if (type == SQLITE_TEXT && sqlite3_value_bytes(value) == 36 && isUpperHexGuid(text)) {
-            column.appendBytes(text, 36);
+        if (value.kind == Value::Kind::Text && value.size == 36 && isUpperHexGuid(value.data)) {
+            column.appendBytes(value.data, 36);
             return true;
         }
         const auto guid = FieldValues::guid(value);
@@ -245,35 +259,37 @@ bool ResultSetCopier::tryCopyTyped(Target& target, sqlite3_value* value, int typ
         return true;
     }
     case Reader::Bytes: {
-        const void* data = type == SQLITE_BLOB ? sqlite3_value_blob(value)
-                                               : static_cast<const void*>(sqlite3_value_text(value));
-        const int length = sqlite3_value_bytes(value);
-        column.appendBytes(static_cast<const char*>(data), std::size_t(length));
+        const QByteArray numberText = value.isNumber() ? m_query.engineText(field) : QByteArray();
+        const char* data = value.isNumber() ? numberText.constData() : value.data;
+        const int length = value.isNumber() ? int(numberText.size()) : value.size;
+        column.appendBytes(data, std::size_t(length));
         if (target.longest >= 0 && length > target.longest)
             target.longest = length;
         return true;
     }
     case Reader::WidenedText:
-        if (type == SQLITE_BLOB) {
-            const QByteArray bytes(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
-            const QByteArray hex = ValueText::hexText(bytes).toLatin1();
+        if (value.kind == Value::Kind::Bytes) {
+            const QByteArray hex = ValueText::hexText(QByteArray(value.data, value.size)).toLatin1();
             appendText(target, hex.constData(), int(hex.size()));
             return true;
         }
         [[fallthrough]];
-    case Reader::Text: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        appendText(target, text, sqlite3_value_bytes(value));
+    case Reader::Text:
+        if (value.isNumber()) {
+            const QByteArray text = m_query.engineText(field);
+            appendText(target, text.constData(), int(text.size()));
+        } else {
+            appendText(target, value.data, value.size);
+        }
         return true;
-    }
     }
     return false;
 }
 
-bool ResultSetCopier::copyDateTime(Target& target, sqlite3_value* value, int type)
+bool ResultSetCopier::copyDateTime(Target& target, const Value& value)
 {
-    if (type == SQLITE_TEXT && sqlite3_value_bytes(value) == 23) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    if (value.kind == Value::Kind::Text && value.size == 23) {
+        const char* text = value.data;
         if (target.cachedDay >= 0 && std::memcmp(text, target.cachedDate.data(), 10) == 0 && text[10] == ' ') {
             const std::int64_t time = timeOfDay(text + 11);
             if (time >= 0) {

@@ -9,11 +9,11 @@
 #include <optional>
 #include <vector>
 
-struct sqlite3;
 
 namespace dal {
 
 class StoredValueRules;
+class TableSchema;
 
 // An IDENTITY(seed, increment) column found in a CREATE TABLE of the command.
 struct IdentityDefinition
@@ -57,19 +57,17 @@ class CommandText
 {
 public:
     // statement: the user's text of one statement, UTF-8; firstLine: the line
-    // of the command on which it starts; db: the connection whose schema types
+    // of the command on which it starts; schema: the database whose schema types
     // the user's expressions, null for the layer's own statements; storedValues:
     // the columns its INSERT or UPDATE stores into, whose types the values take.
     // A NUL character outside a string literal raises EngineError at its line.
-    CommandText(const QByteArray& statement, int firstLine, sqlite3* db = nullptr,
+    CommandText(const QByteArray& statement, int firstLine, TableSchema* schema = nullptr,
                 StoredValueRules* storedValues = nullptr);
     // A statement known to hold nothing that a rewrite changes runs as written.
     struct Verbatim
     {
     };
     CommandText(const QByteArray& statement, int firstLine, Verbatim);
-    // Whether a rewrite can start at the word of length bytes at word.
-    static bool startsRewrite(const char* word, int length);
 
     // The rewritten text, UTF-8 (not zero-terminated: the statement's own bytes
     // when nothing is rewritten).

@@ -1,7 +1,6 @@
-#include "sqlite/PlainInsert.h"
+#include "dialect/PlainInsert.h"
 
-#include "sqlite/CommandText.h"
-#include "sqlite/CompactStatement.h"
+#include "dialect/RewriteWords.h"
 #include "dialect/SqlTokenizer.h"
 
 #include <cstring>
@@ -36,7 +35,7 @@ bool fitsInteger(std::string_view digits)
 class Reader
 {
 public:
-    Reader(const QByteArray& text, std::vector<PlainInsert::Literal>& literals)
+    Reader(const QByteArray& text, std::vector<InsertLiteral>& literals)
         : m_text(text)
         , m_bytes(text.constData())
         , m_size(int(text.size()))
@@ -81,11 +80,11 @@ public:
         start = m_at;
         end = wordEnd(m_at);
         m_at = end;
-        return !CommandText::startsRewrite(m_bytes + start, end - start);
+        return !RewriteWords::startsRewrite(m_bytes + start, end - start);
     }
     bool literal()
     {
-        using Kind = PlainInsert::Literal::Kind;
+        using Kind = InsertLiteral::Kind;
         skipBlanks();
         if (m_at == m_size)
             return false;
@@ -152,7 +151,7 @@ private:
             }
             const int wordStart = i;
             i = wordEnd(i);
-            if (i == wordStart || CommandText::startsRewrite(m_bytes + wordStart, i - wordStart))
+            if (i == wordStart || RewriteWords::startsRewrite(m_bytes + wordStart, i - wordStart))
                 return false;
         }
         if (i == m_size || i == start)
@@ -165,7 +164,7 @@ private:
     const QByteArray& m_text;
     const char* m_bytes;
     int m_size;
-    std::vector<PlainInsert::Literal>& m_literals;
+    std::vector<InsertLiteral>& m_literals;
     int m_at = 0;
 };
 
@@ -199,38 +198,30 @@ bool readRows(Reader& reader, int& count)
 
 } // namespace
 
-bool PlainInsert::read(const QByteArray& text, CompactStatement& statement)
+std::optional<PlainInsert::Shape> PlainInsert::read(const QByteArray& text)
 {
     if (std::memchr(text.constData(), '\0', std::size_t(text.size())))
-        return false;
-    std::vector<Literal> literals;
+        return std::nullopt;
+    std::vector<InsertLiteral> literals;
     Reader reader(text, literals);
     int tableStart = 0;
     int tableEnd = 0;
     if (!reader.keyword("insert") || !reader.keyword("into") || !reader.name(tableStart, tableEnd))
-        return false;
+        return std::nullopt;
     const int afterTable = reader.offset();
     int columnListStart = -1;
     int columnListEnd = -1;
     if (reader.punct('(')) {
         columnListStart = reader.offset() - 1;
         if (!readColumnList(reader))
-            return false;
+            return std::nullopt;
         columnListEnd = reader.offset() - 1;
     }
     int rows = 0;
     if (!reader.keyword("values") || !readRows(reader, rows))
-        return false;
-    statement.form = CompactStatement::Form::Insert;
-    statement.table = QString::fromUtf8(text.constData() + tableStart, tableEnd - tableStart);
-    statement.afterTable = afterTable;
-    statement.columnListStart = columnListStart;
-    statement.columnListEnd = columnListEnd;
-    statement.valuesOnly = true;
-    statement.singleRow = rows == 1;
-    statement.verbatim = true;
-    statement.literals = std::move(literals);
-    return true;
+        return std::nullopt;
+    return Shape{QString::fromUtf8(text.constData() + tableStart, tableEnd - tableStart), afterTable, columnListStart,
+                 columnListEnd, rows, std::move(literals)};
 }
 
 } // namespace dal

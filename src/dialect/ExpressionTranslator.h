@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialect/SqlTokenizer.h"
-#include "sqlite/StoredValueRules.h"
+#include "dialect/StoredValueRules.h"
 #include "dialect/TextEdit.h"
 
 #include <QByteArray>

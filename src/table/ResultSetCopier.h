@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FieldDef.h"
+#include "engine/Value.h"
 
 #include <QElapsedTimer>
 
@@ -9,19 +10,16 @@
 #include <functional>
 #include <vector>
 
-struct sqlite3_stmt;
-struct sqlite3_value;
-
 namespace dal {
 
+class Command;
 class CopyObserver;
-class TMSQuery;
 class TVirtualTable;
 class TableColumn;
 
-// Copies a query's current result set into a TVirtualTable, reading each value
+// Copies a command's current result set into a TVirtualTable, reading each value
 // straight from the engine into the table's typed columns (no intermediate
-// values). Keeps, per field, how its values are read, and turns a field to
+// values). The one owner of the copy of a result set into a table. Keeps, per field, how its values are read, and turns a field to
 // text when a value does not fit its kind.
 //
 // Rows are handed out in chunks (see CopyObserver): recordCount() grows every
@@ -33,8 +31,22 @@ public:
     static constexpr int chunkRows = 1024;
     static constexpr int publishIntervalMs = 100;
 
-    // observer may be null: nobody else reads the table during the copy.
-    ResultSetCopier(TMSQuery& query, TVirtualTable& table, CopyObserver* observer = nullptr);
+    // Replaces the table's definitions and rows with the command's current result set: the
+    // fields with their definitions, then every row from the current one to the end of the
+    // result set; opens the table. Text and binary fields sized by values get the longest
+    // value as size. A value that its field's type cannot hold without loss (text in an
+    // integer column, say) turns that field into a WideString field, so that nothing is
+    // lost. Engine errors while reading (cancel) propagate; the table is then empty.
+    static void copyAll(Command& query, TVirtualTable& table);
+    // The same for a reader on another thread (see CopyObserver): the rows are handed out
+    // in chunks as they arrive. When reading fails, the complete rows stay and the failure
+    // propagates; the caller decides what to keep.
+    static void copyAll(Command& query, TVirtualTable& table, CopyObserver& observer);
+
+    // Copies into a table that has the command's field definitions already
+    // (TVirtualTable::takeFieldDefinitions). observer may be null: nobody else reads the
+    // table during the copy.
+    ResultSetCopier(Command& query, TVirtualTable& table, CopyObserver* observer = nullptr);
     // Copies the rows from the query's current one to the end. When reading
     // fails, the complete rows stay counted and the failure propagates.
     void copyRows();
@@ -64,18 +76,17 @@ private:
 
     static Reader readerFor(const FieldDef& field);
     void copyValue(Target& target, int field);
-    bool tryCopyTyped(Target& target, sqlite3_value* value, int type);
-    static bool copyDateTime(Target& target, sqlite3_value* value, int type);
+    bool tryCopyTyped(Target& target, const Value& value, int field);
+    static bool copyDateTime(Target& target, const Value& value);
     static void appendText(Target& target, const char* text, int length);
     void widen(Target& target, int field);
     void publishIfDue();
     void publish();
     void exclusively(const std::function<void()>& change);
 
-    TMSQuery& m_query;
+    Command& m_query;
     TVirtualTable& m_table;
     CopyObserver* m_observer;
-    sqlite3_stmt* m_statement;
     std::vector<Target> m_targets;
     int m_copied;                 // rows whose every value is in the columns
     QElapsedTimer m_sincePublished;

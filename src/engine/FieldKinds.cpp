@@ -1,9 +1,8 @@
-#include "sqlite/FieldKinds.h"
+#include "engine/FieldKinds.h"
 
 #include "engine/DeclaredType.h"
 #include "engine/SqlDateTime.h"
 
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <limits>
@@ -181,38 +180,34 @@ bool FieldKinds::fromDeclaredType(const QString& declared, FieldDef& field, Colu
         || fromNumberName(type.name, type, field, description) || fromAffinity(type.name, field, description);
 }
 
-void FieldKinds::fromValue(sqlite3_value* value, FieldDef& field, ColumnDescription& description)
+void FieldKinds::fromValue(const Value& value, FieldDef& field, ColumnDescription& description)
 {
     field.sizedByValues = false;
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER: {
-        const sqlite3_int64 number = sqlite3_value_int64(value);
-        const bool fits = number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
+    switch (value.kind) {
+    case Value::Kind::Integer: {
+        const bool fits = value.integer >= std::numeric_limits<int>::min() && value.integer <= std::numeric_limits<int>::max();
         field.dataType = fits ? DataType::Integer : DataType::LargeInt;
         return;
     }
-    case SQLITE_FLOAT:
+    case Value::Kind::Real:
         setFloat(field, description, DataType::Float, 15);
         return;
-    case SQLITE_TEXT: {
-        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        const int bytes = sqlite3_value_bytes(value);
-        if (SqlDateTime::isCanonicalText(text, bytes)) {
+    case Value::Kind::Text:
+        if (SqlDateTime::isCanonicalText(value.data, value.size)) {
             field.dataType = DataType::DateTime;
             return;
         }
         field.dataType = DataType::WideString;
-        field.size = qMax(1, int(QString::fromUtf8(text, bytes).size()));
+        field.size = qMax(1, int(QString::fromUtf8(value.data, value.size).size()));
         field.sizedByValues = true;
         description.isUnicode = true;
         return;
-    }
-    case SQLITE_BLOB:
+    case Value::Kind::Bytes:
         field.dataType = DataType::VarBytes;
-        field.size = qMax(1, sqlite3_value_bytes(value));
+        field.size = qMax(1, value.size);
         field.sizedByValues = true;
         return;
-    default:
+    case Value::Kind::Null:
         field.dataType = DataType::WideString;
         field.size = 1;
         field.sizedByValues = true;

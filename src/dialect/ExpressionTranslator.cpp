@@ -1,10 +1,11 @@
-#include "sqlite/ExpressionTranslator.h"
+#include "dialect/ExpressionTranslator.h"
 
+#include "dialect/SqlQuoting.h"
 #include "engine/ColumnDescription.h"
 #include "engine/DalError.h"
 #include "engine/DeclaredType.h"
 #include "engine/FieldDef.h"
-#include "sqlite/FieldKinds.h"
+#include "engine/FieldKinds.h"
 
 #include <QSet>
 
@@ -64,20 +65,6 @@ bool sameType(const QString& one, const QString& other)
 {
     const auto squeezed = [](QString type) { return type.remove(QLatin1Char(' ')).toLower(); };
     return !one.isEmpty() && squeezed(one) == squeezed(other);
-}
-
-QByteArray sqlLiteral(const QByteArray& text)
-{
-    QByteArray quoted = text;
-    quoted.replace("'", "''");
-    return "'" + quoted + "'";
-}
-
-QByteArray quotedName(const QByteArray& text)
-{
-    QByteArray quoted = text;
-    quoted.replace("\"", "\"\"");
-    return "\"" + quoted + "\"";
 }
 
 bool isPlainAscii(const QByteArray& text)
@@ -330,7 +317,7 @@ void ExpressionTranslator::convertStoredValue(const QString& table, const QStrin
     const StoredValueRule& rule = stored->rule;
     const QString& declared = stored->declared;
     if (value.literal && value.last == value.first + 1) {
-        using LiteralKind = PlainInsert::Literal::Kind;
+        using LiteralKind = InsertLiteral::Kind;
         const LiteralKind kind = value.kind == Kind::Integer                                   ? LiteralKind::Integer
                                  : value.kind == Kind::Numeric || value.kind == Kind::Float ? LiteralKind::Real
                                                                                              : LiteralKind::Text;
@@ -340,8 +327,8 @@ void ExpressionTranslator::convertStoredValue(const QString& table, const QStrin
     } else if (!value.literal && sameType(value.declared, declared)) {
         return;
     }
-    open(value, "convert(" + sqlLiteral(declared.toUtf8()) + ", ");
-    close(value, value.declared.isEmpty() ? QByteArray(")") : ", NULL, " + sqlLiteral(value.declared.toUtf8()) + ")");
+    open(value, "convert(" + SqlQuoting::literal(declared.toUtf8()) + ", ");
+    close(value, value.declared.isEmpty() ? QByteArray(")") : ", NULL, " + SqlQuoting::literal(value.declared.toUtf8()) + ")");
 }
 
 void ExpressionTranslator::readTableReference()
@@ -384,7 +371,7 @@ void ExpressionTranslator::readSelectList(const std::function<void(std::size_t, 
         const QByteArray name = textOf(item.first, item.last);
         // SQLite reads no NUL in a name: such an item keeps the name SQLite gives it.
         if (m_edits.size() != editsBefore && !named && !name.contains('\0')) {
-            close(item, " AS " + quotedName(name));
+            close(item, " AS " + SqlQuoting::name(name));
             m_givenNames.push_back(QString::fromUtf8(name));
         }
         m_resultTypes.push_back(item.column ? QString() : item.declared);
@@ -519,8 +506,8 @@ std::vector<QByteArray> ExpressionTranslator::applyColumnNames(std::size_t first
             return {};
         const bool aliased = last > item && isName(last) && !isPunct(last - 1, '.');
         const bool column = isName(last) && (last == item || isPunct(last - 1, '.'));
-        names.push_back(aliased || column ? quotedName(SqlTokenizer::unquote(m_text, m_tokens[last]))
-                                          : quotedName(textOf(item, next)));
+        names.push_back(aliased || column ? SqlQuoting::name(SqlTokenizer::unquote(m_text, m_tokens[last]))
+                                          : SqlQuoting::name(textOf(item, next)));
         item = next + 1;
     }
     return names;
@@ -999,8 +986,8 @@ ExpressionTranslator::Expr ExpressionTranslator::parseCast()
         castNumberToMoney(castToken, asToken, closeToken, type);
         return result;
     }
-    edit(startOf(castToken), endOf(openToken), "convert(" + sqlLiteral(type) + ", ", TextEdit::Rank::Replace);
-    const QByteArray source = value.declared.isEmpty() ? QByteArray() : ", NULL, " + sqlLiteral(value.declared.toUtf8());
+    edit(startOf(castToken), endOf(openToken), "convert(" + SqlQuoting::literal(type) + ", ", TextEdit::Rank::Replace);
+    const QByteArray source = value.declared.isEmpty() ? QByteArray() : ", NULL, " + SqlQuoting::literal(value.declared.toUtf8());
     edit(startOf(asToken), endOf(typeLast - 1), source, TextEdit::Rank::Replace);
     return result;
 }
@@ -1035,7 +1022,7 @@ ExpressionTranslator::Expr ExpressionTranslator::parseConvert()
     if (!isPunct(m_i, ')'))
         return Expr::of(first, m_i);
     if (!value.declared.isEmpty())
-        edit(startOf(m_i), startOf(m_i), (styled ? ", " : ", NULL, ") + sqlLiteral(value.declared.toUtf8()), TextEdit::Rank::Close);
+        edit(startOf(m_i), startOf(m_i), (styled ? ", " : ", NULL, ") + SqlQuoting::literal(value.declared.toUtf8()), TextEdit::Rank::Close);
     ++m_i;
     const QString type = QString::fromUtf8(textOf(typeFirst, typeLast));
     Expr result = Expr::of(first, m_i, kindOfDeclared(type));
