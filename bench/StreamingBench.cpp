@@ -1,10 +1,10 @@
 #include "StreamingBench.h"
 
 #include "cli/TCommandLineRunner.h"
-#include "core/ExecutionFinishedEvent.h"
-#include "core/ResultRowsArrivedEvent.h"
 #include "sqlite/TMSCompactConnection.h"
 #include "sqlite/TMSQuery.h"
+#include "execution/ExecutionFinishedEvent.h"
+#include "execution/ResultRowsArrivedEvent.h"
 #include "execution/TExecuteSQL.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "resultviews/ResultSetBinding.h"
@@ -78,7 +78,6 @@ public:
         double seconds = 0;
         {
             TExecuteSQL thread(&receiver, query, 1, stores);
-            thread.setProgressReceiver(&receiver);
             thread.setSQL(m_context.query);
             QElapsedTimer timer;
             timer.start();

@@ -302,7 +302,7 @@ void TfrmConnectCompact::btnOKClick()
     TSQLConnectionProperties properties = propertiesFromControls();
     TdmCommon& common = *TdmCommon::instance();
     const bool connected = [&] {
-        const WaitCursor hourglass;
+        const desktop::WaitCursor hourglass;
         return common.TestConnection(properties);
     }();
     if (!connected) {

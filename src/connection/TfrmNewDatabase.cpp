@@ -173,7 +173,7 @@ bool TfrmNewDatabase::mayReplace(const QString& fileName)
 bool TfrmNewDatabase::createDatabase(const QString& fileName, bool replaceExisting)
 {
     try {
-        const WaitCursor hourglass;
+        const desktop::WaitCursor hourglass;
         NewDatabaseFile::create(fileName, edtPassword->text(), replaceExisting);
         return true;
     } catch (const dal::DalError& error) {

@@ -2,15 +2,16 @@
 
 #include "core/TFormLayout.h"
 
-class TdmCommon;
+class TSettingsStore;
 
 // The pane sizes that new SQL windows and new result pages start with. Loaded from the
 // settings when the shared data module is created; replaced and saved only by "Save
-// current layout", so windows that exist keep their own sizes. Main thread only.
+// current layout", so windows that exist keep their own sizes. The settings store outlives
+// the manager. Main thread only.
 class TFormLayoutManager
 {
 public:
-    explicit TFormLayoutManager(TdmCommon& settings);
+    explicit TFormLayoutManager(TSettingsStore& settings);
 
     // Each size from its key; a missing value or one that is not a whole number gives the
     // key's default.
@@ -23,6 +24,6 @@ public:
     void setLayout(const TFormLayout& layout) { m_layout = layout; }
 
 private:
-    TdmCommon& m_settings;
+    TSettingsStore& m_settings;
     TFormLayout m_layout;
 };

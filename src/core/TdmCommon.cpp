@@ -37,7 +37,7 @@ private:
 } // namespace
 
 TdmCommon::TdmCommon(const QString& folder)
-    : m_settings(QDir(folder).filePath(QStringLiteral("settings.ini"))), m_layoutManager(*this)
+    : m_settings(QDir(folder).filePath(QStringLiteral("settings.ini"))), m_layoutManager(m_settings)
 {
     Q_ASSERT(!currentInstance);
     currentInstance = this;

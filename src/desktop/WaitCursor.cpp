@@ -3,6 +3,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+namespace desktop {
+
 WaitCursor::WaitCursor()
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -12,3 +14,5 @@ WaitCursor::~WaitCursor()
 {
     QGuiApplication::restoreOverrideCursor();
 }
+
+} // namespace desktop

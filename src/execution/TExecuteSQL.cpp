@@ -1,8 +1,8 @@
 #include "execution/TExecuteSQL.h"
 
 #include "core/EngineErrorText.h"
-#include "core/ExecutionFinishedEvent.h"
-#include "core/ResultRowsArrivedEvent.h"
+#include "execution/ExecutionFinishedEvent.h"
+#include "execution/ResultRowsArrivedEvent.h"
 #include "core/Trace.h"
 #include "core/Translation.h"
 #include "engine/DalError.h"
@@ -208,8 +208,8 @@ void TExecuteSQL::closeQuery() noexcept
 void TExecuteSQL::resultSetArrived(int index)
 {
     m_arrivedResultSets.store(index + 1, std::memory_order_release);
-    if (m_progressReceiver)
-        QCoreApplication::postEvent(m_progressReceiver, new ResultRowsArrivedEvent(m_windowId));
+    if (m_receiver)
+        QCoreApplication::postEvent(m_receiver, new ResultRowsArrivedEvent(m_windowId));
 }
 
 void TExecuteSQL::postCompletion()

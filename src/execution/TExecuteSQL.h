@@ -20,7 +20,8 @@ class Command;
 }
 
 // The script execution thread of one SQL window: runs the window's script on its main
-// query away from the user interface, one cycle per Resume().
+// query away from the user interface, one cycle per Resume(). Its one receiver, the window's
+// run control, gets the events it posts: ResultRowsArrivedEvent and ExecutionFinishedEvent.
 //
 // Hand-over between the window (user-interface thread) and the worker
 // -------------------------------------------------------------------
@@ -35,9 +36,9 @@ class Command;
 //             (window touches neither the    records the message lines under the mutex,
 //              query nor the stores; only    posts ExecutionFinishedEvent(id) to the
 //              breakExec() may be called)    receiver, then becomes idle and suspends
-//   receives the event (through the main
-//   window), reads Messages() and the stores ◄── the mutex taken by Messages()/isIdle()
-//                                                orders the worker's writes before the reads
+//   receives the event (its run control),
+//   reads Messages() and the stores      ◄── the mutex taken by Messages()/isIdle()
+//                                            orders the worker's writes before the reads
 //
 // - A cycle writes the stores and the message lines; the window reads them only after
 //   the completion event, and only after Messages() or isIdle() (which take the mutex).
@@ -62,7 +63,7 @@ class Command;
 //   after the first chunk of rows:
 //   arrivedResultSets() := i + 1 (release)
 //   posts ResultRowsArrivedEvent(id) to  ──► attaches the stores of the slots below
-//   the progress receiver (never blocks)     arrivedResultSets() (acquire) and shows
+//   the receiver (never blocks)              arrivedResultSets() (acquire) and shows
 //   keeps copying; each further chunk        their arrivedRows(); polls both on a timer
 //   raises the store's arrivedRows()         until the completion event
 //
@@ -84,7 +85,8 @@ public:
     static constexpr int StoredResultSets = 15;
     static constexpr std::chrono::milliseconds OwnerWait{15000};
 
-    // Created suspended: nothing runs before the first Resume().
+    // Created suspended: nothing runs before the first Resume(). The receiver (not owned, may
+    // be null) gets the events of every cycle.
     TExecuteSQL(QObject* receiver, dal::Command& query, int windowId,
                 std::shared_ptr<TResultSetDataLinkArray> stores);
     ~TExecuteSQL();
@@ -93,8 +95,6 @@ public:
 
     // The script of the next cycle; set before each Resume().
     void setSQL(const QString& sql);
-    // Where ResultRowsArrivedEvent goes (not owned, may be null); set before the first Resume().
-    void setProgressReceiver(QObject* receiver) { m_progressReceiver = receiver; }
     // Slots whose store has rows arriving or arrived in the current cycle: 0 .. n-1.
     int arrivedResultSets() const { return m_arrivedResultSets.load(std::memory_order_acquire); }
     // Runs one cycle, or ends the thread after Terminate().
@@ -125,7 +125,6 @@ private:
     void resultSetArrived(int index);
 
     QObject* const m_receiver;
-    QObject* m_progressReceiver = nullptr;
     std::atomic<int> m_arrivedResultSets{0};
     dal::Command& m_query;
     const int m_windowId;

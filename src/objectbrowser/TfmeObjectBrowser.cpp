@@ -258,7 +258,7 @@ void TfmeObjectBrowser::timerDisplayObjectPropertiesTimer()
 bool TfmeObjectBrowser::OpenQuery(bool showErrors)
 {
     try {
-        const WaitCursor hourglass;
+        const desktop::WaitCursor hourglass;
         m_query->open();
         return true;
     } catch (const dal::EngineError& error) {

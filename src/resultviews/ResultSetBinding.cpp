@@ -6,9 +6,9 @@
 #include "resultsets/TResultSetDataLink.h"
 #include "resultviews/ColumnWidths.h"
 #include "resultviews/GridRoutines.h"
+#include "resultviews/ResultFrame.h"
 #include "resultviews/ResultSetFinder.h"
 #include "resultviews/ResultTextView.h"
-#include "resultviews/TfmeQueryDetailsData.h"
 #include "resultviews/VirtualGridModel.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@
 #include <QHeaderView>
 #include <QTableView>
 
-ResultSetBinding::ResultSetBinding(TfmeQueryDetailsData& frame) : m_frame(frame)
+ResultSetBinding::ResultSetBinding(ResultFrame& frame) : m_frame(frame)
 {
     m_definitionsLink.setGrid(frame.columnGrid());
 }
@@ -33,9 +33,9 @@ void ResultSetBinding::attach(TResultSetDataLink& store)
     {
         const auto lock = store.readLock();
         m_showingArrivals = store.isArriving();
-        m_frame.setRowsState(m_showingArrivals ? TfmeQueryDetailsData::RowsState::Arriving
-                             : store.isIncomplete() ? TfmeQueryDetailsData::RowsState::Incomplete
-                                                    : TfmeQueryDetailsData::RowsState::Complete);
+        m_frame.setRowsState(m_showingArrivals ? ResultFrame::RowsState::Arriving
+                             : store.isIncomplete() ? ResultFrame::RowsState::Incomplete
+                                                    : ResultFrame::RowsState::Complete);
         const dal::TVirtualTable& definitions = store.columnDefinitions();
         if (definitions.isOpen())
             m_frame.setColumnCount(definitions.recordCount());
@@ -70,9 +70,8 @@ void ResultSetBinding::detach()
     if (m_store) {
         // The text view's lines read the store.
         m_frame.textView()->clear();
-        m_frame.setTextRendered(false);
+        m_textRendered = false;
         m_frame.rowsModel()->clearTextProvider();
-        m_frame.setTextRequestHandler(nullptr);
         m_definitionsLink.unbind(false);
         m_store->gridSearch().setDataSet(nullptr, nullptr);
     }
@@ -102,13 +101,13 @@ void ResultSetBinding::completeArrival()
         return;
     }
     m_frame.setColumnCount(m_store->columnDefinitions().recordCount());
-    m_frame.setRowsState(m_store->isIncomplete() ? TfmeQueryDetailsData::RowsState::Incomplete
-                                                 : TfmeQueryDetailsData::RowsState::Complete);
+    m_frame.setRowsState(m_store->isIncomplete() ? ResultFrame::RowsState::Incomplete
+                                                 : ResultFrame::RowsState::Complete);
     showColumnTypes();
     m_definitionsLink.bind(m_store->columnDefinitions());
     if (m_frame.rowsModel()->nodeCount() < ColumnWidths::estimateFromRows)
         ColumnWidths::autoFit(*m_frame.rowsGrid());
-    if (m_frame.isTextRendered()) {
+    if (m_textRendered) {
         m_store->renderer().prepare(rows);
         m_frame.textView()->replaceLines(textLines());
     }
@@ -174,7 +173,6 @@ void ResultSetBinding::connectRowsGrid()
     QTableView* grid = m_frame.rowsGrid();
     m_connections.push_back(QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, grid,
                                              [this](int column) { rowsHeaderClicked(column); }));
-    m_frame.setTextRequestHandler([this] { showTextRendered(); });
     // The text view follows the grid's node order as sorting changes it.
     QWidget* textViewport = m_frame.textView()->viewport();
     m_connections.push_back(QObject::connect(m_frame.rowsModel(), &QAbstractItemModel::layoutChanged, textViewport,
@@ -233,7 +231,7 @@ void ResultSetBinding::showTextRendered()
 {
     if (!m_store)
         return;
-    if (!m_frame.isTextRendered()) {
+    if (!m_textRendered) {
         ResultTextView* view = m_frame.textView();
         const dal::TVirtualTable& rows = m_store->rowsTable();
         if (rows.isOpen()) {
@@ -243,7 +241,7 @@ void ResultSetBinding::showTextRendered()
         } else {
             view->clear();
         }
-        m_frame.setTextRendered(true);
+        m_textRendered = true;
     }
     m_frame.showText();
 }

@@ -11,9 +11,9 @@
 
 class NodeSortJob;
 
+class ResultFrame;
 class ResultSetFinder;
 class TResultSetDataLink;
-class TfmeQueryDetailsData;
 
 // Shows one result set store in one result frame: the column definitions, the rows grid
 // (columns, rows, sorting by header clicks), the text view rendered once per run, and the
@@ -27,7 +27,7 @@ class TfmeQueryDetailsData;
 class ResultSetBinding
 {
 public:
-    explicit ResultSetBinding(TfmeQueryDetailsData& frame);
+    explicit ResultSetBinding(ResultFrame& frame);
     ~ResultSetBinding();
     ResultSetBinding(const ResultSetBinding&) = delete;
     ResultSetBinding& operator=(const ResultSetBinding&) = delete;
@@ -61,6 +61,8 @@ public:
     void exportColumnDefinitions(bool tabDelimited);
     // Renders the rows into the text view once per run, then shows the text.
     void showTextRendered();
+    // True from showTextRendered() until the store is detached.
+    bool isTextRendered() const { return m_textRendered; }
     // Find and repeat find on the frame, through the finder; nothing without one.
     void setFinder(ResultSetFinder* finder) { m_finder = finder; }
     void find();
@@ -77,12 +79,13 @@ private:
     void sortFinished(std::vector<int> order);
     void stopSorting();
 
-    TfmeQueryDetailsData& m_frame;
+    ResultFrame& m_frame;
     TResultSetDataLink* m_store = nullptr;
     ResultSetFinder* m_finder = nullptr;
     TVirtualTreeDataLink m_definitionsLink;
     int m_sortedColumn = -1; // the column the rows grid shows sorted since its columns were set
     bool m_showingArrivals = false;
+    bool m_textRendered = false;
     std::vector<QMetaObject::Connection> m_connections;
     std::unique_ptr<NodeSortJob> m_sortJob;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 class TResultSetDataLink;
-class TfmeQueryDetailsData;
+class ResultFrame;
 
 // The find commands on a result view. The find dialog's side implements them
 // (grid search over the rows table, text search in the text view) and is handed
@@ -11,7 +11,7 @@ class ResultSetFinder
 public:
     virtual ~ResultSetFinder() = default;
     // Opens the find dialog for the frame showing the store and searches.
-    virtual void find(TResultSetDataLink& store, TfmeQueryDetailsData& frame) = 0;
+    virtual void find(TResultSetDataLink& store, ResultFrame& frame) = 0;
     // Searches again with the store's last search.
-    virtual void repeatFind(TResultSetDataLink& store, TfmeQueryDetailsData& frame) = 0;
+    virtual void repeatFind(TResultSetDataLink& store, ResultFrame& frame) = 0;
 };

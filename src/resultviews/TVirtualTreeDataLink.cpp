@@ -212,7 +212,7 @@ void TVirtualTreeDataLink::sortGrid()
     const int field = gridModel->columnTag(m_sortColumn);
     if (!m_dataSet || field < 0 || field >= m_dataSet->fieldCount())
         return;
-    const WaitCursor waitCursor;
+    const desktop::WaitCursor waitCursor;
     gridModel->setNodeOrder(
         NodeSorter::sorted(*m_dataSet, field, gridModel->nodeOrder(), m_sortDescending));
 }

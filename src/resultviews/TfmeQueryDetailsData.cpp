@@ -145,7 +145,6 @@ void TfmeQueryDetailsData::reset()
     const bool text = !m_btnResultsToGrid->isChecked();
     m_vstQueryResults->setVisible(!text);
     m_mmResults->setVisible(text);
-    m_textRendered = false;
     m_rowCount = 0;
     m_gridMatchCount = -1;
     m_textMatchCount = -1;
@@ -157,7 +156,6 @@ void TfmeQueryDetailsData::clear()
     m_binding->detach();
     rowsModel()->clearNodes();
     m_mmResults->clear();
-    m_textRendered = false;
     m_gridMatchCount = -1;
     m_textMatchCount = -1;
     m_textMatchLines = -1;
@@ -213,6 +211,8 @@ void TfmeQueryDetailsData::setRowsState(RowsState state)
 
 bool TfmeQueryDetailsData::isTextShown() const { return !m_mmResults->isHidden(); }
 
+bool TfmeQueryDetailsData::isTextRendered() const { return m_binding->isTextRendered(); }
+
 void TfmeQueryDetailsData::showGrid()
 {
     m_btnResultsToGrid->setChecked(true);
@@ -229,10 +229,11 @@ void TfmeQueryDetailsData::showText()
     updateRowsCaption();
 }
 
+// With a store attached, the text is rendered (once per run) before it shows.
 void TfmeQueryDetailsData::btnResultsToTextClick()
 {
-    if (m_textRequested)
-        m_textRequested();
+    if (m_binding->store())
+        m_binding->showTextRendered();
     else
         showText();
 }

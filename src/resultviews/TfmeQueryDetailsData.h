@@ -1,8 +1,9 @@
 #pragma once
 
+#include "resultviews/ResultFrame.h"
+
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class ResultSetBinding;
@@ -19,7 +20,7 @@ class VirtualGridModel;
 // fixed-width text (the two header buttons choose), separated by splitColumns.
 // The store attached through the frame's binding fills the controls; the frame
 // keeps the counts behind the captions and the grid/text choice across runs.
-class TfmeQueryDetailsData : public QWidget
+class TfmeQueryDetailsData : public QWidget, public ResultFrame
 {
     Q_OBJECT
 public:
@@ -38,34 +39,25 @@ public:
     // Standard looks for the grid and text view, the view the buttons choose,
     // counts back to their start values.
     void reset();
-    // Detaches the store, empties the rows grid (its columns stay) and the text
-    // view; captions count 0.
-    void clear();
+    void clear() override;
     // Clears, and drops the columns of both grids as well: the frame then shows no trace
     // of an earlier result.
     void clearWithColumns();
 
-    void setColumnCount(int count);
-    void setGridCounts(int rows, int matching);
-    void setTextCounts(int rows, int matches, int lines);
-    // How complete the shown rows are: the caption counts arriving rows with a
-    // trailing "...", and says when a cancel left the result incomplete.
-    enum class RowsState { Complete, Arriving, Incomplete };
-    void setRowsState(RowsState state);
+    void setColumnCount(int count) override;
+    void setGridCounts(int rows, int matching) override;
+    void setTextCounts(int rows, int matches, int lines) override;
+    void setRowsState(RowsState state) override;
     RowsState rowsState() const { return m_rowsState; }
     void showGrid();
-    void showText();
+    void showText() override;
     // Shows every row again after a filtering search.
     void displayAllRows();
 
-    // What the text button does while a store is attached: render (once per
-    // run) and show the text. Without a handler the button shows the text view.
-    void setTextRequestHandler(std::function<void()> handler) { m_textRequested = std::move(handler); }
-
     int windowId() const { return m_windowId; }
-    bool isTextShown() const;
-    bool isTextRendered() const { return m_textRendered; }
-    void setTextRendered(bool rendered) { m_textRendered = rendered; }
+    bool isTextShown() const override;
+    // True once the text view holds the lines of the attached store (see ResultSetBinding).
+    bool isTextRendered() const;
     int rowCount() const { return m_rowCount; }
     int gridMatchCount() const { return m_gridMatchCount; }
     int textMatchCount() const { return m_textMatchCount; }
@@ -76,11 +68,11 @@ public:
     int columnsWidth() const;
     void setColumnsWidth(int width);
 
-    QTableView* rowsGrid() const { return m_vstQueryResults; }
-    QTableView* columnGrid() const { return m_grdColumnDefs; }
-    ResultTextView* textView() const { return m_mmResults; }
-    VirtualGridModel* rowsModel() const;
-    VirtualGridModel* columnModel() const;
+    QTableView* rowsGrid() const override { return m_vstQueryResults; }
+    QTableView* columnGrid() const override { return m_grdColumnDefs; }
+    ResultTextView* textView() const override { return m_mmResults; }
+    VirtualGridModel* rowsModel() const override;
+    VirtualGridModel* columnModel() const override;
     QToolButton* gridButton() const { return m_btnResultsToGrid; }
     QToolButton* textButton() const { return m_btnResultsToText; }
     QToolButton* displayAllButton() const { return m_btnDisplayAll; }
@@ -101,13 +93,11 @@ private:
     void updateRowsCaption();
 
     int m_windowId = 0;
-    bool m_textRendered = false;
     int m_rowCount = 0;
     int m_gridMatchCount = -1;
     int m_textMatchCount = -1;
     int m_textMatchLines = -1;
     RowsState m_rowsState = RowsState::Complete;
-    std::function<void()> m_textRequested;
     std::unique_ptr<ResultSetBinding> m_binding;
 
     TqorSplitterEx* m_splitColumns = nullptr;

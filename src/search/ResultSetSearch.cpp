@@ -3,7 +3,7 @@
 #include "resultsets/TResultSetDataLink.h"
 #include "core/Translation.h"
 #include "resultviews/ResultTextView.h"
-#include "resultviews/TfmeQueryDetailsData.h"
+#include "resultviews/ResultFrame.h"
 #include "resultviews/VirtualGridModel.h"
 #include "search/ResultTextSearch.h"
 #include "search/TfrmFind.h"
@@ -59,7 +59,7 @@ std::vector<int> fieldsInDisplayOrder(const QTableView& grid, const VirtualGridM
 }
 
 // Position in grid order, counted from 1, of the focused row; 1 when no row is focused.
-int focusedRowPosition(const TfmeQueryDetailsData& frame)
+int focusedRowPosition(const ResultFrame& frame)
 {
     const QModelIndex focused = frame.rowsGrid()->currentIndex();
     return focused.isValid() ? frame.rowsModel()->nodeOfRow(focused.row()) + 1 : 1;
@@ -67,7 +67,7 @@ int focusedRowPosition(const TfmeQueryDetailsData& frame)
 
 } // namespace
 
-void ResultSetSearch::find(TResultSetDataLink& store, TfmeQueryDetailsData& frame)
+void ResultSetSearch::find(TResultSetDataLink& store, ResultFrame& frame)
 {
     const bool text = frame.isTextShown();
     std::unique_ptr<TfrmFind> ownDialog;
@@ -86,7 +86,7 @@ void ResultSetSearch::find(TResultSetDataLink& store, TfmeQueryDetailsData& fram
     search(store, frame);
 }
 
-void ResultSetSearch::search(TResultSetDataLink& store, TfmeQueryDetailsData& frame)
+void ResultSetSearch::search(TResultSetDataLink& store, ResultFrame& frame)
 {
     if (frame.isTextShown())
         textSearch(store, frame);
@@ -94,7 +94,7 @@ void ResultSetSearch::search(TResultSetDataLink& store, TfmeQueryDetailsData& fr
         gridSearch(store, frame, store.searchParams());
 }
 
-QString ResultSetSearch::proposedText(TfmeQueryDetailsData& frame)
+QString ResultSetSearch::proposedText(ResultFrame& frame)
 {
     if (!frame.isTextShown()) {
         const QModelIndex focused = frame.rowsGrid()->currentIndex();
@@ -108,7 +108,7 @@ QString ResultSetSearch::proposedText(TfmeQueryDetailsData& frame)
 
 // The search column is the focused column (the first one when none is) and the start row the
 // focused row.
-void ResultSetSearch::placeGridSearch(TSearchParams& params, TfmeQueryDetailsData& frame)
+void ResultSetSearch::placeGridSearch(TSearchParams& params, ResultFrame& frame)
 {
     const VirtualGridModel& model = *frame.rowsModel();
     const QModelIndex focused = frame.rowsGrid()->currentIndex();
@@ -118,7 +118,7 @@ void ResultSetSearch::placeGridSearch(TSearchParams& params, TfmeQueryDetailsDat
     params.StartRow = focusedRowPosition(frame);
 }
 
-void ResultSetSearch::gridSearch(TResultSetDataLink& store, TfmeQueryDetailsData& frame, const TSearchParams& params)
+void ResultSetSearch::gridSearch(TResultSetDataLink& store, ResultFrame& frame, const TSearchParams& params)
 {
     QTableView& grid = *frame.rowsGrid();
     bool completed = false;
@@ -160,7 +160,7 @@ bool ResultSetSearch::run(qint64 cells, const std::function<void(const std::atom
     return !stop;
 }
 
-void ResultSetSearch::showGridOutcome(TResultSetDataLink& store, TfmeQueryDetailsData& frame, bool marking)
+void ResultSetSearch::showGridOutcome(TResultSetDataLink& store, ResultFrame& frame, bool marking)
 {
     QTableView& grid = *frame.rowsGrid();
     VirtualGridModel& model = *frame.rowsModel();
@@ -181,7 +181,7 @@ void ResultSetSearch::showGridOutcome(TResultSetDataLink& store, TfmeQueryDetail
     grid.scrollTo(match, QAbstractItemView::PositionAtCenter);
 }
 
-void ResultSetSearch::textSearch(TResultSetDataLink& store, TfmeQueryDetailsData& frame)
+void ResultSetSearch::textSearch(TResultSetDataLink& store, ResultFrame& frame)
 {
     const TSearchParams& params = store.searchParams();
     if (params.MatchingLines)
@@ -192,7 +192,7 @@ void ResultSetSearch::textSearch(TResultSetDataLink& store, TfmeQueryDetailsData
 }
 
 std::optional<std::vector<TextOccurrence>> ResultSetSearch::findInText(TResultSetDataLink& store,
-                                                                       TfmeQueryDetailsData& frame, qint64 from,
+                                                                       ResultFrame& frame, qint64 from,
                                                                        int limit, bool wrap)
 {
     const TSearchParams& params = store.searchParams();
@@ -209,7 +209,7 @@ std::optional<std::vector<TextOccurrence>> ResultSetSearch::findInText(TResultSe
 
 // Records up to highlightPositionCount occurrences, of which the view marks the first
 // highlightedRangesShown; a recorded list shorter than the limit ends with a start of -1.
-void ResultSetSearch::highlightMatches(TResultSetDataLink& store, TfmeQueryDetailsData& frame)
+void ResultSetSearch::highlightMatches(TResultSetDataLink& store, ResultFrame& frame)
 {
     ResultTextView& view = *frame.textView();
     const bool fromTop = store.searchParams().FromTop;
@@ -238,7 +238,7 @@ void ResultSetSearch::highlightMatches(TResultSetDataLink& store, TfmeQueryDetai
     frame.setTextCounts(store.rowsTable().recordCount(), int(found->size()), matchLines);
 }
 
-void ResultSetSearch::selectNextOccurrence(TResultSetDataLink& store, TfmeQueryDetailsData& frame, bool fromTop,
+void ResultSetSearch::selectNextOccurrence(TResultSetDataLink& store, ResultFrame& frame, bool fromTop,
                                            bool wrap)
 {
     ResultTextView& view = *frame.textView();
@@ -247,7 +247,7 @@ void ResultSetSearch::selectNextOccurrence(TResultSetDataLink& store, TfmeQueryD
         view.selectRange(found->front().start, found->front().end);
 }
 
-void ResultSetSearch::repeatFind(TResultSetDataLink& store, TfmeQueryDetailsData& frame)
+void ResultSetSearch::repeatFind(TResultSetDataLink& store, ResultFrame& frame)
 {
     TSearchParams& params = store.searchParams();
     if (params.Text.isEmpty())

@@ -35,27 +35,27 @@ public:
     {
     }
 
-    void find(TResultSetDataLink& store, TfmeQueryDetailsData& frame) override;
-    void repeatFind(TResultSetDataLink& store, TfmeQueryDetailsData& frame) override;
+    void find(TResultSetDataLink& store, ResultFrame& frame) override;
+    void repeatFind(TResultSetDataLink& store, ResultFrame& frame) override;
 
     // Runs the store's search parameters on the frame as the find command does after the dialog.
-    void search(TResultSetDataLink& store, TfmeQueryDetailsData& frame);
+    void search(TResultSetDataLink& store, ResultFrame& frame);
 
 private:
-    static QString proposedText(TfmeQueryDetailsData& frame);
-    static void placeGridSearch(TSearchParams& params, TfmeQueryDetailsData& frame);
-    void gridSearch(TResultSetDataLink& store, TfmeQueryDetailsData& frame, const TSearchParams& params);
+    static QString proposedText(ResultFrame& frame);
+    static void placeGridSearch(TSearchParams& params, ResultFrame& frame);
+    void gridSearch(TResultSetDataLink& store, ResultFrame& frame, const TSearchParams& params);
     // Runs the work, on a worker behind the progress when it covers many cells; false when the
     // user cancelled it. The work stops early once `stop` is set.
     bool run(qint64 cells, const std::function<void(const std::atomic<bool>& stop)>& work);
-    static void showGridOutcome(TResultSetDataLink& store, TfmeQueryDetailsData& frame, bool marking);
-    void textSearch(TResultSetDataLink& store, TfmeQueryDetailsData& frame);
+    static void showGridOutcome(TResultSetDataLink& store, ResultFrame& frame, bool marking);
+    void textSearch(TResultSetDataLink& store, ResultFrame& frame);
     // Occurrences of the store's search text in the text view (see ResultTextSearch::occurrences);
     // none when the user cancelled the search.
-    std::optional<std::vector<TextOccurrence>> findInText(TResultSetDataLink& store, TfmeQueryDetailsData& frame,
+    std::optional<std::vector<TextOccurrence>> findInText(TResultSetDataLink& store, ResultFrame& frame,
                                                           qint64 from, int limit, bool wrap);
-    void highlightMatches(TResultSetDataLink& store, TfmeQueryDetailsData& frame);
-    void selectNextOccurrence(TResultSetDataLink& store, TfmeQueryDetailsData& frame, bool fromTop, bool wrap);
+    void highlightMatches(TResultSetDataLink& store, ResultFrame& frame);
+    void selectNextOccurrence(TResultSetDataLink& store, ResultFrame& frame, bool fromTop, bool wrap);
 
     QPointer<QWidget> m_owner;
     qint64 m_backgroundCells;

@@ -9,15 +9,15 @@
 #include "history/SessionFile.h"
 #include "history/TRecoveryFolder.h"
 #include "history/TRecoveryOffer.h"
-#include "shell/TfrmMain.h"
-#include "sqlwindow/TfrmSQL.h"
 
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 
-TWindowRestorer::TWindowRestorer(TfrmMain& main, const TRecoveryFolder& folder)
-    : QObject(&main), m_main(main), m_folder(folder)
+#include <utility>
+
+TWindowRestorer::TWindowRestorer(QWidget& owner, Tabs tabs, const TRecoveryFolder& folder)
+    : QObject(&owner), m_owner(owner), m_tabs(std::move(tabs)), m_folder(folder)
 {
 }
 
@@ -33,7 +33,7 @@ bool TWindowRestorer::offerRecovery()
     QStringList databases;
     for (const TRecoveryOffer::Script& script : offer.scripts())
         databases << script.snapshot.connection.DatabaseFile;
-    const bool restore = m_askOffer(databases, &m_main);
+    const bool restore = m_askOffer(databases, &m_owner);
     bool opened = false;
     for (const TRecoveryOffer::Script& script : offer.scripts()) {
         TScriptSnapshot snapshot = script.snapshot;
@@ -65,20 +65,17 @@ bool TWindowRestorer::reopenSession(const QString& sessionFile)
             continue;
         opened = true;
         if (int(index) == session.activeIndex)
-            activeTab = m_main.tabCount() - 1;
+            activeTab = m_tabs.count() - 1;
     }
     if (activeTab)
-        m_main.setActiveTab(*activeTab);
+        m_tabs.activate(*activeTab);
     return opened;
 }
 
 bool TWindowRestorer::reopen(const TScriptSnapshot& snapshot)
 {
     const std::optional<TSQLConnectionProperties> properties = reconnect(snapshot.connection);
-    if (!properties || !m_main.OpenSQLWindow(*properties))
-        return false;
-    m_main.ActiveSQLWindow()->restoreScript(snapshot);
-    return true;
+    return properties && m_tabs.open(*properties, snapshot);
 }
 
 // Tries the file without a password first; while it does not open and the file is there,
@@ -88,7 +85,7 @@ std::optional<TSQLConnectionProperties> TWindowRestorer::reconnect(TSQLConnectio
     TdmCommon& common = *TdmCommon::instance();
     for (;;) {
         {
-            const WaitCursor hourglass;
+            const desktop::WaitCursor hourglass;
             if (common.TestConnection(properties))
                 return properties;
         }
@@ -97,7 +94,7 @@ std::optional<TSQLConnectionProperties> TWindowRestorer::reconnect(TSQLConnectio
             return std::nullopt;
         }
         const std::optional<QString> password =
-            m_askPassword(properties.DatabaseFile, common.ErrorListText().trimmed(), &m_main);
+            m_askPassword(properties.DatabaseFile, common.ErrorListText().trimmed(), &m_owner);
         if (!password)
             return std::nullopt;
         properties.Password = *password;

@@ -10,7 +10,6 @@
 #include <optional>
 
 class QWidget;
-class TfrmMain;
 class TRecoveryFolder;
 
 // Brings SQL windows back at start: the recovery copies that a run left when it ended
@@ -28,7 +27,20 @@ public:
     // The user's answer to the offer of the recovered windows, listed as database files.
     using OfferQuestion = std::function<bool(const QStringList& databaseFiles, QWidget* owner)>;
 
-    TWindowRestorer(TfrmMain& main, const TRecoveryFolder& folder);
+    // What the restorer does with the tabs of the main window.
+    struct Tabs
+    {
+        // Opens a tab whose SQL window connects with the properties and shows the script;
+        // false, and no tab, when it does not connect.
+        std::function<bool(const TSQLConnectionProperties& properties, const TScriptSnapshot& snapshot)> open;
+        // The number of tabs.
+        std::function<int()> count;
+        // Brings the tab at the index to the front.
+        std::function<void(int index)> activate;
+    };
+
+    // The owner is the parent of the restorer and of its dialogs.
+    TWindowRestorer(QWidget& owner, Tabs tabs, const TRecoveryFolder& folder);
 
     // Replace the dialogs, for example by a test.
     void setPasswordAsker(PasswordAsker asker) { m_askPassword = std::move(asker); }
@@ -51,7 +63,8 @@ private:
     bool reopen(const TScriptSnapshot& snapshot);
     std::optional<TSQLConnectionProperties> reconnect(TSQLConnectionProperties properties);
 
-    TfrmMain& m_main;
+    QWidget& m_owner;
+    const Tabs m_tabs;
     const TRecoveryFolder& m_folder;
     PasswordAsker m_askPassword = &TWindowRestorer::askWithDialog;
     OfferQuestion m_askOffer = &TWindowRestorer::askRestore;

@@ -8,7 +8,6 @@
 #include "controls/TProgramPictures.h"
 #include "controls/TVistaAltFix.h"
 #include "controls/TfrmMessageBox.h"
-#include "core/ExecutionFinishedEvent.h"
 #include "core/SettingsKeys.h"
 #include "core/SharedRoutines.h"
 #include "core/TdmCommon.h"
@@ -42,7 +41,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -71,6 +69,19 @@ QAction* makeAction(QObject* owner, const char* name, const QString& caption, bo
     return action;
 }
 
+// The main window's tabs as the window restorer uses them. A restored window shows its
+// script in the tab it opened, which is the active one.
+TWindowRestorer::Tabs tabsOf(TfrmMain& main)
+{
+    const auto open = [&main](const TSQLConnectionProperties& properties, const TScriptSnapshot& snapshot) {
+        if (!main.OpenSQLWindow(properties))
+            return false;
+        main.ActiveSQLWindow()->restoreScript(snapshot);
+        return true;
+    };
+    return {open, [&main] { return main.tabCount(); }, [&main](int index) { main.setActiveTab(index); }};
+}
+
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
@@ -85,7 +96,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     m_recovery = std::make_unique<TRecoveryFolder>();
     m_history = std::make_unique<THistoryWriter>(THistoryStore::defaultFileName(),
                                                  megabytes(SettingsKeys::QueryHistorySize.defaultValue));
-    m_restorer = new TWindowRestorer(*this, *m_recovery);
+    m_restorer = new TWindowRestorer(*this, tabsOf(*this), *m_recovery);
     m_restorePlacement = QFileInfo::exists(platform::programFolder() + QStringLiteral("settings.ini"));
     AdaptFonts(this);
 
@@ -280,7 +291,7 @@ bool TfrmMain::OpenSQLWindow(const TSQLConnectionProperties& properties)
 {
     const int windowId = m_nextWindowId++;
     auto window = std::make_unique<TfrmSQL>(*m_highlighter, this);
-    if (!window->Connect(properties, this, windowId))
+    if (!window->Connect(properties, windowId))
         return false;
 
     TfrmSQL* sqlWindow = window.release();
@@ -289,7 +300,6 @@ bool TfrmMain::OpenSQLWindow(const TSQLConnectionProperties& properties)
     connect(sqlWindow, &TfrmSQL::runFinished, this, [this](const THistoryEntry& entry) { m_history->record(entry); });
     new TScriptRecovery(*sqlWindow, *m_recovery);
     const int index = m_pgcMain->addTab(sqlWindow, TProgramPictures::idleTabImage(), properties.DatabaseFile);
-    m_pgcMain->tabBar()->setTabData(index, windowId);
     m_pgcMain->setTabToolTip(index, sqlWindow->TabHint());
     connect(sqlWindow, &TfrmSQL::tabHintChanged, this,
             [this, sqlWindow] { m_pgcMain->setTabToolTip(m_pgcMain->indexOf(sqlWindow), sqlWindow->TabHint()); });
@@ -324,25 +334,6 @@ void TfrmMain::SetTabImage(QWidget* sqlWindow, int imageIndex)
     const int index = m_pgcMain->indexOf(sqlWindow);
     if (index >= 0)
         m_pgcMain->setTabIcon(index, imageIndex == 1 ? TProgramPictures::runningTabImage() : TProgramPictures::idleTabImage());
-}
-
-void TfrmMain::executionFinished(int windowId)
-{
-    for (int index = 0; index < m_pgcMain->count(); ++index) {
-        if (m_pgcMain->tabBar()->tabData(index).toInt() != windowId)
-            continue;
-        if (TfrmSQL* window = SQLWindowOfTab(index))
-            window->ExecutionFinished();
-        return;
-    }
-}
-
-void TfrmMain::customEvent(QEvent* event)
-{
-    if (event->type() == ExecutionFinishedEvent::EventType)
-        executionFinished(static_cast<ExecutionFinishedEvent*>(event)->windowId());
-    else
-        QMainWindow::customEvent(event);
 }
 
 void TfrmMain::runExecuteOfActiveWindow()
@@ -476,7 +467,7 @@ void TfrmMain::actConnectExecute()
         TfrmConnectCompact dialog(this);
         dialog.setInitialFileName(m_fileOffer->attach(&dialog));
         if (dialog.exec() == QDialog::Accepted) {
-            const WaitCursor hourglass;
+            const desktop::WaitCursor hourglass;
             OpenSQLWindow(dialog.properties());
         }
     }
@@ -490,7 +481,7 @@ void TfrmMain::actNewDatabaseExecute()
         TfrmNewDatabase dialog(this);
         dialog.setOpenFileTest([this](const QString& fileName) { return isDatabaseOpen(fileName); });
         if (dialog.exec() == QDialog::Accepted) {
-            const WaitCursor hourglass;
+            const desktop::WaitCursor hourglass;
             OpenSQLWindow(dialog.properties());
         }
     }

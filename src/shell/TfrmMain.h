@@ -66,7 +66,6 @@ public:
     TWindowRestorer& windowRestorer() { return *m_restorer; }
 
 protected:
-    void customEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -81,7 +80,6 @@ private:
     void createWelcomeScreen();
     void layoutWelcomeScreen();
     void setWelcomeVisible(bool visible);
-    void executionFinished(int windowId);
     void runExecuteOfActiveWindow();
     bool isPropagationOfLastKey(const QKeyEvent* event, QWidget* receiver);
     bool isDatabaseOpen(const QString& fileName) const;

@@ -1,6 +1,7 @@
 #include "sqlwindow/TExecutionControl.h"
 
-#include "core/ResultRowsArrivedEvent.h"
+#include "execution/ExecutionFinishedEvent.h"
+#include "execution/ResultRowsArrivedEvent.h"
 #include "engine/Command.h"
 #include "execution/TExecuteSQL.h"
 
@@ -32,10 +33,9 @@ TExecutionControl::~TExecutionControl()
     m_thread.reset();
 }
 
-void TExecutionControl::createThread(QObject* receiver, int windowId, std::shared_ptr<TResultSetDataLinkArray> stores)
+void TExecutionControl::createThread(int windowId, std::shared_ptr<TResultSetDataLinkArray> stores)
 {
-    m_thread = std::make_unique<TExecuteSQL>(receiver, m_qryMain, windowId, std::move(stores));
-    m_thread->setProgressReceiver(this);
+    m_thread = std::make_unique<TExecuteSQL>(this, m_qryMain, windowId, std::move(stores));
 }
 
 int TExecutionControl::arrivedResultSets() const
@@ -45,13 +45,18 @@ int TExecutionControl::arrivedResultSets() const
 
 bool TExecutionControl::event(QEvent* event)
 {
-    if (event->type() != ResultRowsArrivedEvent::EventType)
-        return QObject::event(event);
-    if (m_running && !m_closing) {
-        m_arrivalPoll.start();
-        Q_EMIT rowsArrived();
+    if (event->type() == ResultRowsArrivedEvent::EventType) {
+        if (m_running && !m_closing) {
+            m_arrivalPoll.start();
+            Q_EMIT rowsArrived();
+        }
+        return true;
     }
-    return true;
+    if (event->type() == ExecutionFinishedEvent::EventType) {
+        Q_EMIT executionFinished();
+        return true;
+    }
+    return QObject::event(event);
 }
 
 void TExecutionControl::start(const QString& text)
@@ -121,10 +126,10 @@ void TExecutionControl::timerQueryTimer()
     Q_EMIT clockTicked(m_elapsedSeconds);
 }
 
-// Processes events until the completion of the cancelled run has come back through the
-// main window. Should it not come back (no window relays it), the wait ends once the
-// thread has posted it and the posted events have been processed. User input waits: a
-// second close of this window must not free it in the middle of its close.
+// Processes events until the window has handled the completion of the cancelled run.
+// Should nothing handle it, the wait ends once the thread has posted it and the posted
+// events have been processed. User input waits: a second close of this window must not
+// free it in the middle of its close.
 void TExecutionControl::waitForCompletion()
 {
     constexpr auto events = QEventLoop::ExcludeUserInputEvents;

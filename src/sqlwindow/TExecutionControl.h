@@ -19,12 +19,15 @@ class Command;
 
 // The run control of a SQL window: hands a script to the window's execution thread,
 // keeps the running state (actExecute off, actCancel on) and the run clock, cancels, and
-// stops the thread when the window closes.
+// stops the thread when the window closes. It is the thread's one receiver: the events
+// the thread posts come here and leave as signals, so that they go with this object when
+// the window closes.
 //
 // A run is in progress from start() until finish() has run; meanwhile the thread alone
 // uses the script query, and the window reads the stores only as TExecuteSQL.h allows
 // for rows that arrive: rowsArrived() says when there are new ones to show (at once for
-// the first rows of a result set, then every arrivalPollInterval until the end).
+// the first rows of a result set, then every arrivalPollInterval until the end), and
+// executionFinished() when the run has ended, for the window to call finish().
 class TExecutionControl : public QObject
 {
     Q_OBJECT
@@ -52,8 +55,8 @@ public:
 
     static constexpr int arrivalPollInterval = 100;
 
-    // Creates the execution thread, suspended; its completion goes to receiver.
-    void createThread(QObject* receiver, int windowId, std::shared_ptr<TResultSetDataLinkArray> stores);
+    // Creates the execution thread, suspended, posting its events to this control.
+    void createThread(int windowId, std::shared_ptr<TResultSetDataLinkArray> stores);
 
     bool isRunning() const { return m_running; }
     // The slots whose stores have rows arriving or arrived in this run (see TExecuteSQL.h).
@@ -78,6 +81,8 @@ Q_SIGNALS:
     void runningChanged(bool running);
     void clockTicked(int seconds);
     void rowsArrived();
+    // The thread has ended a run; the window then calls finish().
+    void executionFinished();
 
 protected:
     bool event(QEvent* event) override;

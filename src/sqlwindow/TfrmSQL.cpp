@@ -142,6 +142,7 @@ void TfrmSQL::wireControls()
 
     connect(m_execution.get(), &TExecutionControl::runningChanged, this, &TfrmSQL::runningChanged);
     connect(m_execution.get(), &TExecutionControl::rowsArrived, this, &TfrmSQL::showArrivedResults);
+    connect(m_execution.get(), &TExecutionControl::executionFinished, this, &TfrmSQL::ExecutionFinished);
     connect(m_execution.get(), &TExecutionControl::clockTicked, this,
             [this](int seconds) { ui.sbMain->setPanelText(StatusPanel::Elapsed, FormatElapsed(seconds)); });
 }
@@ -156,7 +157,7 @@ void TfrmSQL::prepareResultFrame(TfmeQueryDetails& frame)
     frame.dataFrame()->binding().setFinder(m_resultSearch.get());
 }
 
-bool TfrmSQL::Connect(const TSQLConnectionProperties& properties, QObject* completionReceiver, int windowId)
+bool TfrmSQL::Connect(const TSQLConnectionProperties& properties, int windowId)
 {
     m_properties = properties;
     m_windowId = windowId;
@@ -169,7 +170,7 @@ bool TfrmSQL::Connect(const TSQLConnectionProperties& properties, QObject* compl
     for (dal::Command* query : {m_qryMain.get(), m_qryWorker.get(), m_qryWorker2.get()})
         query->setCommandTimeout(m_properties.CommandTimeout);
     m_readOnly = m_connMainCompact->isReadOnly();
-    m_execution->createThread(completionReceiver, m_windowId, m_resultSets);
+    m_execution->createThread(m_windowId, m_resultSets);
     (*m_resultSets)[0] = std::make_unique<TResultSetDataLink>();
     ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
     refreshStatusBar();
@@ -197,7 +198,7 @@ void TfrmSQL::reconnect()
     if (isRunning() || isExporting())
         return;
     try {
-        const WaitCursor hourglass;
+        const desktop::WaitCursor hourglass;
         for (dal::Command* query : {m_qryMain.get(), m_qryWorker.get(), m_qryWorker2.get()})
             query->close();
         openConnections();

@@ -45,12 +45,9 @@ public:
     ~TfrmSQL() override;
 
     // Opens the connections and sets the window up; on failure shows "Connection Error"
-    // and returns false (the caller discards the window). The completion of every run is
-    // posted to completionReceiver (see ExecutionFinishedEvent).
-    bool Connect(const TSQLConnectionProperties& properties, QObject* completionReceiver, int windowId);
+    // and returns false (the caller discards the window).
+    bool Connect(const TSQLConnectionProperties& properties, int windowId);
     int WindowId() const { return m_windowId; }
-    // The completion of a run, relayed by the main window.
-    void ExecutionFinished();
     void ApplyEditorOptions();
     // Sizes the errors panel, the column-definitions panel of the active result page and
     // the object list from the current layout.
@@ -120,6 +117,8 @@ private:
 
     void actExecuteExecute();
     void actCancelExecute();
+    // The completion of a run, from the run control.
+    void ExecutionFinished();
     void actFindExecute();
     void actSelectAllExecute();
     void repeatLastFind();

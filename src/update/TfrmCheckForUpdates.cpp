@@ -123,7 +123,7 @@ void TfrmCheckForUpdates::timerUpdateTimer()
     btnRetry->setEnabled(false);
     mmMemo->clear();
     lblStatus->setText(tr_("Checking for updates ..."));
-    const WaitCursor hourglass;
+    const desktop::WaitCursor hourglass;
     autoUpgrade->CheckUpdate();
 }
 

@@ -63,7 +63,7 @@ private:
     TSettingsStore& m_settings;
     TUpdateOutcome m_outcome = TUpdateOutcome::UpdateSkipped;
     // The hourglass while a download runs.
-    std::optional<WaitCursor> m_downloadCursor;
+    std::optional<desktop::WaitCursor> m_downloadCursor;
 
     QLabel* imgUpdate;
     QLabel* lblStatus;

@@ -1,11 +1,12 @@
 #include "TestEnvironment.h"
 
-#include "core/ExecutionFinishedEvent.h"
 #include "core/Trace.h"
 #include "engine/DalError.h"
 #include "engine/EngineError.h"
 #include "sqlite/TMSCompactConnection.h"
 #include "sqlite/TMSQuery.h"
+#include "execution/ExecutionFinishedEvent.h"
+#include "execution/ResultRowsArrivedEvent.h"
 #include "execution/TExecuteSQL.h"
 
 #include <QDir>
@@ -24,15 +25,18 @@ namespace {
 const QString endlessQuery =
     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n");
 
-// Stands in for the main window: counts the completion events it receives.
-class CompletionReceiver : public QObject
+// Stands in for the window's run control, the thread's one receiver: keeps the kinds of
+// the events it receives, in order, and the window ids of the completions.
+class RunReceiver : public QObject
 {
 public:
+    QList<QEvent::Type> events;
     QList<int> windowIds;
 
 protected:
     void customEvent(QEvent* event) override
     {
+        events.append(event->type());
         if (event->type() == ExecutionFinishedEvent::EventType)
             windowIds.append(static_cast<ExecutionFinishedEvent*>(event)->windowId());
     }
@@ -57,7 +61,7 @@ private:
     TMSCompactConnection m_connection;
     std::unique_ptr<TMSQuery> m_query;
     std::shared_ptr<TResultSetDataLinkArray> m_stores;
-    std::unique_ptr<CompletionReceiver> m_receiver;
+    std::unique_ptr<RunReceiver> m_receiver;
     std::unique_ptr<TExecuteSQL> m_thread;
 
     // One cycle as the window runs it: clear the stores, set the text, resume, and wait
@@ -92,7 +96,7 @@ private Q_SLOTS:
         m_query = std::make_unique<TMSQuery>(m_connection);
         m_stores = std::make_shared<TResultSetDataLinkArray>();
         (*m_stores)[0] = std::make_unique<TResultSetDataLink>();
-        m_receiver = std::make_unique<CompletionReceiver>();
+        m_receiver = std::make_unique<RunReceiver>();
         m_thread = std::make_unique<TExecuteSQL>(m_receiver.get(), *m_query, 7, m_stores);
     }
 
@@ -133,6 +137,18 @@ private Q_SLOTS:
         QVERIFY(!(*m_stores)[0]->hasRows());
         QVERIFY(!(*m_stores)[1]);
         QCOMPARE(m_receiver->windowIds.size(), 1);
+        QCOMPARE(m_receiver->events, QList<QEvent::Type>{ExecutionFinishedEvent::EventType});
+    }
+
+    void theArrivalOfRowsReachesTheReceiverBeforeTheCompletion()
+    {
+        QVERIFY(runCycle(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                        "WHERE i < 5000) SELECT i FROM n"))
+                    .isEmpty());
+        QCOMPARE(m_thread->arrivedResultSets(), 1);
+        QCOMPARE(m_receiver->events,
+                 (QList<QEvent::Type>{ResultRowsArrivedEvent::EventType, ExecutionFinishedEvent::EventType}));
+        QCOMPARE((*m_stores)[0]->rowsTable().recordCount(), 5000);
     }
 
     void storesAreReusedByLaterCycles()

@@ -2,7 +2,6 @@
 #include "TestEnvironment.h"
 
 #include "controls/TProgramPictures.h"
-#include "core/ExecutionFinishedEvent.h"
 #include "core/TdmCommon.h"
 #include "sqlite/TMSCompactConnection.h"
 #include "desktop/QsciHeaders.h"
@@ -39,6 +38,14 @@ class TestMainWindow : public QObject
     static bool showsImage(TfrmMain& window, int index, const QIcon& image)
     {
         return tabs(window)->tabIcon(index).pixmap(16, 16).toImage() == image.pixmap(16, 16).toImage();
+    }
+
+    // Puts the script into the editor of the tab's SQL window and executes it.
+    static void startRun(TfrmMain& window, int tab, const QString& script)
+    {
+        TfrmSQL* sqlWindow = window.SQLWindowOfTab(tab);
+        sqlWindow->findChild<QsciScintilla*>(QStringLiteral("mmSQLEx"))->setText(script);
+        sqlWindow->actExecute()->trigger();
     }
 
     static QWidget* control(QWidget& window, const char* name) { return window.findChild<QWidget*>(name); }
@@ -133,14 +140,6 @@ private Q_SLOTS:
         QCOMPARE(connects, 1);
     }
 
-    void completionForAnUnknownWindowIsIgnored()
-    {
-        TfrmMain window;
-        QCoreApplication::postEvent(&window, new ExecutionFinishedEvent(42));
-        QCoreApplication::processEvents();
-        QCOMPARE(window.NextWindowId(), 1);
-    }
-
     void f5WithoutATabDoesNothing()
     {
         TfrmMain window;
@@ -208,18 +207,18 @@ private Q_SLOTS:
         QCOMPARE(window.NextWindowId(), 3);
         window.SetTabImage(tabs(window)->widget(0), 1);
 
-        // A run of the second window shows on its tab only, and its completion, routed by
-        // window id, brings back its idle image.
-        window.SQLWindowOfTab(1)->findChild<QsciScintilla*>(QStringLiteral("mmSQLEx"))->setText("SELECT 1;");
-        window.SQLWindowOfTab(1)->actExecute()->trigger();
+        // A run of the second window shows on its tab only, and its completion, which comes
+        // to that window, brings back its idle image.
+        startRun(window, 1, QStringLiteral("SELECT 1;"));
         QVERIFY(showsImage(window, 1, TProgramPictures::runningTabImage()));
         QTRY_VERIFY(showsImage(window, 1, TProgramPictures::idleTabImage()));
         QVERIFY(showsImage(window, 0, TProgramPictures::runningTabImage()));
 
-        // A completion for an id no run waits for changes nothing.
-        QCoreApplication::postEvent(&window, new ExecutionFinishedEvent(1));
-        QCoreApplication::processEvents();
-        QVERIFY(showsImage(window, 0, TProgramPictures::runningTabImage()));
+        // The same holds the other way round.
+        window.SetTabImage(tabs(window)->widget(1), 1);
+        startRun(window, 0, QStringLiteral("SELECT 2;"));
+        QTRY_VERIFY(showsImage(window, 0, TProgramPictures::idleTabImage()));
+        QVERIFY(showsImage(window, 1, TProgramPictures::runningTabImage()));
     }
 
     void aFailedConnectUsesUpAnIdAndLeavesNoTab()

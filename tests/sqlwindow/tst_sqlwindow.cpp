@@ -6,7 +6,6 @@
 #include "TestFixtures.h"
 
 #include "controls/TProgramPictures.h"
-#include "core/ExecutionFinishedEvent.h"
 #include "core/SharedRoutines.h"
 #include "core/TdmCommon.h"
 #include "sqlite/TMSCompactConnection.h"
@@ -453,26 +452,27 @@ private Q_SLOTS:
         QCOMPARE(status(again, StatusPanel::State), QStringLiteral("Ready"));
     }
 
-    void aCompletionForAClosedTabOrAnIdleWindowChangesNothing()
+    void closingAWindowWhoseRunJustEndedChangesNoOtherWindow()
     {
         TfrmSQL* first = openWindow(m_database);
         QVERIFY(first);
-        const int closedId = first->WindowId();
+        QPointer<TfrmSQL> guard(first);
         TfrmSQL* second = openWindow(m_database);
         QVERIFY(second);
-        action(first, "actSaveFile")->setEnabled(false);
-        m_main->CloseTab(0);
-        QCoreApplication::postEvent(m_main.get(), new ExecutionFinishedEvent(closedId));
-        QCoreApplication::processEvents();
-        QCOMPARE(status(second, StatusPanel::State), QStringLiteral("Ready"));
-        QVERIFY(!second->isRunning());
-
         run(second, QStringLiteral("SELECT 1;\nSELECT nothing FROM nowhere"));
         QCOMPARE(status(second, StatusPanel::State), QStringLiteral("Error"));
-        QCoreApplication::postEvent(m_main.get(), new ExecutionFinishedEvent(second->WindowId()));
+
+        // The first window's rows and completion are on their way to it when its tab closes.
+        m_main->findChild<QTabWidget*>(QStringLiteral("pgcMain"))->setCurrentWidget(first);
+        pressF5On(first, QStringLiteral("SELECT name FROM items ORDER BY id"));
+        action(first, "actSaveFile")->setEnabled(false);
+        m_main->CloseTab(0);
+        QVERIFY(guard.isNull());
         QCoreApplication::processEvents();
         QCOMPARE(status(second, StatusPanel::State), QStringLiteral("Error"));
+        QVERIFY(!second->isRunning());
         QVERIFY(action(second, "actExecute")->isEnabled());
+        QCOMPARE(imageOf(tabIcon(second)), imageOf(TProgramPictures::idleTabImage()));
     }
 
     void twoWindowsOnTheSameFileRunIndependently()

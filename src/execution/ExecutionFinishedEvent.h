@@ -2,9 +2,10 @@
 
 #include <QEvent>
 
-// Posted by a SQL window's script execution thread to the main window when a run has
-// finished. Carries only the window id: the main window looks the tab up by it and drops
-// the event when no tab carries that id any more.
+// Posted by a SQL window's script execution thread to the window's run control when a run
+// has finished, success, failure or cancel alike (see TExecuteSQL.h). Carries the window id.
+// A window that has closed took its run control along, and with it the events still posted
+// to it.
 class ExecutionFinishedEvent : public QEvent
 {
 public:
