@@ -111,6 +111,23 @@ private Q_SLOTS:
         QCOMPARE(table.asInteger(2, 2), Q_INT64_C(4294967296));
     }
 
+    // A text or binary field typed by its first value keeps the numbers of later rows in the
+    // engine's own text form.
+    void numbersInTextAndBinaryFieldsKeepTheEnginesText()
+    {
+        TVirtualTable table;
+        copy(table, QStringLiteral("SELECT CASE id WHEN 1 THEN 'one' WHEN 2 THEN 2.5 ELSE id END AS words,"
+                                   " CASE id WHEN 1 THEN x'0A' ELSE id * 1.5 END AS bytes FROM people ORDER BY id"));
+        QVERIFY(table.fieldDef(0).isWideStringField());
+        QCOMPARE(table.asString(1, 0), QStringLiteral("2.5"));
+        QCOMPARE(table.asString(2, 0), QStringLiteral("3"));
+        QCOMPARE(table.fieldDef(0).size, 3);
+        QVERIFY(table.fieldDef(1).isBinaryField());
+        QCOMPARE(table.asBytes(0, 1), QByteArray("\n"));
+        QCOMPARE(table.asBytes(1, 1), QByteArray("3.0"));
+        QCOMPARE(table.asBytes(2, 1), QByteArray("4.5"));
+    }
+
     void sortsByIndexFieldsAndPositionsByRecord()
     {
         TVirtualTable table;
