@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <span>
 #include <vector>
 
 namespace dal {
@@ -88,8 +89,9 @@ public:
     // The value's size in bytes as stored (UTF-8 for text), without reading it.
     virtual int dataSize(int field) const = 0;
 
-    // The value as the engine holds it, for copies that read millions of values.
-    virtual Value rawValue(int field) const = 0;
+    // The current row's values as the engine holds them, one per field (values.size() is
+    // fieldCount()), for copies that read millions of values.
+    virtual void rawRow(std::span<Value> values) const = 0;
     // The engine's own text form of the value (a number as the engine writes it as text).
     virtual QByteArray engineText(int field) const = 0;
 

@@ -12,10 +12,13 @@ struct Value
     enum class Kind { Null, Integer, Real, Text, Bytes };
 
     Kind kind = Kind::Null;
-    qint64 integer = 0;         // Integer
-    double real = 0;            // Real
-    const char* data = nullptr; // Text (UTF-8) and Bytes
-    int size = 0;               // bytes at data
+    int size = 0; // Text and Bytes: the bytes at data
+    // Which member holds the value is the kind's.
+    union {
+        qint64 integer = 0; // Integer
+        double real;        // Real
+        const char* data;   // Text (UTF-8) and Bytes
+    };
 
     bool isNumber() const { return kind == Kind::Integer || kind == Kind::Real; }
     // The value as a double: an Integer converted, a Real as it is.

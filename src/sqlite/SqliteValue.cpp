@@ -34,34 +34,6 @@ bool isIntegral(double number)
 
 } // namespace
 
-Value SqliteValue::view(sqlite3_value* value)
-{
-    Value view;
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER:
-        view.kind = Value::Kind::Integer;
-        view.integer = sqlite3_value_int64(value);
-        break;
-    case SQLITE_FLOAT:
-        view.kind = Value::Kind::Real;
-        view.real = sqlite3_value_double(value);
-        break;
-    case SQLITE_TEXT:
-        view.kind = Value::Kind::Text;
-        view.data = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        view.size = sqlite3_value_bytes(value);
-        break;
-    case SQLITE_BLOB:
-        view.kind = Value::Kind::Bytes;
-        view.data = static_cast<const char*>(sqlite3_value_blob(value));
-        view.size = sqlite3_value_bytes(value);
-        break;
-    default:
-        break;
-    }
-    return view;
-}
-
 QVariant SqliteValue::natural(sqlite3_value* value)
 {
     switch (sqlite3_value_type(value)) {

@@ -486,11 +486,15 @@ int TMSQuery::dataSize(int field) const
     return m_hasRow ? sqlite3_column_bytes(m_statement.get(), field) : 0;
 }
 
-Value TMSQuery::rawValue(int field) const
+void TMSQuery::rawRow(std::span<Value> values) const
 {
-    if (!m_hasRow)
-        return {};
-    return SqliteValue::view(sqlite3_column_value(m_statement.get(), field));
+    if (!m_hasRow) {
+        std::fill(values.begin(), values.end(), Value());
+        return;
+    }
+    sqlite3_stmt* statement = m_statement.get();
+    for (std::size_t field = 0; field < values.size(); ++field)
+        values[field] = SqliteValue::view(sqlite3_column_value(statement, int(field)));
 }
 
 QByteArray TMSQuery::engineText(int field) const

@@ -98,7 +98,7 @@ public:
     // A large value is read only when asked for.
     QByteArray asBytes(int field) const override;
     int dataSize(int field) const override;
-    Value rawValue(int field) const override;
+    void rawRow(std::span<Value> values) const override;
     QByteArray engineText(int field) const override;
 
     int rowsAffected() const override { return m_rowsAffected; }

@@ -79,6 +79,7 @@ ResultSetCopier::ResultSetCopier(Command& query, TVirtualTable& table, CopyObser
         m_targets.push_back({readerFor(definition), table.m_columns[field].get(), &definition,
                              definition.sizedByValues ? 0 : -1});
     }
+    m_row.resize(m_targets.size());
 }
 
 void ResultSetCopier::copyAll(Command& query, TVirtualTable& table)
@@ -137,6 +138,7 @@ int ResultSetCopier::copySome(int limit)
     const int fields = int(m_targets.size());
     int copied = 0;
     while (copied < limit && !m_query.eof()) {
+        m_query.rawRow(m_row);
         for (int field = 0; field < fields; ++field)
             copyValue(m_targets[std::size_t(field)], field);
         ++m_copied;
@@ -194,7 +196,7 @@ void ResultSetCopier::exclusively(const std::function<void()>& change)
 // the value needs no lock.
 void ResultSetCopier::copyValue(Target& target, int field)
 {
-    const Value value = m_query.rawValue(field);
+    const Value& value = m_row[std::size_t(field)];
     if (value.kind == Value::Kind::Null) {
         target.column->appendNull();
         return;

@@ -88,6 +88,7 @@ private:
     TVirtualTable& m_table;
     CopyObserver* m_observer;
     std::vector<Target> m_targets;
+    std::vector<Value> m_row; // the values of the row being copied, one per field
     int m_copied;                 // rows whose every value is in the columns
     QElapsedTimer m_sincePublished;
 };
