@@ -11,6 +11,7 @@
 #include "table/TVirtualTable.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
+#include "script/ScriptFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -60,38 +61,13 @@ int parseTimeout(const QString& text)
     return seconds;
 }
 
-struct ScriptForm
-{
-    UnicodeText::Form form = UnicodeText::Form::Utf8;
-    qsizetype markLength = 0;
-};
-
-// The form a script's byte order mark names (UTF-32 before UTF-16, whose mark starts
-// the same); UTF-8 without one.
-ScriptForm scriptFormOf(QByteArrayView bytes)
-{
-    static const std::pair<QByteArrayView, UnicodeText::Form> marks[] = {
-        {QByteArrayView("\xFF\xFE\x00\x00", 4), UnicodeText::Form::Utf32LE},
-        {QByteArrayView("\x00\x00\xFE\xFF", 4), UnicodeText::Form::Utf32BE},
-        {QByteArrayView("\xEF\xBB\xBF", 3), UnicodeText::Form::Utf8},
-        {QByteArrayView("\xFF\xFE", 2), UnicodeText::Form::Utf16LE},
-        {QByteArrayView("\xFE\xFF", 2), UnicodeText::Form::Utf16BE},
-    };
-    for (const auto& [mark, form] : marks) {
-        if (bytes.startsWith(mark))
-            return {form, mark.size()};
-    }
-    return {};
-}
-
-// Scripts carry a byte order mark (UTF-8, UTF-16, UTF-32) or are UTF-8. Bytes that are not
-// valid text stop the run, with the offset of the first, instead of reaching the engine as
-// replacement characters or being dropped.
+// Scripts carry a byte order mark (UTF-8, UTF-16, UTF-32) or are UTF-8, read as the SQL window
+// reads the marks. Bytes that are not valid text stop the run, with the offset of the first,
+// instead of reaching the engine as replacement characters or being dropped.
 QString decodeScript(const QByteArray& bytes, const QString& source)
 {
-    const ScriptForm script = scriptFormOf(bytes);
     try {
-        return UnicodeText::decode(QByteArrayView(bytes).sliced(script.markLength), script.form, script.markLength);
+        return ScriptFile::decodeStrictly(bytes);
     } catch (const UnicodeText::DecodeError& error) {
         throw std::runtime_error(tr_("%1 is %2.").arg(source, error.description()).toStdString());
     }

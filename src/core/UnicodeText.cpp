@@ -1,6 +1,7 @@
 #include "core/UnicodeText.h"
 
 #include "core/Translation.h"
+#include "core/Utf8.h"
 
 namespace UnicodeText {
 
@@ -77,19 +78,17 @@ public:
                 ++at;
                 continue;
             }
-            const int length = sequenceLength(lead);
+            const int length = Utf8::sequenceLength(lead);
             if (length == 0)
                 fail(tr_("an invalid UTF-8 sequence"), at);
-            char32_t codePoint = lead & (0x7F >> length);
             for (int next = 1; next < length; ++next) {
                 if (at + next >= m_size)
                     fail(tr_("a UTF-8 sequence cut short"), at);
-                const uchar continuation = m_data[at + next];
-                if ((continuation & 0xC0) != 0x80)
+                if (!Utf8::isContinuation(m_data[at + next]))
                     fail(tr_("an invalid UTF-8 sequence"), at);
-                codePoint = (codePoint << 6) | (continuation & 0x3F);
             }
-            if (codePoint < smallestOfLength(length) || codePoint > lastCodePoint || isSurrogate(codePoint))
+            const char32_t codePoint = Utf8::decode(m_data + at, length);
+            if (codePoint < Utf8::smallestOfLength(length) || codePoint > lastCodePoint || isSurrogate(codePoint))
                 fail(tr_("an invalid UTF-8 sequence"), at);
             text.append(codePoint);
             at += length;
@@ -135,22 +134,6 @@ public:
     }
 
 private:
-    static int sequenceLength(uchar lead)
-    {
-        if ((lead & 0xE0) == 0xC0)
-            return 2;
-        if ((lead & 0xF0) == 0xE0)
-            return 3;
-        if ((lead & 0xF8) == 0xF0)
-            return 4;
-        return 0;
-    }
-
-    static char32_t smallestOfLength(int length)
-    {
-        return length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    }
-
     char32_t unitAt(qsizetype offset, int width) const
     {
         char32_t value = 0;
@@ -195,15 +178,8 @@ void appendUnit(QByteArray& bytes, char32_t value, int width, bool bigEndian)
 
 void appendUtf8(QByteArray& bytes, char32_t codePoint)
 {
-    if (codePoint < 0x80) {
-        bytes.append(char(codePoint));
-        return;
-    }
-    const int length = codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
-    static constexpr uchar leads[] = {0, 0, 0xC0, 0xE0, 0xF0};
-    bytes.append(char(leads[length] | (codePoint >> (6 * (length - 1)))));
-    for (int next = length - 2; next >= 0; --next)
-        bytes.append(char(0x80 | ((codePoint >> (6 * next)) & 0x3F)));
+    char sequence[4];
+    bytes.append(sequence, Utf8::encode(codePoint, sequence) - sequence);
 }
 
 } // namespace

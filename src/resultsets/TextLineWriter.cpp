@@ -1,6 +1,7 @@
 #include "resultsets/TextLineWriter.h"
 
 #include "core/DisplayWidth.h"
+#include "core/Utf8.h"
 
 #include <QDateTime>
 
@@ -44,18 +45,7 @@ char* formatDigits(char* end, quint64 value, int minDigits)
 // Writes a character as UTF-8 at position and returns the position after it.
 char* putCharacter(char* position, QChar character)
 {
-    const char16_t unit = character.unicode();
-    if (unit < 0x80) {
-        *position++ = char(unit);
-    } else if (unit < 0x800) {
-        *position++ = char(0xC0 | (unit >> 6));
-        *position++ = char(0x80 | (unit & 0x3F));
-    } else {
-        *position++ = char(0xE0 | (unit >> 12));
-        *position++ = char(0x80 | ((unit >> 6) & 0x3F));
-        *position++ = char(0x80 | (unit & 0x3F));
-    }
-    return position;
+    return Utf8::encode(character.unicode(), position);
 }
 
 // Writes value's digits, zero-padded to minDigits, at position and returns the
@@ -69,19 +59,11 @@ char* putDigits(char* position, quint64 value, int minDigits)
     return position + count;
 }
 
-int sequenceLength(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
-
-// The code point of the UTF-8 sequence of length bytes at bytes.
-char32_t decodeSequence(const unsigned char* bytes, int length)
+// The bytes of the character that starts with lead: a byte that starts no UTF-8
+// sequence, which stored text does not hold, counts as a character of its own.
+int characterLength(unsigned char lead)
 {
-    switch (length) {
-    case 1: return bytes[0];
-    case 2: return char32_t(bytes[0] & 0x1F) << 6 | char32_t(bytes[1] & 0x3F);
-    case 3: return char32_t(bytes[0] & 0x0F) << 12 | char32_t(bytes[1] & 0x3F) << 6 | char32_t(bytes[2] & 0x3F);
-    default:
-        return char32_t(bytes[0] & 0x07) << 18 | char32_t(bytes[1] & 0x3F) << 12 | char32_t(bytes[2] & 0x3F) << 6
-             | char32_t(bytes[3] & 0x3F);
-    }
+    return std::max(1, Utf8::sequenceLength(lead));
 }
 
 } // namespace
@@ -128,10 +110,10 @@ TextLineWriter::Cut TextLineWriter::cut(QByteArrayView text, int width)
             ++result.cells;
             continue;
         }
-        const int length = sequenceLength(bytes[result.end]);
+        const int length = characterLength(bytes[result.end]);
         if (result.end + length > size)
             break;
-        const int cellWidth = DisplayWidth::ofCodePoint(decodeSequence(bytes + result.end, length));
+        const int cellWidth = DisplayWidth::ofCodePoint(Utf8::decode(bytes + result.end, length));
         if (result.cells + cellWidth > width || !withinZeroWidthRun(cellWidth, zeroWidthRun))
             break;
         result.end += length;
@@ -164,21 +146,8 @@ bool TextLineWriter::isAscii(QByteArrayView text)
 
 void TextLineWriter::appendUtf8(char32_t codePoint)
 {
-    if (codePoint < 0x80) {
-        m_buffer.push_back(char(codePoint));
-    } else if (codePoint < 0x800) {
-        m_buffer.push_back(char(0xC0 | (codePoint >> 6)));
-        m_buffer.push_back(char(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        m_buffer.push_back(char(0xE0 | (codePoint >> 12)));
-        m_buffer.push_back(char(0x80 | ((codePoint >> 6) & 0x3F)));
-        m_buffer.push_back(char(0x80 | (codePoint & 0x3F)));
-    } else {
-        m_buffer.push_back(char(0xF0 | (codePoint >> 18)));
-        m_buffer.push_back(char(0x80 | ((codePoint >> 12) & 0x3F)));
-        m_buffer.push_back(char(0x80 | ((codePoint >> 6) & 0x3F)));
-        m_buffer.push_back(char(0x80 | (codePoint & 0x3F)));
-    }
+    char sequence[4];
+    m_buffer.append(sequence, std::size_t(Utf8::encode(codePoint, sequence) - sequence));
 }
 
 void TextLineWriter::text(QStringView text, int width)

@@ -1,7 +1,7 @@
 #include "sqlwindow/ScriptEditorCommands.h"
 
 #include "desktop/QsciHeaders.h"
-#include "sqlwindow/ScriptWordSeparators.h"
+#include "script/ScriptWordSeparators.h"
 
 #include <QStringDecoder>
 

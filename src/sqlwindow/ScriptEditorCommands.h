@@ -1,7 +1,7 @@
 #pragma once
 
 #include "resultsets/TSearchParams.h"
-#include "sqlwindow/ScriptIndentRule.h"
+#include "script/ScriptIndentRule.h"
 
 #include <QString>
 

@@ -60,11 +60,11 @@ QColor TSQLCompact30HighlighterU::defaultColor(int style) const
     const auto sqlStyle = static_cast<SqlStyle>(style);
     for (const SqlWordEntry& entry : m_words.entries()) {
         if (entry.style == sqlStyle)
-            return entry.foreground;
+            return QColor(QRgb(entry.foreground));
     }
     for (const SqlSpanEntry& entry : m_spans.entries()) {
         if (entry.style == sqlStyle)
-            return entry.foreground;
+            return QColor(QRgb(entry.foreground));
     }
     return QsciLexerCustom::defaultColor(style);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "desktop/QsciHeaders.h"
-#include "sqlwindow/SqlSpanTable.h"
-#include "sqlwindow/SqlStyleScanner.h"
-#include "sqlwindow/SqlWordTable.h"
+#include "script/SqlSpanTable.h"
+#include "script/SqlStyleScanner.h"
+#include "script/SqlWordTable.h"
 
+#include <QColor>
 #include <QPointer>
 
 #include <vector>
@@ -36,8 +37,6 @@ class TSQLCompact30HighlighterU : public QsciLexerCustom
 
 public:
     explicit TSQLCompact30HighlighterU(QObject* owner = nullptr);
-
-    const SqlWordTable& wordTable() const { return m_words; }
 
     SqlStyleRecord styleRecord(SqlStyleGroup group) const;
     void setStyleRecord(SqlStyleGroup group, const SqlStyleRecord& record);

@@ -4,9 +4,9 @@
 #include "core/RecentFolders.h"
 #include "core/Translation.h"
 #include "desktop/QsciHeaders.h"
+#include "script/ScriptFile.h"
+#include "script/ScriptFileError.h"
 #include "sqlwindow/ScriptEditorCommands.h"
-#include "sqlwindow/ScriptFile.h"
-#include "sqlwindow/ScriptFileError.h"
 #include "sqlwindow/TSQLStatusBar.h"
 #include "sqlwindow/TfrmSQLUi.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "history/TScriptSnapshot.h"
-#include "sqlwindow/ScriptEncoding.h"
+#include "script/ScriptEncoding.h"
 
 #include <QObject>
 #include <QString>

@@ -24,8 +24,8 @@
 #include "resultviews/TfmeQueryDetails.h"
 #include "resultviews/TfmeQueryDetailsData.h"
 #include "search/ResultSetSearch.h"
+#include "script/ScriptBlock.h"
 #include "sqlwindow/RunHistory.h"
-#include "sqlwindow/ScriptBlock.h"
 #include "sqlwindow/ScriptEditorCommands.h"
 #include "sqlwindow/ScriptEditorKeyFilter.h"
 #include "sqlwindow/TErrorsPanelLinks.h"
@@ -70,23 +70,23 @@ TfrmSQL::TfrmSQL(TSQLCompact30HighlighterU& highlighter, QWidget* parent)
     m_qryWorker = std::make_unique<dal::TMSQuery>(*m_connWorker1Compact);
     m_qryWorker2 = std::make_unique<dal::TMSQuery>(*m_connWorker2Compact);
 
-    ui.setupUi(this);
+    m_ui.setupUi(this);
     m_menus = new TResultsMenus(this);
-    m_scriptFiles = new TScriptFileCommands(ui, *this);
-    m_editorSearch = std::make_unique<TScriptEditorSearch>(*ui.mmSQLEx);
+    m_scriptFiles = new TScriptFileCommands(m_ui, *this);
+    m_editorSearch = std::make_unique<TScriptEditorSearch>(*m_ui.mmSQLEx);
     m_resultSearch = std::make_unique<ResultSetSearch>(this);
-    m_execution = std::make_unique<TExecutionControl>(*ui.actExecute, *ui.actCancel, *ui.timerQuery, *m_qryMain,
+    m_execution = std::make_unique<TExecutionControl>(*m_ui.actExecute, *m_ui.actCancel, *m_ui.timerQuery, *m_qryMain,
                                                       *m_qryWorker);
     m_export = new TResultExportJob(this);
-    m_resultPages = std::make_unique<TResultPages>(*ui.pgcResultSets, *ui.frameQueryDetails,
+    m_resultPages = std::make_unique<TResultPages>(*m_ui.pgcResultSets, *m_ui.frameQueryDetails,
                                                    [this](TfmeQueryDetails& frame) { prepareResultFrame(frame); });
     wireControls();
-    prepareResultFrame(*ui.frameQueryDetails);
-    ui.mmSQLEx->setLexer(&highlighter);
+    prepareResultFrame(*m_ui.frameQueryDetails);
+    m_ui.mmSQLEx->setLexer(&highlighter);
     // Attaching a lexer resets the editor's word characters.
-    ScriptEditorCommands::useWordSeparators(*ui.mmSQLEx);
+    ScriptEditorCommands::useWordSeparators(*m_ui.mmSQLEx);
     keepErrorsPanelHeight(TFormLayout().ErrorsPanelHeight);
-    ui.frameObjectBrowser->setObjectListWidth(TFormLayout().ObjectListWidth);
+    m_ui.frameObjectBrowser->setObjectListWidth(TFormLayout().ObjectListWidth);
 
     AdaptFonts(this);
 }
@@ -102,49 +102,49 @@ TfrmSQL::~TfrmSQL()
 
 void TfrmSQL::wireControls()
 {
-    connect(ui.actFind, &QAction::triggered, this, &TfrmSQL::actFindExecute);
-    connect(ui.actExecute, &QAction::triggered, this, &TfrmSQL::actExecuteExecute);
-    connect(ui.actCancel, &QAction::triggered, this, &TfrmSQL::actCancelExecute);
-    connect(ui.actSelectAll, &QAction::triggered, this, &TfrmSQL::actSelectAllExecute);
+    connect(m_ui.actFind, &QAction::triggered, this, &TfrmSQL::actFindExecute);
+    connect(m_ui.actExecute, &QAction::triggered, this, &TfrmSQL::actExecuteExecute);
+    connect(m_ui.actCancel, &QAction::triggered, this, &TfrmSQL::actCancelExecute);
+    connect(m_ui.actSelectAll, &QAction::triggered, this, &TfrmSQL::actSelectAllExecute);
 
-    connect(m_menus, &TResultsMenus::findRequested, ui.actFind, &QAction::trigger);
+    connect(m_menus, &TResultsMenus::findRequested, m_ui.actFind, &QAction::trigger);
     connect(m_menus, &TResultsMenus::repeatFindRequested, this, &TfrmSQL::repeatLastFind);
     connect(m_menus, &TResultsMenus::copyRequested, this, &TfrmSQL::copySelection);
-    connect(m_menus, &TResultsMenus::selectAllRequested, ui.actSelectAll, &QAction::trigger);
+    connect(m_menus, &TResultsMenus::selectAllRequested, m_ui.actSelectAll, &QAction::trigger);
     connect(m_menus, &TResultsMenus::exportRequested, this, &TfrmSQL::exportFieldDefinitions);
 
     // The editor's own Ctrl+C would copy the Unicode text only.
-    ui.mmSQLEx->standardCommands()->find(QsciCommand::SelectionCopy)->setKey(0);
-    m_menus->attachResults(ui.mmSQLEx, true);
-    ui.mmSQLEx->installEventFilter(this);
+    m_ui.mmSQLEx->standardCommands()->find(QsciCommand::SelectionCopy)->setKey(0);
+    m_menus->attachResults(m_ui.mmSQLEx, true);
+    m_ui.mmSQLEx->installEventFilter(this);
     // The editor claims Ctrl+S before the action's shortcut does, and saves through the action.
-    auto* editorKeys = new ScriptEditorKeyFilter(*ui.mmSQLEx);
-    connect(editorKeys, &ScriptEditorKeyFilter::savePressed, ui.actSaveFile, &QAction::trigger);
+    auto* editorKeys = new ScriptEditorKeyFilter(*m_ui.mmSQLEx);
+    connect(editorKeys, &ScriptEditorKeyFilter::savePressed, m_ui.actSaveFile, &QAction::trigger);
     connect(editorKeys, &ScriptEditorKeyFilter::nextPagePressed, this, [this] { switchPage(1); });
     connect(editorKeys, &ScriptEditorKeyFilter::previousPagePressed, this, [this] { switchPage(-1); });
-    connect(ui.mmSQLEx, &QsciScintilla::cursorPositionChanged, this, &TfrmSQL::refreshCaretPanel);
-    connect(ui.mmSQLEx, &QsciScintilla::textChanged, this, &TfrmSQL::scriptChanged);
-    connect(ui.actSaveFile, &QAction::changed, this, &TfrmSQL::scriptChanged);
-    connect(ui.pgcSQL, &QTabWidget::currentChanged, this, &TfrmSQL::pgcSQLChange);
-    m_errorLinks = new TErrorsPanelLinks(*ui.mmErrors, *ui.mmSQLEx);
-    connect(ui.frameObjectBrowser, &TfmeObjectBrowser::scriptRequested, this, &TfrmSQL::insertScript);
-    connect(ui.actExportResults, &QAction::triggered, this, &TfrmSQL::actExportResultsExecute);
-    connect(ui.btnReconnect, &QPushButton::clicked, this, &TfrmSQL::reconnect);
+    connect(m_ui.mmSQLEx, &QsciScintilla::cursorPositionChanged, this, &TfrmSQL::refreshCaretPanel);
+    connect(m_ui.mmSQLEx, &QsciScintilla::textChanged, this, &TfrmSQL::scriptChanged);
+    connect(m_ui.actSaveFile, &QAction::changed, this, &TfrmSQL::scriptChanged);
+    connect(m_ui.pgcSQL, &QTabWidget::currentChanged, this, &TfrmSQL::pgcSQLChange);
+    m_errorLinks = new TErrorsPanelLinks(*m_ui.mmErrors, *m_ui.mmSQLEx);
+    connect(m_ui.frameObjectBrowser, &TfmeObjectBrowser::scriptRequested, this, &TfrmSQL::insertScript);
+    connect(m_ui.actExportResults, &QAction::triggered, this, &TfrmSQL::actExportResultsExecute);
+    connect(m_ui.btnReconnect, &QPushButton::clicked, this, &TfrmSQL::reconnect);
     m_menus->popupResults()->addSeparator();
-    m_menus->popupResults()->addAction(ui.actExportResults);
-    connect(m_export, &TResultExportJob::progressed, ui.sbMain, &TSQLStatusBar::showProgress);
+    m_menus->popupResults()->addAction(m_ui.actExportResults);
+    connect(m_export, &TResultExportJob::progressed, m_ui.sbMain, &TSQLStatusBar::showProgress);
     connect(m_export, &TResultExportJob::finished, this, &TfrmSQL::exportFinished);
-    connect(ui.sbMain, &TSQLStatusBar::cancelRequested, m_export, &TResultExportJob::cancel);
-    connect(ui.pgcResultSets, &QTabWidget::currentChanged, this, [this] {
+    connect(m_ui.sbMain, &TSQLStatusBar::cancelRequested, m_export, &TResultExportJob::cancel);
+    connect(m_ui.pgcResultSets, &QTabWidget::currentChanged, this, [this] {
         refreshRowsPanel();
-        ui.sbMain->updateWidths();
+        m_ui.sbMain->updateWidths();
     });
 
     connect(m_execution.get(), &TExecutionControl::runningChanged, this, &TfrmSQL::runningChanged);
     connect(m_execution.get(), &TExecutionControl::rowsArrived, this, &TfrmSQL::showArrivedResults);
     connect(m_execution.get(), &TExecutionControl::executionFinished, this, &TfrmSQL::ExecutionFinished);
     connect(m_execution.get(), &TExecutionControl::clockTicked, this,
-            [this](int seconds) { ui.sbMain->setPanelText(StatusPanel::Elapsed, FormatElapsed(seconds)); });
+            [this](int seconds) { m_ui.sbMain->setPanelText(StatusPanel::Elapsed, FormatElapsed(seconds)); });
 }
 
 void TfrmSQL::prepareResultFrame(TfmeQueryDetails& frame)
@@ -172,12 +172,12 @@ bool TfrmSQL::Connect(const TSQLConnectionProperties& properties, int windowId)
     m_readOnly = m_connMainCompact->isReadOnly();
     m_execution->createThread(m_windowId, m_resultSets);
     (*m_resultSets)[0] = std::make_unique<TResultSetDataLink>();
-    ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
+    m_ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
     refreshStatusBar();
-    ui.frameQueryDetails->initialise(m_windowId);
-    ui.mmSQLEx->recolor();
-    ui.frameObjectBrowser->SetQuery(*m_qryWorker2);
-    ui.frameObjectBrowser->SetDatabase(m_properties.DatabaseFile);
+    m_ui.frameQueryDetails->initialise(m_windowId);
+    m_ui.mmSQLEx->recolor();
+    m_ui.frameObjectBrowser->SetQuery(*m_qryWorker2);
+    m_ui.frameObjectBrowser->SetDatabase(m_properties.DatabaseFile);
     return true;
 }
 
@@ -207,12 +207,12 @@ void TfrmSQL::reconnect()
         return;
     }
     m_readOnly = m_connMainCompact->isReadOnly();
-    ui.btnReconnect->hide();
+    m_ui.btnReconnect->hide();
     hideErrors();
-    ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
+    m_ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
     refreshStatusBar();
     Q_EMIT tabHintChanged();
-    ui.frameObjectBrowser->RefreshObjectList();
+    m_ui.frameObjectBrowser->RefreshObjectList();
 }
 
 QString TfrmSQL::TabHint() const
@@ -245,15 +245,15 @@ void TfrmSQL::ApplyEditorOptions()
 {
     const TEditorOptions& options = TdmCommon::instance()->options().EditorOptions;
     const QFont font(options.fontName, options.fontSize);
-    ui.mmSQLEx->setFont(font);
-    ui.mmSQLEx->setMarginsFont(font);
-    if (QsciLexer* highlighter = ui.mmSQLEx->lexer()) {
+    m_ui.mmSQLEx->setFont(font);
+    m_ui.mmSQLEx->setMarginsFont(font);
+    if (QsciLexer* highlighter = m_ui.mmSQLEx->lexer()) {
         highlighter->setDefaultFont(font);
         highlighter->setFont(font);
     }
-    ui.mmSQLEx->setTabWidth(options.tabSize);
-    ui.mmSQLEx->setCaretLineVisible(options.highlightRow);
-    ui.mmSQLEx->setCaretLineBackgroundColor(colorFromBgr(options.rowColor));
+    m_ui.mmSQLEx->setTabWidth(options.tabSize);
+    m_ui.mmSQLEx->setCaretLineVisible(options.highlightRow);
+    m_ui.mmSQLEx->setCaretLineBackgroundColor(colorFromBgr(options.rowColor));
 }
 
 void TfrmSQL::ApplyLayout()
@@ -261,16 +261,16 @@ void TfrmSQL::ApplyLayout()
     const TFormLayout& layout = TdmCommon::instance()->layout();
     keepErrorsPanelHeight(layout.ErrorsPanelHeight);
     m_resultPages->setColumnsWidth(m_resultPages->activeIndex(), layout.ColumnsPanelWidth);
-    ui.frameObjectBrowser->setObjectListWidth(layout.ObjectListWidth);
+    m_ui.frameObjectBrowser->setObjectListWidth(layout.ObjectListWidth);
 }
 
 TFormLayout TfrmSQL::GetLayout() const
 {
     TFormLayout layout = TdmCommon::instance()->layout();
-    layout.ErrorsPanelHeight = ui.splitErrors->keptPaneSize();
+    layout.ErrorsPanelHeight = m_ui.splitErrors->keptPaneSize();
     if (m_resultPages->activeFrame())
         layout.ColumnsPanelWidth = m_resultPages->columnsWidth(m_resultPages->activeIndex());
-    layout.ObjectListWidth = ui.frameObjectBrowser->objectListWidth();
+    layout.ObjectListWidth = m_ui.frameObjectBrowser->objectListWidth();
     return layout;
 }
 
@@ -283,8 +283,8 @@ QString TfrmSQL::textToRun() const
 {
     int line = 0;
     int index = 0;
-    ui.mmSQLEx->getCursorPosition(&line, &index);
-    return ScriptBlock::textToRun(ScriptBlock::splitLines(ui.mmSQLEx->text()), line, ui.mmSQLEx->selectedText());
+    m_ui.mmSQLEx->getCursorPosition(&line, &index);
+    return ScriptBlock::textToRun(ScriptBlock::splitLines(m_ui.mmSQLEx->text()), line, m_ui.mmSQLEx->selectedText());
 }
 
 // The editor line on which the text to run starts: the selection's first line, or the
@@ -295,17 +295,17 @@ int TfrmSQL::firstLineToRun() const
     int indexFrom = 0;
     int lineTo = 0;
     int indexTo = 0;
-    ui.mmSQLEx->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
-    if (lineFrom >= 0 && ui.mmSQLEx->hasSelectedText())
+    m_ui.mmSQLEx->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    if (lineFrom >= 0 && m_ui.mmSQLEx->hasSelectedText())
         return lineFrom;
-    ui.mmSQLEx->getCursorPosition(&lineFrom, &indexFrom);
-    return ScriptBlock::blockStart(ScriptBlock::splitLines(ui.mmSQLEx->text()), lineFrom);
+    m_ui.mmSQLEx->getCursorPosition(&lineFrom, &indexFrom);
+    return ScriptBlock::blockStart(ScriptBlock::splitLines(m_ui.mmSQLEx->text()), lineFrom);
 }
 
 void TfrmSQL::actExecuteExecute()
 {
-    if (ui.frameObjectBrowser->objectList()->hasFocus()) {
-        ui.frameObjectBrowser->RefreshObjectList();
+    if (m_ui.frameObjectBrowser->objectList()->hasFocus()) {
+        m_ui.frameObjectBrowser->RefreshObjectList();
         return;
     }
     if (m_closed || isRunning() || isExporting())
@@ -314,14 +314,14 @@ void TfrmSQL::actExecuteExecute()
     if (text.isEmpty())
         return;
     m_errorLinks->runStarted(firstLineToRun());
-    ui.mmErrors->clear();
+    m_ui.mmErrors->clear();
     m_resultPages->clearFrames();
     for (const std::unique_ptr<TResultSetDataLink>& store : *m_resultSets) {
         if (store)
             store->clear();
     }
     m_resultSetCount = 0;
-    ui.sbMain->setPanelText(StatusPanel::State, tr_("Executing..."));
+    m_ui.sbMain->setPanelText(StatusPanel::State, tr_("Executing..."));
     m_execution->start(text);
 }
 
@@ -335,7 +335,7 @@ void TfrmSQL::ExecutionFinished()
     const TExecutionControl::RunResult run = m_execution->finish();
     if (run.outcome == TExecutionControl::Outcome::Dropped)
         return;
-    ui.btnReconnect->setVisible(run.outcome == TExecutionControl::Outcome::Failed && m_connMainCompact->fileWasReplaced());
+    m_ui.btnReconnect->setVisible(run.outcome == TExecutionControl::Outcome::Failed && m_connMainCompact->fileWasReplaced());
     if (run.outcome == TExecutionControl::Outcome::Failed) {
         if (keptCancelledRows())
             showResults(run.droppedResultSets);
@@ -352,17 +352,17 @@ void TfrmSQL::ExecutionFinished()
 
 void TfrmSQL::showErrors(const QStringList& messages)
 {
-    ui.sbMain->setPanelText(StatusPanel::State, tr_("Error"));
-    ui.mmErrors->setPlainText(messages.join(u'\n'));
-    ui.pgcSQL->setCurrentWidget(ui.tabSQLEditor);
+    m_ui.sbMain->setPanelText(StatusPanel::State, tr_("Error"));
+    m_ui.mmErrors->setPlainText(messages.join(u'\n'));
+    m_ui.pgcSQL->setCurrentWidget(m_ui.tabSQLEditor);
     revealErrorsPanel();
 }
 
 void TfrmSQL::revealErrorsPanel()
 {
-    if (ui.pnlErrors->isHidden()) {
-        ui.pnlErrors->show();
-        keepErrorsPanelHeight(ui.splitErrors->keptPaneSize());
+    if (m_ui.pnlErrors->isHidden()) {
+        m_ui.pnlErrors->show();
+        keepErrorsPanelHeight(m_ui.splitErrors->keptPaneSize());
     }
 }
 
@@ -371,7 +371,7 @@ void TfrmSQL::revealErrorsPanel()
 void TfrmSQL::keepErrorsPanelHeight(int height)
 {
     constexpr int editorWantedHeight = 160;
-    ui.splitErrors->keepPaneSize(1, height, editorWantedHeight);
+    m_ui.splitErrors->keepPaneSize(1, height, editorWantedHeight);
 }
 
 // A successful run that received more result sets than the pages keep says so in the
@@ -380,7 +380,7 @@ void TfrmSQL::reportDroppedResultSets(int dropped)
 {
     if (dropped <= 0)
         return;
-    ui.mmErrors->setPlainText(dropped == 1
+    m_ui.mmErrors->setPlainText(dropped == 1
                                   ? trNumbers("1 more result set was not kept: a run keeps the first %d.",
                                               {TExecuteSQL::StoredResultSets})
                                   : trNumbers("%d more result sets were not kept: a run keeps the first %d.",
@@ -390,7 +390,7 @@ void TfrmSQL::reportDroppedResultSets(int dropped)
 
 void TfrmSQL::hideErrors()
 {
-    ui.pnlErrors->hide();
+    m_ui.pnlErrors->hide();
 }
 
 DisplayLimits TfrmSQL::displayLimits() const
@@ -406,7 +406,7 @@ void TfrmSQL::showArrivedResults()
     m_resultPages->showArrived(*m_resultSets, m_execution->arrivedResultSets(), displayLimits(), m_windowId,
                                TdmCommon::instance()->layout().ColumnsPanelWidth);
     if (first && m_resultPages->frame(0)->dataFrame()->binding().store())
-        ui.pgcSQL->setCurrentWidget(ui.tabResults);
+        m_ui.pgcSQL->setCurrentWidget(m_ui.tabResults);
 }
 
 // A cancel keeps the rows that had arrived of the result set it stopped.
@@ -418,31 +418,31 @@ bool TfrmSQL::keptCancelledRows() const
 
 void TfrmSQL::showResults(int droppedResultSets)
 {
-    ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
+    m_ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
     m_resultSetCount = m_resultPages->build(*m_resultSets, displayLimits(), m_windowId,
                                             TdmCommon::instance()->layout().ColumnsPanelWidth);
     hideErrors();
     reportDroppedResultSets(droppedResultSets);
     if (m_resultSetCount > 0)
-        ui.pgcSQL->setCurrentWidget(ui.tabResults);
+        m_ui.pgcSQL->setCurrentWidget(m_ui.tabResults);
 }
 
 void TfrmSQL::refreshStatusBar()
 {
-    ui.sbMain->setPanelText(StatusPanel::Engine, withReadOnlyNote(EngineText(m_properties), m_readOnly));
-    ui.sbMain->setPanelText(StatusPanel::Account, platform::accountText());
-    ui.sbMain->setPanelText(StatusPanel::Elapsed, FormatElapsed(m_execution->elapsedSeconds()));
+    m_ui.sbMain->setPanelText(StatusPanel::Engine, withReadOnlyNote(EngineText(m_properties), m_readOnly));
+    m_ui.sbMain->setPanelText(StatusPanel::Account, platform::accountText());
+    m_ui.sbMain->setPanelText(StatusPanel::Elapsed, FormatElapsed(m_execution->elapsedSeconds()));
     refreshRowsPanel();
     refreshCaretPanel();
-    ui.sbMain->setPanelText(StatusPanel::Encoding, scriptEncodingName(m_scriptFiles->scriptEncoding()));
-    ui.sbMain->setFileName(m_scriptFiles->ScriptFileName());
-    ui.sbMain->updateWidths();
+    m_ui.sbMain->setPanelText(StatusPanel::Encoding, scriptEncodingName(m_scriptFiles->scriptEncoding()));
+    m_ui.sbMain->setFileName(m_scriptFiles->ScriptFileName());
+    m_ui.sbMain->updateWidths();
 }
 
 void TfrmSQL::refreshRowsPanel()
 {
     const TfmeQueryDetails* frame = m_resultPages->activeFrame();
-    ui.sbMain->setPanelText(StatusPanel::Rows,
+    m_ui.sbMain->setPanelText(StatusPanel::Rows,
                            QString::asprintf(qUtf8Printable(tr_("Rows: %d")), frame ? frame->rowCount() : 0));
 }
 
@@ -450,14 +450,14 @@ void TfrmSQL::refreshCaretPanel()
 {
     int line = 0;
     int index = 0;
-    ui.mmSQLEx->getCursorPosition(&line, &index);
-    const int column = int(QString::fromUtf8(ui.mmSQLEx->text(line).toUtf8().left(index)).size());
-    ui.sbMain->setPanelText(StatusPanel::Caret, QString::asprintf(qUtf8Printable(tr_("Ln %d, Col %d")), line + 1, column + 1));
+    m_ui.mmSQLEx->getCursorPosition(&line, &index);
+    const int column = int(QString::fromUtf8(m_ui.mmSQLEx->text(line).toUtf8().left(index)).size());
+    m_ui.sbMain->setPanelText(StatusPanel::Caret, QString::asprintf(qUtf8Printable(tr_("Ln %d, Col %d")), line + 1, column + 1));
 }
 
 void TfrmSQL::actFindExecute()
 {
-    if (ui.pgcSQL->currentWidget() == ui.tabSQLEditor)
+    if (m_ui.pgcSQL->currentWidget() == m_ui.tabSQLEditor)
         m_editorSearch->find(this);
     else if (ResultSetBinding* binding = activeBinding())
         binding->find();
@@ -465,7 +465,7 @@ void TfrmSQL::actFindExecute()
 
 void TfrmSQL::repeatLastFind()
 {
-    if (ui.pgcSQL->currentWidget() == ui.tabSQLEditor)
+    if (m_ui.pgcSQL->currentWidget() == m_ui.tabSQLEditor)
         m_editorSearch->repeatFind();
     else if (ResultSetBinding* binding = activeBinding())
         binding->repeatFind();
@@ -473,17 +473,17 @@ void TfrmSQL::repeatLastFind()
 
 void TfrmSQL::copySelection()
 {
-    if (ui.pgcSQL->currentWidget() == ui.tabSQLEditor)
-        desktop::copyTextWithAnsi(ui.mmSQLEx->selectedText());
+    if (m_ui.pgcSQL->currentWidget() == m_ui.tabSQLEditor)
+        desktop::copyTextWithAnsi(m_ui.mmSQLEx->selectedText());
     else if (ResultSetBinding* binding = activeBinding())
         binding->copy();
 }
 
 void TfrmSQL::actSelectAllExecute()
 {
-    if (ui.pgcSQL->currentWidget() == ui.tabSQLEditor)
-        ui.mmSQLEx->selectAll();
-    else if (ui.pgcSQL->currentWidget() == ui.tabResults && m_resultPages->activeFrame())
+    if (m_ui.pgcSQL->currentWidget() == m_ui.tabSQLEditor)
+        m_ui.mmSQLEx->selectAll();
+    else if (m_ui.pgcSQL->currentWidget() == m_ui.tabResults && m_resultPages->activeFrame())
         m_resultPages->activeFrame()->selectAll();
 }
 
@@ -517,15 +517,15 @@ bool TfrmSQL::exportResultsTo(const QString& fileName)
     const ExportFormat format = ResultSetWriter::formatOfFileName(fileName).value_or(ExportFormat::Csv);
     if (!m_export->start(*binding->store(), binding->exportLayout(), format, fileName))
         return false;
-    ui.sbMain->setPanelText(StatusPanel::State, tr_("Exporting..."));
-    ui.sbMain->showProgress(0, 1);
+    m_ui.sbMain->setPanelText(StatusPanel::State, tr_("Exporting..."));
+    m_ui.sbMain->showProgress(0, 1);
     return true;
 }
 
 void TfrmSQL::exportFinished(bool written, bool cancelled, const QString& message)
 {
-    ui.sbMain->hideProgress();
-    ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
+    m_ui.sbMain->hideProgress();
+    m_ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
     if (!written && !cancelled)
         ShowError(tr_("The results were not exported."), message);
 }
@@ -533,19 +533,19 @@ void TfrmSQL::exportFinished(bool written, bool cancelled, const QString& messag
 void TfrmSQL::pgcSQLChange()
 {
     refreshCaretPanel();
-    if (ui.pgcSQL->currentWidget() == ui.tabObjectBrowser)
-        ui.frameObjectBrowser->PageActivated();
+    if (m_ui.pgcSQL->currentWidget() == m_ui.tabObjectBrowser)
+        m_ui.frameObjectBrowser->PageActivated();
 }
 
 // Puts a script the object browser made into the editor at the caret, as one undoable step.
 void TfrmSQL::insertScript(const QString& script)
 {
-    ui.pgcSQL->setCurrentWidget(ui.tabSQLEditor);
-    ui.mmSQLEx->beginUndoAction();
-    ui.mmSQLEx->removeSelectedText();
-    ui.mmSQLEx->insert(script);
-    ui.mmSQLEx->endUndoAction();
-    ui.mmSQLEx->setFocus();
+    m_ui.pgcSQL->setCurrentWidget(m_ui.tabSQLEditor);
+    m_ui.mmSQLEx->beginUndoAction();
+    m_ui.mmSQLEx->removeSelectedText();
+    m_ui.mmSQLEx->insert(script);
+    m_ui.mmSQLEx->endUndoAction();
+    m_ui.mmSQLEx->setFocus();
 }
 
 TScriptSnapshot TfrmSQL::snapshot() const
@@ -568,33 +568,33 @@ void TfrmSQL::insertHistoryText(const QString& text, bool run)
 {
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (ui.mmSQLEx->eolMode() == QsciScintilla::EolWindows)
+    if (m_ui.mmSQLEx->eolMode() == QsciScintilla::EolWindows)
         lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    const long start = ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+    const long start = m_ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
     insertScript(lines);
     const long end = start + long(lines.toUtf8().size());
     if (!run) {
-        ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, end);
+        m_ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, end);
         return;
     }
-    ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_SETSEL, start, end);
-    ui.actExecute->trigger();
+    m_ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_SETSEL, start, end);
+    m_ui.actExecute->trigger();
 }
 
 // Steps through the pages of the window, wrapping around at either end.
 void TfrmSQL::switchPage(int step)
 {
-    const int count = ui.pgcSQL->count();
-    ui.pgcSQL->setCurrentIndex((ui.pgcSQL->currentIndex() + step + count) % count);
+    const int count = m_ui.pgcSQL->count();
+    m_ui.pgcSQL->setCurrentIndex((m_ui.pgcSQL->currentIndex() + step + count) % count);
 }
 
 bool TfrmSQL::eventFilter(QObject* watched, QEvent* event)
 {
     // The context menu takes the focus only while it is open, and its Find item needs actFind.
     if (event->type() == QEvent::FocusIn)
-        ui.actFind->setEnabled(true);
+        m_ui.actFind->setEnabled(true);
     else if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-        ui.actFind->setEnabled(false);
+        m_ui.actFind->setEnabled(false);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -605,7 +605,7 @@ void TfrmSQL::showEvent(QShowEvent* event)
         return;
     ApplyEditorOptions();
     refreshStatusBar();
-    ui.mmSQLEx->setFocus();
+    m_ui.mmSQLEx->setFocus();
 }
 
 // Changes the user chose to save, but that could not be saved (the save failed or its
@@ -631,7 +631,7 @@ void TfrmSQL::runCloseSequence()
     m_qryWorker->close();
     m_connMainCompact->close();
     m_connWorker1Compact->close();
-    ui.frameObjectBrowser->CloseBrowser();
+    m_ui.frameObjectBrowser->CloseBrowser();
     m_qryWorker2->close();
     m_connWorker2Compact->close();
     m_resultPages->clearFrames();

@@ -54,7 +54,7 @@ public:
     void ApplyLayout();
     // The current layout with the three sizes of this window.
     TFormLayout GetLayout() const;
-    QAction* actExecute() const { return ui.actExecute; }
+    QAction* actExecute() const { return m_ui.actExecute; }
     // The hint of the window's tab: the database file, and "read-only" when the file or its
     // folder cannot be written.
     QString TabHint() const;
@@ -133,7 +133,7 @@ private:
     QString textToRun() const;
     int firstLineToRun() const;
 
-    TfrmSQLUi ui;
+    TfrmSQLUi m_ui;
     TResultsMenus* m_menus = nullptr;
     TErrorsPanelLinks* m_errorLinks = nullptr;
     TScriptFileCommands* m_scriptFiles = nullptr;

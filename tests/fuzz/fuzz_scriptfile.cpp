@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "sqlwindow/ScriptFile.h"
+#include "script/ScriptFile.h"
 
 #include <stdexcept>
 

@@ -37,10 +37,22 @@ QByteArray fileBytes(const QString& fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString firstFamily(bool fixedPitch)
+QString firstFixedPitchFamily()
 {
     for (const QString& family : QFontDatabase::families()) {
-        if (QFontDatabase::isFixedPitch(family) == fixedPitch && !QFontDatabase::isPrivateFamily(family))
+        if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family))
+            return family;
+    }
+    return QString();
+}
+
+// A proportional family with Latin letters among those the font box lists: not a symbol font
+// (Standard Symbols PS, D050000L), and named as the box names it.
+QString proportionalFamilyListedIn(const QFontComboBox& fonts)
+{
+    for (int index = 0; index < fonts.count(); ++index) {
+        const QString family = fonts.itemText(index);
+        if (!QFontDatabase::isFixedPitch(family) && QFontDatabase::writingSystems(family).contains(QFontDatabase::Latin))
             return family;
     }
     return QString();
@@ -114,7 +126,7 @@ private Q_SLOTS:
 
     void opensWithTheRecordOnTheEditorPage()
     {
-        const QString fixedFont = firstFamily(true);
+        const QString fixedFont = firstFixedPitchFamily();
         TAppOptions& options = m_common->options();
         options.EditorOptions = {fixedFont, 12, 8, false, 0x0000FF};
         options.displayMaxText = 1000;
@@ -237,14 +249,17 @@ private Q_SLOTS:
 
     void proportionalFontsAreListedOnlyWithoutTheFilter()
     {
-        const QString proportional = firstFamily(false);
-        if (proportional.isEmpty())
-            QSKIP("No proportional font is installed");
         TfrmOptions dialog(*m_common);
         showDialog(dialog);
         auto* fonts = control<QFontComboBox>(dialog, "edtFont");
+        auto* fixedPitchOnly = control<QCheckBox>(dialog, "cbFixedPitchOnly");
+        QTest::mouseClick(fixedPitchOnly, Qt::LeftButton);
+        const QString proportional = proportionalFamilyListedIn(*fonts);
+        if (proportional.isEmpty())
+            QSKIP("No proportional font is installed");
+        QTest::mouseClick(fixedPitchOnly, Qt::LeftButton);
         QCOMPARE(fonts->findText(proportional), -1);
-        QTest::mouseClick(control<QCheckBox>(dialog, "cbFixedPitchOnly"), Qt::LeftButton);
+        QTest::mouseClick(fixedPitchOnly, Qt::LeftButton);
         QVERIFY(fonts->findText(proportional) >= 0);
         fonts->setCurrentIndex(fonts->findText(proportional));
         QTest::mouseClick(control<QPushButton>(dialog, "btnOK"), Qt::LeftButton);

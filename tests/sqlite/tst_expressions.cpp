@@ -71,7 +71,7 @@ private Q_SLOTS:
         QTest::newRow("untyped texts concatenate per value") << "x + y FROM (SELECT 'a' AS x, 'b' AS y)" << "ab";
         QTest::newRow("untyped numbers add per value") << "x + y FROM (SELECT 1 AS x, '2' AS y)" << "3";
         QTest::newRow("untyped date + days per value")
-            << "d + 1 FROM (SELECT CAST('2008-01-10' AS datetime) AS d)" << "2008-01-11";
+            << "d + 1 FROM (SELECT CAST('2008-01-10' AS datetime) AS d)" << "2008-01-11 00:00:00";
         QTest::newRow("latest date - days") << "MAX(Born) - 1 FROM People" << "2001-02-02 14:15:16.250";
         QTest::newRow("date + days") << "(SELECT Born + 1 FROM People WHERE Id = 1)" << "2001-02-04 14:15:16.250";
         QTest::newRow("date - days") << "(SELECT Born - 1 FROM People WHERE Id = 1)" << "2001-02-02 14:15:16.250";
@@ -88,10 +88,10 @@ private Q_SLOTS:
         QTest::newRow("CAST to uniqueidentifier") << "CAST('6F9619FF-8B86-D011-B42D-00C04FC964FF' AS uniqueidentifier)"
                                                   << "{6F9619FF-8B86-D011-B42D-00C04FC964FF}";
         QTest::newRow("date truncation") << "(SELECT CAST(FLOOR(CAST(Born AS float)) AS datetime) FROM People WHERE Id = 1)"
-                                         << "2001-02-03";
+                                         << "2001-02-03 00:00:00";
         QTest::newRow("CONVERT date style 101") << "CONVERT(nvarchar(10), Born, 101) FROM People WHERE Id = 1" << "02/03/2001";
         QTest::newRow("date through style 101") << "(SELECT CAST(CONVERT(nvarchar(10), Born, 101) AS datetime) FROM People WHERE Id = 1)"
-                                                << "2001-02-03";
+                                                << "2001-02-03 00:00:00";
         QTest::newRow("CAST 1 AS money") << "CAST(1 AS money)" << "1.0000";
         QTest::newRow("float column to money") << "CAST(Ratio AS money) FROM People WHERE Id = 2" << "0.1250";
         QTest::newRow("money rounds to four places") << "CAST(2.123456 AS money)" << "2.1235";
@@ -112,16 +112,18 @@ private Q_SLOTS:
         QTest::newRow("CONVERT money to text") << "(SELECT CONVERT(nvarchar, Pay) FROM People WHERE Id = 1)" << "1234.50";
         QTest::newRow("CONVERT money style 1") << "(SELECT CONVERT(nvarchar, Pay, 1) FROM People WHERE Id = 1)" << "1,234.50";
         QTest::newRow("CONVERT money style 2") << "(SELECT CONVERT(nvarchar, Pay, 2) FROM People WHERE Id = 1)" << "1234.5000";
-        QTest::newRow("CONVERT style 101 on input") << "CONVERT(datetime, '01/10/2008', 101)" << "2008-01-10";
-        QTest::newRow("CONVERT style 103 on input") << "CONVERT(datetime, '01/10/2008', 103)" << "2008-10-01";
+        QTest::newRow("CONVERT style 101 on input") << "CONVERT(datetime, '01/10/2008', 101)" << "2008-01-10 00:00:00";
+        QTest::newRow("CONVERT style 103 on input") << "CONVERT(datetime, '01/10/2008', 103)" << "2008-10-01 00:00:00";
         QTest::newRow("CONVERT month name") << "CONVERT(datetime, 'Jan 10 2008 3:04PM')" << "2008-01-10 15:04:00";
         QTest::newRow("CONVERT days to datetime") << "CONVERT(datetime, 1.5)" << "1900-01-02 12:00:00";
         QTest::newRow("datetime ticks: .001 rounds down") << "CAST('2008-01-10 10:00:00.001' AS datetime)" << "2008-01-10 10:00:00";
         QTest::newRow("datetime ticks: .002 rounds to .003") << "CAST('2008-01-10 10:00:00.002' AS datetime)"
                                                               << "2008-01-10 10:00:00.003";
+        QTest::newRow("datetime ticks: .005 rounds to .007") << "CAST('2008-01-10 10:00:00.005' AS datetime)"
+                                                              << "2008-01-10 10:00:00.007";
         QTest::newRow("datetime ticks: .995 rounds to .997") << "CAST('2008-01-10 10:00:00.995' AS datetime)"
                                                               << "2008-01-10 10:00:00.997";
-        QTest::newRow("datetime ticks: .999 to the next day") << "CONVERT(datetime, '1998-01-01 23:59:59.999')" << "1998-01-02";
+        QTest::newRow("datetime ticks: .999 to the next day") << "CONVERT(datetime, '1998-01-01 23:59:59.999')" << "1998-01-02 00:00:00";
         QTest::newRow("datetime ticks of a number") << "CONVERT(datetime, 0.00000006)" << "1900-01-01 00:00:00.007";
         QTest::newRow("CONVERT date style 3") << "(SELECT CONVERT(nvarchar(8), Born, 3) FROM People WHERE Id = 1)" << "03/02/01";
         QTest::newRow("UPPER of Unicode") << "UPPER(N'äöü')" << "ÄÖÜ";
@@ -150,7 +152,7 @@ private Q_SLOTS:
         QFETCH(QString, value);
         const QStringList rows = select(QStringLiteral("SELECT ") + expression);
         QCOMPARE(rows.size(), 1);
-        QVERIFY2(rows.front().startsWith(value), qPrintable(rows.front()));
+        QCOMPARE(rows.front(), value);
     }
 
     void typedResultColumns()
@@ -179,7 +181,7 @@ private Q_SLOTS:
         QTest::newRow("OUTER APPLY TOP 1 ORDER BY")
             << "SELECT c.Name, [Latest].[Placed] FROM Customers AS c OUTER APPLY (SELECT TOP (1) [o].[Placed] AS [Placed]"
                " FROM [Orders] AS [o] WHERE [o].[Customer] = c.Id ORDER BY [o].[Placed] DESC) AS [Latest] ORDER BY c.Id"
-            << QStringList({"Ann|2008-03-01", "Bob|NULL"});
+            << QStringList({"Ann|2008-03-01 00:00:00", "Bob|NULL"});
         QTest::newRow("CROSS APPLY drops rows without a match")
             << "SELECT c.Name, x.Total FROM Customers c CROSS APPLY (SELECT Amount + 1 AS Total FROM Orders"
                " WHERE Orders.Customer = c.Id) x ORDER BY x.Total"
@@ -199,9 +201,7 @@ private Q_SLOTS:
                            "INSERT INTO Orders (Customer, Placed, Amount) VALUES (1, '2008-01-01', 20), (1, '2008-03-01', 10)"));
         const QStringList found = select(sql);
         run(QStringLiteral("DROP TABLE Orders; DROP TABLE Customers"));
-        QCOMPARE(found.size(), rows.size());
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            QVERIFY2(found.at(i).startsWith(rows.at(i)), qPrintable(found.at(i)));
+        QCOMPARE(found, rows);
     }
 
     // The join's key column stays out of * and x.*; the rows keep their values.

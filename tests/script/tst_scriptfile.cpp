@@ -1,8 +1,9 @@
 #include "TestEnvironment.h"
 
+#include "core/UnicodeText.h"
 #include "platform/AnsiCodec.h"
-#include "sqlwindow/ScriptFile.h"
-#include "sqlwindow/ScriptFileError.h"
+#include "script/ScriptFile.h"
+#include "script/ScriptFileError.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,6 +116,10 @@ private Q_SLOTS:
                                             << QString::fromUtf8("SELECT 'é'") << int(ScriptEncoding::Utf8);
         QTest::newRow("FE FF read as big-endian") << QByteArray("\xFE\xFF\x00\x41\x00\xE9", 6)
                                                   << QString::fromUtf8("Aé") << int(ScriptEncoding::Utf16BE);
+        QTest::newRow("FF FE 00 00 read as UTF-32 LE") << QByteArray("\xFF\xFE\0\0A\0\0\0\x1E\xD1\x01\0", 12)
+                                                       << QString::fromUtf8("A𝄞") << int(ScriptEncoding::Utf32LE);
+        QTest::newRow("00 00 FE FF read as UTF-32 BE") << QByteArray("\0\0\xFE\xFF\0\0\0A\0\0\0\xE9", 12)
+                                                       << QString::fromUtf8("Aé") << int(ScriptEncoding::Utf32BE);
         QTest::newRow("no mark") << QByteArray("SELECT 1") << QStringLiteral("SELECT 1") << int(ScriptEncoding::Ascii);
         QTest::newRow("no mark, UTF-8") << QByteArray("caf\xC3\xA9") << QString::fromUtf8("café")
                                         << int(ScriptEncoding::Ascii);
@@ -154,6 +159,8 @@ private Q_SLOTS:
         QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFSELECT 1");
         QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFE\xFF\xFEx\0", 6);
         QTest::newRow("UTF-16BE") << QByteArray("\xFE\xFF\xFE\xFF\0x", 6);
+        QTest::newRow("UTF-32LE") << QByteArray("\xFF\xFE\0\0\xFF\xFE\0\0x\0\0\0", 12);
+        QTest::newRow("UTF-32BE") << QByteArray("\0\0\xFE\xFF\0\0\xFE\xFF\0\0\0x", 12);
     }
 
     void aLeadingByteOrderMarkCharacterSurvives()
@@ -180,6 +187,10 @@ private Q_SLOTS:
                                          << QStringLiteral("Not valid UTF-16 text: a trailing odd byte at byte offset 4.");
         QTest::newRow("UTF-8 cut") << QByteArray("\xEF\xBB\xBF" "caf\xC3", 7)
                                    << QStringLiteral("Not valid UTF-8 text: a UTF-8 sequence cut short at byte offset 6.");
+        QTest::newRow("UTF-32 past Unicode") << QByteArray("\xFF\xFE\0\0x\0\0\0\0\0\x11\0", 12)
+                                             << QStringLiteral("Not valid UTF-32 text: a code point past U+10FFFF at byte offset 8.");
+        QTest::newRow("UTF-32 cut") << QByteArray("\0\0\xFE\xFF\0\0\0", 7)
+                                    << QStringLiteral("Not valid UTF-32 text: an incomplete code unit at the end at byte offset 4.");
     }
 
     void invalidTextAfterAMarkIsRefusedWithItsOffset()
@@ -194,6 +205,38 @@ private Q_SLOTS:
         } catch (const ScriptFileError& error) {
             QCOMPARE(error.heading(), QStringLiteral("Failed to open SQL script file."));
             QCOMPARE(error.text(), name + QStringLiteral("\r\n\r\n") + problem);
+        }
+    }
+
+    // tessaly-cli's reading: the marks as the window reads them, UTF-8 without one, and no
+    // one-byte character set for what is no valid text.
+    void strictReading_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("UTF-8 without a mark") << QByteArray("caf\xC3\xA9") << QString::fromUtf8("café") << QString();
+        QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBFx") << QStringLiteral("x") << QString();
+        QTest::newRow("UTF-16 LE mark") << QByteArray("\xFF\xFEx\0", 4) << QStringLiteral("x") << QString();
+        QTest::newRow("UTF-32 BE mark") << QByteArray("\0\0\xFE\xFF\0\0\0x", 8) << QStringLiteral("x") << QString();
+        QTest::newRow("Windows-1252 without a mark")
+            << QByteArray("caf\xE9!") << QString()
+            << QStringLiteral("not valid UTF-8 text: an invalid UTF-8 sequence at byte offset 3");
+        QTest::newRow("UTF-32 LE mark, UTF-16 text")
+            << QByteArray("\xFF\xFE\0\0x\0", 6) << QString()
+            << QStringLiteral("not valid UTF-32 text: an incomplete code unit at the end at byte offset 4");
+    }
+
+    void strictReading()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(QString, problem);
+        try {
+            QCOMPARE(ScriptFile::decodeStrictly(bytes), text);
+            QVERIFY2(problem.isEmpty(), "no error");
+        } catch (const UnicodeText::DecodeError& error) {
+            QCOMPARE(error.description(), problem);
         }
     }
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "sqlwindow/SqlStyle.h"
+#include "script/SqlStyle.h"
 
-#include <QColor>
 #include <QString>
 
 #include <string>
@@ -22,7 +21,7 @@ struct SqlWordEntry
     QString word; // upper case
     SqlWordGroup group;
     SqlWordMatch match;
-    QColor foreground;
+    SqlColour foreground;
     int contextNumber;
     SqlStyle style;
 };

@@ -1,9 +1,9 @@
-#include "sqlwindow/SqlSpanTable.h"
+#include "script/SqlSpanTable.h"
 
 namespace {
 
-const QColor red(0xFF, 0x00, 0x00);
-const QColor green(0x00, 0x80, 0x00);
+constexpr SqlColour red = 0xFF0000;
+constexpr SqlColour green = 0x008000;
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "sqlwindow/ScriptIndentRule.h"
+#include "script/ScriptIndentRule.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "sqlwindow/ScriptBlock.h"
+#include "script/ScriptBlock.h"
 
 #include <QRegularExpression>
 

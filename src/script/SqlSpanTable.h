@@ -1,9 +1,8 @@
 #pragma once
 
-#include "sqlwindow/SqlStyle.h"
+#include "script/SqlStyle.h"
 
 #include <QByteArray>
-#include <QColor>
 
 #include <vector>
 
@@ -19,7 +18,7 @@ struct SqlSpanEntry
     QByteArray startKey; // ASCII, matched ignoring letter case
     QByteArray stopKey;  // empty for the extents without a stop key
     SqlSpanExtent extent;
-    QColor foreground;
+    SqlColour foreground;
     int contextNumber;
     SqlStyle style;
 };

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "sqlwindow/ScriptBlock.h"
+#include "script/ScriptBlock.h"
 
 class TestScriptBlock : public QObject
 {

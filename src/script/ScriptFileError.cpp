@@ -1,4 +1,4 @@
-#include "sqlwindow/ScriptFileError.h"
+#include "script/ScriptFileError.h"
 
 ScriptFileError::ScriptFileError(const QString& heading, const QString& text)
     : std::runtime_error(text.toStdString()), m_heading(heading), m_text(text)

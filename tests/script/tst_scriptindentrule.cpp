@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "sqlwindow/ScriptIndentRule.h"
+#include "script/ScriptIndentRule.h"
 
 Q_DECLARE_METATYPE(TextSelection)
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlwindow/ScriptEncoding.h"
+#include "script/ScriptEncoding.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -35,12 +35,17 @@ public:
     // replaces the old file only when complete, so a failed save leaves the old file as it was.
     static void save(const QString& fileName, const QString& text, ScriptEncoding encoding);
 
-    // The encoding from the first bytes: FF FE UTF-16 LE (Unicode), FE FF UTF-16 BE, EF BB BF
-    // UTF-8; the mark is dropped, and bytes after it that are no valid text in its form raise
-    // UnicodeText::DecodeError. Without a mark: the locale's character set (Ascii) when every
-    // byte is valid in it, else Windows-1252; nothing is ever replaced. For every accepted
-    // input, encode(decode(bytes)) gives back the same bytes.
+    // The SQL window's lenient reading. The encoding comes from the byte order mark
+    // (ByteOrderMark::find: UTF-8, UTF-16 or UTF-32); the mark is dropped, and bytes after it
+    // that are no valid text in its form raise UnicodeText::DecodeError. Without a mark: the
+    // locale's character set (Ascii) when every byte is valid in it, else Windows-1252;
+    // nothing is ever replaced. For every accepted input, encode(decode(bytes)) gives back the
+    // same bytes.
     static ScriptFileContents decode(QByteArrayView bytes);
+    // tessaly-cli's strict reading: the text in the form of the byte order mark, as decode
+    // reads it, and UTF-8 without one; bytes that are no valid text raise
+    // UnicodeText::DecodeError with the offset of the first.
+    static QString decodeStrictly(QByteArrayView bytes);
     // Bytes read in a single-byte encoding; every byte sequence is text in one.
     static QString decodeIn(QByteArrayView bytes, ScriptEncoding encoding);
     // The bytes of the text with the encoding's mark, if it has one. Ascii writes "?" for a

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "sqlwindow/ScriptWordSeparators.h"
+#include "script/ScriptWordSeparators.h"
 
 class TestScriptWordSeparators : public QObject
 {

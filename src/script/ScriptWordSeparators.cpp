@@ -1,4 +1,4 @@
-#include "sqlwindow/ScriptWordSeparators.h"
+#include "script/ScriptWordSeparators.h"
 
 #include <algorithm>
 

@@ -1,10 +1,11 @@
-#include "sqlwindow/ScriptFile.h"
+#include "script/ScriptFile.h"
 
 #include "core/Translation.h"
 #include "core/UnicodeText.h"
 #include "platform/AnsiCodec.h"
 #include "platform/SingleByteCodec.h"
-#include "sqlwindow/ScriptFileError.h"
+#include "script/ByteOrderMark.h"
+#include "script/ScriptFileError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,18 +15,9 @@
 
 namespace {
 
-const QByteArrayView utf16LeMark("\xFF\xFE", 2);
-const QByteArrayView utf16BeMark("\xFE\xFF", 2);
-const QByteArrayView utf8Mark("\xEF\xBB\xBF", 3);
 const QString lineBreaks = QStringLiteral("\r\n\r\n");
 
 constexpr ScriptEncoding singleByteGuess = ScriptEncoding::Windows1252;
-
-// The text after a byte order mark; a U+FEFF that follows the mark belongs to the text.
-QString decodeMarked(QByteArrayView bytes, QByteArrayView mark, UnicodeText::Form form)
-{
-    return UnicodeText::decode(bytes.sliced(mark.size()), form, mark.size());
-}
 
 // "'€' (U+20AC)": the character at a position, with both halves of a surrogate pair.
 QString describeCharacter(const QString& text, qsizetype at)
@@ -153,15 +145,18 @@ void ScriptFile::save(const QString& fileName, const QString& text, ScriptEncodi
 
 ScriptFileContents ScriptFile::decode(QByteArrayView bytes)
 {
-    if (bytes.startsWith(utf16LeMark))
-        return {decodeMarked(bytes, utf16LeMark, UnicodeText::Form::Utf16LE), ScriptEncoding::Unicode};
-    if (bytes.startsWith(utf16BeMark))
-        return {decodeMarked(bytes, utf16BeMark, UnicodeText::Form::Utf16BE), ScriptEncoding::Utf16BE};
-    if (bytes.startsWith(utf8Mark))
-        return {decodeMarked(bytes, utf8Mark, UnicodeText::Form::Utf8), ScriptEncoding::Utf8};
+    if (const std::optional<ByteOrderMark> mark = ByteOrderMark::find(bytes))
+        return {mark->decode(bytes), mark->encoding()};
     if (std::optional<QString> text = platform::fromAnsiExactly(bytes.toByteArray()))
         return {*text, ScriptEncoding::Ascii};
     return {decodeIn(bytes, singleByteGuess), singleByteGuess};
+}
+
+QString ScriptFile::decodeStrictly(QByteArrayView bytes)
+{
+    if (const std::optional<ByteOrderMark> mark = ByteOrderMark::find(bytes))
+        return mark->decode(bytes);
+    return UnicodeText::decode(bytes, UnicodeText::Form::Utf8);
 }
 
 QString ScriptFile::decodeIn(QByteArrayView bytes, ScriptEncoding encoding)
@@ -171,16 +166,9 @@ QString ScriptFile::decodeIn(QByteArrayView bytes, ScriptEncoding encoding)
 
 QByteArray ScriptFile::encode(const QString& text, ScriptEncoding encoding)
 {
-    switch (encoding) {
-    case ScriptEncoding::Unicode:
-        return utf16LeMark.toByteArray() + UnicodeText::encode(text, UnicodeText::Form::Utf16LE);
-    case ScriptEncoding::Utf16BE:
-        return utf16BeMark.toByteArray() + UnicodeText::encode(text, UnicodeText::Form::Utf16BE);
-    case ScriptEncoding::Utf8:
-        return utf8Mark.toByteArray() + UnicodeText::encode(text, UnicodeText::Form::Utf8);
-    case ScriptEncoding::Ascii:
+    if (const std::optional<ByteOrderMark> mark = ByteOrderMark::of(encoding))
+        return mark->encode(text);
+    if (encoding == ScriptEncoding::Ascii)
         return platform::toAnsi(text);
-    default:
-        return encodeSingleByte(text, encoding);
-    }
+    return encodeSingleByte(text, encoding);
 }

@@ -1,4 +1,4 @@
-#include "sqlwindow/SqlStyleScanner.h"
+#include "script/SqlStyleScanner.h"
 
 #include <algorithm>
 

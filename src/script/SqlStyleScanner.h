@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sqlwindow/SqlSpanTable.h"
-#include "sqlwindow/SqlStyle.h"
-#include "sqlwindow/SqlWordTable.h"
+#include "script/SqlSpanTable.h"
+#include "script/SqlStyle.h"
+#include "script/SqlWordTable.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,4 +1,4 @@
-#include "sqlwindow/SqlWordTable.h"
+#include "script/SqlWordTable.h"
 
 #include <algorithm>
 #include <array>
@@ -52,7 +52,7 @@ constexpr const char* operatorCharacters[] = {
 struct GroupLook
 {
     SqlWordMatch match;
-    QColor foreground;
+    SqlColour foreground;
     int contextNumber;
     SqlStyle style;
 };
@@ -61,17 +61,17 @@ GroupLook lookOf(SqlWordGroup group)
 {
     switch (group) {
     case SqlWordGroup::Keyword:
-        return {SqlWordMatch::WholeWord, QColor(0x00, 0x00, 0xFF), 1, SqlStyle::Keyword};
+        return {SqlWordMatch::WholeWord, 0x0000FF, 1, SqlStyle::Keyword};
     case SqlWordGroup::Function:
-        return {SqlWordMatch::WholeWord, QColor(0xFF, 0x00, 0xFF), 6, SqlStyle::Function};
+        return {SqlWordMatch::WholeWord, 0xFF00FF, 6, SqlStyle::Function};
     case SqlWordGroup::Predicate:
-        return {SqlWordMatch::WholeWord, QColor(0x80, 0x80, 0x80), 7, SqlStyle::Predicate};
+        return {SqlWordMatch::WholeWord, 0x808080, 7, SqlStyle::Predicate};
     case SqlWordGroup::DataType:
-        return {SqlWordMatch::WholeWord, QColor(0x00, 0x00, 0xFF), 9, SqlStyle::DataType};
+        return {SqlWordMatch::WholeWord, 0x0000FF, 9, SqlStyle::DataType};
     case SqlWordGroup::OperatorCharacter:
-        return {SqlWordMatch::Anywhere, QColor(0x80, 0x80, 0x80), 4, SqlStyle::OperatorCharacter};
+        return {SqlWordMatch::Anywhere, 0x808080, 4, SqlStyle::OperatorCharacter};
     }
-    return {SqlWordMatch::WholeWord, QColor(), 0, SqlStyle::Default};
+    return {SqlWordMatch::WholeWord, 0x000000, 0, SqlStyle::Default};
 }
 
 char asciiUpper(char c)

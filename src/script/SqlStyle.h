@@ -18,3 +18,7 @@ enum class SqlStyle : unsigned char {
 };
 
 inline constexpr int sqlStyleCount = 12;
+
+// A colour of the word and span tables as 0xRRGGBB, the value QColor takes as a QRgb: the
+// tables need no Qt Gui.
+using SqlColour = unsigned int;

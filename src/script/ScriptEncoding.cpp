@@ -1,4 +1,4 @@
-#include "sqlwindow/ScriptEncoding.h"
+#include "script/ScriptEncoding.h"
 
 #include "core/Translation.h"
 
@@ -13,6 +13,10 @@ QString scriptEncodingName(ScriptEncoding encoding)
         return QStringLiteral("UTF-8");
     case ScriptEncoding::Utf16BE:
         return QStringLiteral("UTF-16BE");
+    case ScriptEncoding::Utf32LE:
+        return QStringLiteral("UTF-32LE");
+    case ScriptEncoding::Utf32BE:
+        return QStringLiteral("UTF-32BE");
     case ScriptEncoding::Windows1252:
     case ScriptEncoding::Windows1250:
     case ScriptEncoding::Windows1251:
