@@ -1,7 +1,5 @@
 #include "ResultSetBench.h"
 
-#include "sqlite/TMSCompactConnection.h"
-#include "sqlite/TMSQuery.h"
 #include "platform/FreeMemory.h"
 #include "resultsets/ResultSetWriter.h"
 #include "resultsets/TResultSetDataLink.h"
@@ -11,6 +9,8 @@
 #include "resultviews/TfmeQueryDetailsData.h"
 #include "resultviews/VirtualGridModel.h"
 #include "search/ResultSetSearch.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,6 @@
 #include "StreamingBench.h"
 
 #include "cli/TCommandLineRunner.h"
-#include "sqlite/TMSCompactConnection.h"
-#include "sqlite/TMSQuery.h"
 #include "execution/ExecutionFinishedEvent.h"
 #include "execution/ResultRowsArrivedEvent.h"
 #include "execution/TExecuteSQL.h"
@@ -11,6 +9,8 @@
 #include "resultviews/TfmeQueryDetails.h"
 #include "resultviews/TfmeQueryDetailsData.h"
 #include "resultviews/VirtualGridModel.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

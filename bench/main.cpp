@@ -18,11 +18,11 @@
 #include "ScriptInsertBench.h"
 #include "StreamingBench.h"
 
+#include "resultsets/TResultSetToTextRenderEngine.h"
 #include "sqlite/TMSCompactConnection.h"
 #include "sqlite/TMSQuery.h"
 #include "table/ResultSetCopier.h"
 #include "table/TVirtualTable.h"
-#include "resultsets/TResultSetToTextRenderEngine.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

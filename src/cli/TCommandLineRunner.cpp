@@ -3,15 +3,15 @@
 #include "core/EngineErrorText.h"
 #include "core/Translation.h"
 #include "core/UnicodeText.h"
-#include "engine/EngineError.h"
-#include "sqlite/TMSCompactConnection.h"
 #include "engine/Command.h"
-#include "sqlite/TMSQuery.h"
-#include "table/ResultSetCopier.h"
-#include "table/TVirtualTable.h"
+#include "engine/EngineError.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 #include "script/ScriptFile.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
+#include "table/ResultSetCopier.h"
+#include "table/TVirtualTable.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -2,8 +2,8 @@
 
 #include "controls/DisplayAdaptation.h"
 #include "controls/NamedControl.h"
-#include "controls/TSpinEdit.h"
 #include "controls/THelpRouter.h"
+#include "controls/TSpinEdit.h"
 #include "controls/TTitleBarHelp.h"
 #include "controls/TfrmMessageBox.h"
 #include "core/RecentFolders.h"

@@ -8,8 +8,8 @@
 #include "core/RecentFolders.h"
 #include "core/TdmCommon.h"
 #include "core/Translation.h"
-#include "engine/DalError.h"
 #include "desktop/WaitCursor.h"
+#include "engine/DalError.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 #include "controls/TextLinks.h"
 #include "core/EngineErrorText.h"
 #include "core/Translation.h"
-#include "engine/EngineError.h"
 #include "desktop/DesktopOpen.h"
+#include "engine/EngineError.h"
 
 #include <QApplication>
 #include <QLabel>

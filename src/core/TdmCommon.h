@@ -4,8 +4,8 @@
 #include "core/TFormLayoutManager.h"
 #include "core/TSQLConnectionProperties.h"
 #include "core/TSettingsStore.h"
-#include "sqlite/TMSCompactConnection.h"
 #include "platform/ProgramFolder.h"
+#include "sqlite/TMSCompactConnection.h"
 
 #include <QStringList>
 

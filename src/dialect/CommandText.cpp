@@ -3,9 +3,9 @@
 #include "dialect/ExpressionTranslator.h"
 #include "dialect/RewriteWords.h"
 #include "dialect/SqlQuoting.h"
+#include "dialect/SqlTokenizer.h"
 #include "dialect/TableSchema.h"
 #include "engine/EngineError.h"
-#include "dialect/SqlTokenizer.h"
 
 #include <algorithm>
 #include <array>

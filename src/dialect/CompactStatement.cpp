@@ -1,8 +1,8 @@
 #include "dialect/CompactStatement.h"
 
 #include "dialect/PlainInsert.h"
-#include "engine/DalError.h"
 #include "dialect/SqlTokenizer.h"
+#include "engine/DalError.h"
 
 #include <QVarLengthArray>
 

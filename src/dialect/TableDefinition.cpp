@@ -1,8 +1,8 @@
 #include "dialect/TableDefinition.h"
 
 #include "dialect/SqlQuoting.h"
-#include "engine/DalError.h"
 #include "dialect/SqlTokenizer.h"
+#include "engine/DalError.h"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,13 @@
 #include "execution/TExecuteSQL.h"
 
 #include "core/EngineErrorText.h"
-#include "execution/ExecutionFinishedEvent.h"
-#include "execution/ResultRowsArrivedEvent.h"
 #include "core/Trace.h"
 #include "core/Translation.h"
+#include "engine/Command.h"
 #include "engine/DalError.h"
 #include "engine/EngineError.h"
-#include "engine/Command.h"
+#include "execution/ExecutionFinishedEvent.h"
+#include "execution/ResultRowsArrivedEvent.h"
 #include "platform/FreeMemory.h"
 
 #include <QCoreApplication>

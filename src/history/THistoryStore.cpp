@@ -1,9 +1,9 @@
 #include "history/THistoryStore.h"
 
 #include "core/Trace.h"
+#include "engine/EngineError.h"
 #include "history/HistorySearchText.h"
 #include "platform/ProgramFolder.h"
-#include "engine/EngineError.h"
 #include "sqlite/EngineErrors.h"
 #include "sqlite/SqliteStatement.h"
 

@@ -1,19 +1,19 @@
 #include "objectbrowser/TfmeObjectBrowser.h"
 
-#include "core/EngineErrorText.h"
 #include "controls/TCollapsiblePanel.h"
 #include "controls/TfrmMessageBox.h"
 #include "controls/TqorSplitterEx.h"
 #include "controls/TqorTextHolder.h"
+#include "core/EngineErrorText.h"
 #include "core/Translation.h"
+#include "desktop/WaitCursor.h"
+#include "engine/Command.h"
 #include "engine/DalError.h"
 #include "engine/EngineError.h"
-#include "engine/Command.h"
-#include "table/ResultSetCopier.h"
-#include "desktop/WaitCursor.h"
 #include "objectbrowser/TableScript.h"
 #include "objectbrowser/TfmeObjectBrowerResultSets.h"
 #include "resultviews/VirtualGridModel.h"
+#include "table/ResultSetCopier.h"
 
 #include <QAction>
 #include <QComboBox>

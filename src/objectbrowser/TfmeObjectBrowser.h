@@ -1,8 +1,8 @@
 #pragma once
 
-#include "table/TVirtualTable.h"
 #include "objectbrowser/IndexList.h"
 #include "resultviews/TVirtualTreeDataLink.h"
+#include "table/TVirtualTable.h"
 
 #include <QWidget>
 

@@ -1,6 +1,5 @@
 #include "preferences/TfrmOptions.h"
 
-#include "core/EngineErrorText.h"
 #include "controls/DisplayAdaptation.h"
 #include "controls/NamedControl.h"
 #include "controls/PageControlFocus.h"
@@ -9,6 +8,7 @@
 #include "controls/THelpRouter.h"
 #include "controls/TSpinEdit.h"
 #include "controls/TfrmMessageBox.h"
+#include "core/EngineErrorText.h"
 #include "core/TdmCommon.h"
 #include "core/Translation.h"
 #include "preferences/FontFamilies.h"

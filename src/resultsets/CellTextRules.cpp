@@ -1,8 +1,8 @@
 #include "resultsets/CellTextRules.h"
 
-#include "table/TVirtualTable.h"
 #include "engine/ValueText.h"
 #include "resultsets/LocaleFormats.h"
+#include "table/TVirtualTable.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "resultsets/ResultSetWriter.h"
 
 #include "core/SqlName.h"
-#include "table/TVirtualTable.h"
 #include "resultsets/TResultSetDataLink.h"
+#include "table/TVirtualTable.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #include "resultsets/ResultTextLines.h"
 
-#include "table/TVirtualTable.h"
 #include "core/DisplayWidth.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
+#include "table/TVirtualTable.h"
 
 #include <algorithm>
 

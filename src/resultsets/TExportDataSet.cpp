@@ -2,8 +2,8 @@
 
 #include "core/DisplayWidth.h"
 #include "core/SharedRoutines.h"
-#include "table/TVirtualTable.h"
 #include "resultsets/LocaleFormats.h"
+#include "table/TVirtualTable.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "resultsets/TResultSetDataLink.h"
 
-#include "engine/EngineError.h"
 #include "engine/Command.h"
-#include "table/ResultSetCopier.h"
+#include "engine/EngineError.h"
 #include "resultsets/CellTextRules.h"
+#include "table/ResultSetCopier.h"
 
 TResultSetDataLink::TResultSetDataLink()
     : m_highlightPositions(highlightPositionCount, {-1, -1})

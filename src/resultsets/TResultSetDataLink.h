@@ -1,12 +1,12 @@
 #pragma once
 
-#include "table/CopyObserver.h"
-#include "resultsets/SqlFieldType.h"
-#include "table/TVirtualTable.h"
 #include "resultsets/DisplayLimits.h"
+#include "resultsets/SqlFieldType.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 #include "resultsets/TSearchParams.h"
 #include "resultsets/TVTSearch.h"
+#include "table/CopyObserver.h"
+#include "table/TVirtualTable.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
 #include "resultsets/TResultSetToTextRenderEngine.h"
 
-#include "table/TVirtualTable.h"
-#include "engine/ValueText.h"
 #include "core/DisplayWidth.h"
+#include "engine/ValueText.h"
 #include "resultsets/LocaleFormats.h"
 #include "resultsets/TextLineWriter.h"
+#include "table/TVirtualTable.h"
 
 #include <QDateTime>
 

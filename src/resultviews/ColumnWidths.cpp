@@ -1,8 +1,8 @@
 #include "resultviews/ColumnWidths.h"
 
-#include "table/TVirtualTable.h"
 #include "resultsets/LocaleFormats.h"
 #include "resultviews/VirtualGridModel.h"
+#include "table/TVirtualTable.h"
 
 #include <QHeaderView>
 #include <QStyle>

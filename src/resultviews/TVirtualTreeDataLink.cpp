@@ -1,7 +1,7 @@
 #include "resultviews/TVirtualTreeDataLink.h"
 
-#include "engine/Command.h"
 #include "desktop/WaitCursor.h"
+#include "engine/Command.h"
 #include "resultsets/CellTextRules.h"
 #include "resultsets/NodeSorter.h"
 #include "resultsets/TResultSetDataLink.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "table/TVirtualTable.h"
 #include "resultsets/DisplayLimits.h"
+#include "table/TVirtualTable.h"
 
 #include <QMetaObject>
 #include <QPointer>

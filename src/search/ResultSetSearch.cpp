@@ -1,9 +1,9 @@
 #include "search/ResultSetSearch.h"
 
-#include "resultsets/TResultSetDataLink.h"
 #include "core/Translation.h"
-#include "resultviews/ResultTextView.h"
+#include "resultsets/TResultSetDataLink.h"
 #include "resultviews/ResultFrame.h"
+#include "resultviews/ResultTextView.h"
 #include "resultviews/VirtualGridModel.h"
 #include "search/ResultTextSearch.h"
 #include "search/TfrmFind.h"

@@ -1,7 +1,7 @@
 #include "shell/TWindowRestorer.h"
 
-#include "core/EngineErrorText.h"
 #include "controls/TfrmMessageBox.h"
+#include "core/EngineErrorText.h"
 #include "core/TdmCommon.h"
 #include "core/Translation.h"
 #include "desktop/WaitCursor.h"

@@ -1,7 +1,7 @@
 #include "sqlite/CatalogueRows.h"
 
-#include "sqlite/ConstraintRows.h"
 #include "engine/FieldKinds.h"
+#include "sqlite/ConstraintRows.h"
 #include "sqlite/IdentityColumns.h"
 #include "sqlite/SqliteStatement.h"
 

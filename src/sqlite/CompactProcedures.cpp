@@ -1,11 +1,11 @@
 #include "sqlite/CompactProcedures.h"
 
-#include "dialect/SqlQuoting.h"
 #include "dialect/CommandText.h"
-#include "sqlite/SqliteTableSchema.h"
+#include "dialect/SqlQuoting.h"
 #include "engine/DalError.h"
 #include "sqlite/IdentityColumns.h"
 #include "sqlite/SqliteStatement.h"
+#include "sqlite/SqliteTableSchema.h"
 #include "sqlite/TableRebuild.h"
 
 #include <sqlite3.h>

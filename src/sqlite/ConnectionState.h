@@ -1,9 +1,9 @@
 #pragma once
 
+#include "dialect/StoredValueRules.h"
 #include "sqlite/IdentityColumns.h"
 #include "sqlite/PreparedInserts.h"
 #include "sqlite/SqliteTableSchema.h"
-#include "dialect/StoredValueRules.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "sqlite/InformationSchema.h"
 
-#include "sqlite/CatalogueRows.h"
 #include "engine/DalError.h"
+#include "sqlite/CatalogueRows.h"
 #include "sqlite/SqliteStatement.h"
 
 #include <sqlite3.h>

@@ -1,9 +1,9 @@
 #include "sqlite/StatementGuard.h"
 
+#include "engine/DalError.h"
 #include "sqlite/RowVersions.h"
 #include "sqlite/RunTransaction.h"
 #include "sqlite/StatementHandle.h"
-#include "engine/DalError.h"
 
 namespace dal {
 

@@ -1,16 +1,16 @@
 #include "sqlite/TMSQuery.h"
 
-#include "dialect/SqlQuoting.h"
 #include "dialect/CommandText.h"
-#include "sqlite/CompactProcedures.h"
 #include "dialect/CompactStatement.h"
+#include "dialect/SqlQuoting.h"
+#include "engine/FieldKinds.h"
+#include "sqlite/CompactProcedures.h"
 #include "sqlite/ConnectionState.h"
 #include "sqlite/EngineErrors.h"
-#include "engine/FieldKinds.h"
-#include "sqlite/SqliteValue.h"
-#include "sqlite/StatementGuard.h"
 #include "sqlite/RunTransaction.h"
 #include "sqlite/SqliteStatement.h"
+#include "sqlite/SqliteValue.h"
+#include "sqlite/StatementGuard.h"
 #include "sqlite/TMSCompactConnection.h"
 
 #include <sqlite3.h>

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "dialect/CommandText.h"
+#include "dialect/StatementSplitter.h"
 #include "engine/ColumnDescription.h"
 #include "engine/Command.h"
-#include "dialect/CommandText.h"
 #include "engine/EngineError.h"
 #include "engine/FieldDef.h"
 #include "sqlite/InsertTemplate.h"
 #include "sqlite/RunTransaction.h"
-#include "dialect/StatementSplitter.h"
 #include "sqlite/StatementHandle.h"
 #include "sqlite/StopSignal.h"
 

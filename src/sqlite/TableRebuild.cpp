@@ -1,7 +1,7 @@
 #include "sqlite/TableRebuild.h"
 
-#include "dialect/SqlQuoting.h"
 #include "dialect/CommandText.h"
+#include "dialect/SqlQuoting.h"
 #include "engine/DalError.h"
 #include "sqlite/SqliteStatement.h"
 

@@ -1,14 +1,14 @@
 #include "sqlite/TsqlConvert.h"
 
-#include "engine/DalError.h"
 #include "dialect/DateTimeText.h"
 #include "dialect/DecimalRounding.h"
+#include "engine/DalError.h"
 #include "engine/DeclaredType.h"
 #include "engine/FieldKinds.h"
-#include "sqlite/FunctionValues.h"
 #include "engine/SqlDateTime.h"
-#include "sqlite/TsqlDateFunctions.h"
 #include "engine/ValueText.h"
+#include "sqlite/FunctionValues.h"
+#include "sqlite/TsqlDateFunctions.h"
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
 #include "sqlite/TsqlFunctions.h"
 
-#include "engine/DalError.h"
 #include "dialect/DecimalRounding.h"
+#include "engine/DalError.h"
 #include "sqlite/FunctionInterruption.h"
 #include "sqlite/LikePattern.h"
 #include "sqlite/TsqlConvert.h"

@@ -1,8 +1,8 @@
 #include "sqlite/TsqlOperators.h"
 
 #include "dialect/DecimalRounding.h"
-#include "sqlite/FunctionValues.h"
 #include "engine/SqlDateTime.h"
+#include "sqlite/FunctionValues.h"
 
 #include <QString>
 

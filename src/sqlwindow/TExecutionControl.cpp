@@ -1,8 +1,8 @@
 #include "sqlwindow/TExecutionControl.h"
 
+#include "engine/Command.h"
 #include "execution/ExecutionFinishedEvent.h"
 #include "execution/ResultRowsArrivedEvent.h"
-#include "engine/Command.h"
 #include "execution/TExecuteSQL.h"
 
 #include <QAction>

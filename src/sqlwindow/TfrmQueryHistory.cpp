@@ -1,8 +1,8 @@
 #include "sqlwindow/TfrmQueryHistory.h"
 
-#include "core/EngineErrorText.h"
 #include "controls/DisplayAdaptation.h"
 #include "controls/NamedControl.h"
+#include "core/EngineErrorText.h"
 #include "core/Translation.h"
 #include "history/THistoryStore.h"
 

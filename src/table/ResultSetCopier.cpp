@@ -1,12 +1,12 @@
 #include "table/ResultSetCopier.h"
 
 #include "engine/Command.h"
-#include "table/CopyObserver.h"
 #include "engine/FieldValues.h"
 #include "engine/SqlDateTime.h"
+#include "engine/ValueText.h"
+#include "table/CopyObserver.h"
 #include "table/TVirtualTable.h"
 #include "table/TableColumn.h"
-#include "engine/ValueText.h"
 
 #include <cmath>
 #include <cstring>

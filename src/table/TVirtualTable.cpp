@@ -3,8 +3,8 @@
 #include "engine/DalError.h"
 #include "engine/FieldValues.h"
 #include "engine/SqlDateTime.h"
-#include "table/TableColumn.h"
 #include "engine/ValueText.h"
+#include "table/TableColumn.h"
 
 #include <algorithm>
 #include <charconv>

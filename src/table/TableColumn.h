@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/DataType.h"
 #include "table/ByteArena.h"
 #include "table/ChunkedArray.h"
-#include "engine/DataType.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
-#include "core/TSettingsStore.h"
 #include "controls/TWindowPlacement.h"
+#include "core/TSettingsStore.h"
 
 #include <QScreen>
 #include <QTemporaryDir>

@@ -3,11 +3,11 @@
 #include "core/Trace.h"
 #include "engine/DalError.h"
 #include "engine/EngineError.h"
-#include "sqlite/TMSCompactConnection.h"
-#include "sqlite/TMSQuery.h"
 #include "execution/ExecutionFinishedEvent.h"
 #include "execution/ResultRowsArrivedEvent.h"
 #include "execution/TExecuteSQL.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "FuzzSupport.h"
 
 #include "dialect/CommandText.h"
-#include "engine/DalError.h"
 #include "dialect/StatementSplitter.h"
+#include "engine/DalError.h"
 #include "sqlite/TMSCompactConnection.h"
 #include "sqlite/TMSQuery.h"
 #include "table/ResultSetCopier.h"

@@ -3,10 +3,10 @@
 #include "TestFixtures.h"
 
 #include "controls/TCollapsiblePanel.h"
-#include "sqlite/TMSCompactConnection.h"
-#include "sqlite/TMSQuery.h"
 #include "objectbrowser/TfmeObjectBrowerResultSets.h"
 #include "objectbrowser/TfmeObjectBrowser.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

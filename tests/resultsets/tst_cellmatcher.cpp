@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 #include "TestFixtures.h"
 
-#include "table/TVirtualTable.h"
 #include "resultsets/CellMatcher.h"
+#include "table/TVirtualTable.h"
 
 #include <QDateTime>
 

@@ -3,9 +3,9 @@
 
 #include "engine/DalError.h"
 #include "engine/EngineError.h"
+#include "resultsets/TResultSetDataLink.h"
 #include "sqlite/TMSCompactConnection.h"
 #include "sqlite/TMSQuery.h"
-#include "resultsets/TResultSetDataLink.h"
 
 #include <atomic>
 #include <thread>

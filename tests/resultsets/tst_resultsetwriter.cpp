@@ -1,9 +1,9 @@
 #include "TestEnvironment.h"
 
-#include "sqlite/TMSCompactConnection.h"
-#include "sqlite/TMSQuery.h"
 #include "resultsets/ResultSetWriter.h"
 #include "resultsets/TResultSetDataLink.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
 
 #include <QDir>
 

@@ -2,9 +2,9 @@
 #include "TestFixtures.h"
 
 #include "core/DisplayWidth.h"
-#include "table/TVirtualTable.h"
 #include "resultsets/ResultTextLines.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
+#include "table/TVirtualTable.h"
 
 using fixtures::field;
 

@@ -2,8 +2,8 @@
 #include "TestFixtures.h"
 
 #include "core/DisplayWidth.h"
-#include "table/TVirtualTable.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
+#include "table/TVirtualTable.h"
 
 using fixtures::field;
 

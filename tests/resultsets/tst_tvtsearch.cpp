@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 #include "TestFixtures.h"
 
-#include "table/TVirtualTable.h"
 #include "resultsets/TVTSearch.h"
+#include "table/TVirtualTable.h"
 
 #include <numeric>
 

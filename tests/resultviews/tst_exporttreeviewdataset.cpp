@@ -2,10 +2,10 @@
 #include "GridProbes.h"
 #include "TestFixtures.h"
 
-#include "table/TVirtualTable.h"
 #include "resultviews/TExportTreeViewDataSet.h"
 #include "resultviews/TVirtualTreeDataLink.h"
 #include "resultviews/VirtualGridModel.h"
+#include "table/TVirtualTable.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

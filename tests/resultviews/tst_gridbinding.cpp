@@ -2,16 +2,16 @@
 #include "GridProbes.h"
 #include "TestFixtures.h"
 
-#include "sqlite/TMSCompactConnection.h"
-#include "sqlite/TMSQuery.h"
-#include "table/ResultSetCopier.h"
-#include "table/TVirtualTable.h"
 #include "resultsets/CellTextRules.h"
 #include "resultsets/NodeSorter.h"
 #include "resultviews/ColumnWidths.h"
 #include "resultviews/GridRoutines.h"
 #include "resultviews/TVirtualTreeDataLink.h"
 #include "resultviews/VirtualGridModel.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
+#include "table/ResultSetCopier.h"
+#include "table/TVirtualTable.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>

@@ -3,8 +3,6 @@
 #include "TestFixtures.h"
 
 #include "controls/CaptionPanel.h"
-#include "sqlite/TMSCompactConnection.h"
-#include "sqlite/TMSQuery.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 #include "resultviews/ColumnWidths.h"
@@ -13,6 +11,8 @@
 #include "resultviews/TfmeQueryDetails.h"
 #include "resultviews/TfmeQueryDetailsData.h"
 #include "resultviews/VirtualGridModel.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>

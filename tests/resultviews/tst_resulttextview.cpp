@@ -2,12 +2,12 @@
 #include "TestFixtures.h"
 
 #include "core/DisplayWidth.h"
-#include "table/TVirtualTable.h"
 #include "resultsets/ResultTextLines.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 #include "resultviews/GridRoutines.h"
 #include "resultviews/ResultTextCopy.h"
 #include "resultviews/ResultTextView.h"
+#include "table/TVirtualTable.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -3,8 +3,6 @@
 #include "GridProbes.h"
 #include "ModalCloser.h"
 
-#include "sqlite/TMSCompactConnection.h"
-#include "sqlite/TMSQuery.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "resultviews/ResultSetBinding.h"
 #include "resultviews/ResultTextView.h"
@@ -13,6 +11,8 @@
 #include "resultviews/VirtualGridModel.h"
 #include "search/ResultSetSearch.h"
 #include "search/TfrmFind.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>

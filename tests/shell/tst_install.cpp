@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 
 #include "controls/THelpRouter.h"
-#include "sqlite/TMSCompactConnection.h"
 #include "shell/ProgramIcon.h"
+#include "sqlite/TMSCompactConnection.h"
 
 #include <QDir>
 #include <QFile>

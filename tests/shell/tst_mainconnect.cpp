@@ -4,8 +4,8 @@
 
 #include "core/SettingsKeys.h"
 #include "core/TdmCommon.h"
-#include "sqlite/TMSCompactConnection.h"
 #include "shell/TfrmMain.h"
+#include "sqlite/TMSCompactConnection.h"
 
 #include <QAction>
 #include <QComboBox>

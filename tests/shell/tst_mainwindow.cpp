@@ -3,11 +3,11 @@
 
 #include "controls/TProgramPictures.h"
 #include "core/TdmCommon.h"
-#include "sqlite/TMSCompactConnection.h"
 #include "desktop/QsciHeaders.h"
 #include "platform/ProgramFolder.h"
 #include "shell/TfrmMain.h"
 #include "shell/WelcomeLayout.h"
+#include "sqlite/TMSCompactConnection.h"
 #include "sqlwindow/TfrmSQL.h"
 
 #include <QAction>

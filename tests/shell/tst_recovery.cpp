@@ -2,7 +2,6 @@
 #include "TestEnvironment.h"
 
 #include "core/TdmCommon.h"
-#include "sqlite/TMSCompactConnection.h"
 #include "desktop/QsciHeaders.h"
 #include "history/SessionFile.h"
 #include "history/THistoryStore.h"
@@ -11,6 +10,7 @@
 #include "platform/ProgramFolder.h"
 #include "shell/TWindowRestorer.h"
 #include "shell/TfrmMain.h"
+#include "sqlite/TMSCompactConnection.h"
 #include "sqlwindow/TScriptRecovery.h"
 #include "sqlwindow/TfrmSQL.h"
 

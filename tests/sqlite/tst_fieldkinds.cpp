@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 
+#include "engine/ValueText.h"
 #include "sqlite/TMSCompactConnection.h"
 #include "sqlite/TMSQuery.h"
-#include "engine/ValueText.h"
 
 using namespace dal;
 

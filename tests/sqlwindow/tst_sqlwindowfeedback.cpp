@@ -4,12 +4,12 @@
 
 #include "core/RecentFolders.h"
 #include "core/TdmCommon.h"
-#include "sqlite/TMSCompactConnection.h"
-#include "sqlite/TMSQuery.h"
 #include "desktop/QsciHeaders.h"
 #include "resultviews/ResultTextView.h"
 #include "resultviews/TfmeQueryDetails.h"
 #include "shell/TfrmMain.h"
+#include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
 #include "sqlwindow/TSQLStatusBar.h"
 #include "sqlwindow/TfrmSQL.h"
 

@@ -3,11 +3,11 @@
 #include "TestEnvironment.h"
 
 #include "core/TdmCommon.h"
-#include "sqlite/TMSCompactConnection.h"
 #include "desktop/QsciHeaders.h"
 #include "platform/AnsiCodec.h"
-#include "shell/TfrmMain.h"
 #include "script/ScriptWordSeparators.h"
+#include "shell/TfrmMain.h"
+#include "sqlite/TMSCompactConnection.h"
 #include "sqlwindow/ScriptEditorCommands.h"
 #include "sqlwindow/TSQLStatusBar.h"
 #include "sqlwindow/TScriptFileCommands.h"
