@@ -260,7 +260,7 @@ void TsqlFunctions::install(sqlite3* db, ConnectionState* state)
                                    nullptr);
     }
     TsqlDateFunctions::install(db);
-    TsqlOperators::install(db);
+    TsqlOperators::install(db, state);
 }
 
 } // namespace dal

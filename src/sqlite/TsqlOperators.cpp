@@ -2,12 +2,14 @@
 
 #include "dialect/DecimalRounding.h"
 #include "engine/SqlDateTime.h"
+#include "sqlite/FunctionInterruption.h"
 #include "sqlite/FunctionValues.h"
 
 #include <QString>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dal {
@@ -141,18 +143,38 @@ void square(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_double(context, value * value);
 }
 
+// Case mapping takes each character alone, so it maps the text in pieces: QString's own
+// mapping inserts a character that maps to several (ß to SS) into the whole text, which
+// makes a long text of them quadratic. Between pieces the command may stop.
+void mapCase(sqlite3_context* context, sqlite3_value* value, QString (QString::*map)() const &)
+{
+    constexpr qsizetype pieceSize = 4096;
+    if (sqlite3_value_type(value) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    const QString text = FunctionValues::text(value);
+    FunctionInterruption interruption(context);
+    QString mapped;
+    mapped.reserve(text.size());
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype length = std::min(pieceSize, text.size() - start);
+        if (start + length < text.size() && text.at(start + length - 1).isHighSurrogate())
+            --length;
+        mapped += (text.sliced(start, length).*map)();
+        start += length;
+        if (interruption.stopAfter(length * 100))
+            return;
+    }
+    FunctionValues::setText(context, mapped);
+}
+
 void upper(sqlite3_context* context, int, sqlite3_value** argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        return sqlite3_result_null(context);
-    FunctionValues::setText(context, FunctionValues::text(argv[0]).toUpper());
+    mapCase(context, argv[0], &QString::toUpper);
 }
 
 void lower(sqlite3_context* context, int, sqlite3_value** argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        return sqlite3_result_null(context);
-    FunctionValues::setText(context, FunctionValues::text(argv[0]).toLower());
+    mapCase(context, argv[0], &QString::toLower);
 }
 
 // Whether [set] at pattern[p] holds c; end is set past its "]". False with end
@@ -257,7 +279,7 @@ int compareIgnoringCase(void*, int aSize, const void* a, int bSize, const void* 
 
 } // namespace
 
-void TsqlOperators::install(sqlite3* db)
+void TsqlOperators::install(sqlite3* db, ConnectionState* state)
 {
     struct Entry
     {
@@ -272,7 +294,7 @@ void TsqlOperators::install(sqlite3* db)
         {"square", 1, &square},
     };
     for (const Entry& entry : entries) {
-        sqlite3_create_function_v2(db, entry.name, entry.arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        sqlite3_create_function_v2(db, entry.name, entry.arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC, state,
                                    entry.function, nullptr, nullptr, nullptr);
     }
     sqlite3_create_collation_v2(db, "tessaly_nocase", SQLITE_UTF8, nullptr, &compareIgnoringCase, nullptr);

@@ -4,6 +4,8 @@ struct sqlite3;
 
 namespace dal {
 
+class ConnectionState;
+
 // The layer's functions for what ExpressionTranslator leaves to the values:
 // - tessaly_add(a, b): + of the dialect. NULL on either side gives NULL; two
 //   texts concatenate, two blobs too; a date-time (text in the canonical form)
@@ -15,7 +17,8 @@ namespace dal {
 // - tessaly_money(x, small): a number as money (small 0) or smallmoney (1):
 //   rounded to four places, failing with the arithmetic overflow error beyond
 //   the type's range.
-// - tessaly_upper(x), tessaly_lower(x): case mapping over all of Unicode.
+// - tessaly_upper(x), tessaly_lower(x): case mapping over all of Unicode, in time linear
+//   in the text, stopping when the command is cancelled or times out.
 // - tessaly_like(value, pattern[, escape]): LIKE of the dialect ignoring case
 //   over all of Unicode: % any run, _ one character, [abc], [a-z], [^x].
 // - nchar(n): the character of a code point (NULL outside 0 to 0x10FFFF);
@@ -25,7 +28,8 @@ namespace dal {
 class TsqlOperators
 {
 public:
-    static void install(sqlite3* db);
+    // state: the connection's, whose executing command's stop signal the long functions read.
+    static void install(sqlite3* db, ConnectionState* state);
 };
 
 } // namespace dal

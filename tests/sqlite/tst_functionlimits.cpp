@@ -119,6 +119,9 @@ private Q_SLOTS:
         QTest::newRow("ROUND to nothing") << "ROUND(9223372036854775807, -20)" << "0";
         QTest::newRow("ROUND negative half away") << "ROUND(-1250, -2)" << "-1300";
         QTest::newRow("ROUND truncates") << "ROUND(1299, -2, 1)" << "1200";
+        QTest::newRow("UPPER maps a letter to two") << "UPPER(N'Straße')" << "STRASSE";
+        QTest::newRow("UPPER of a long text of such letters") << "LEN(UPPER(REPLICATE(N'ß', 300000)))" << "600000";
+        QTest::newRow("LOWER beyond ASCII") << "LOWER(N'ÀÉÎ')" << "àéî";
     }
 
     void valuesAtTheEdges()
