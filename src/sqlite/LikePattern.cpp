@@ -22,7 +22,7 @@ LikePattern::LikePattern(const QString& pattern)
             const bool negated = set.startsWith(QLatin1Char('^'));
             if (negated)
                 set.remove(0, 1);
-            add({Element::Kind::Set, {}, set, negated});
+            add({Element::Kind::Set, {}, CharacterSet(set), negated});
             p = close;
         } else {
             add({Element::Kind::Character, c.toLower(), {}});
@@ -50,22 +50,7 @@ bool LikePattern::matches(const Element& element, QChar c) const
     case Element::Kind::Character:
         return element.character == c;
     case Element::Kind::Set:
-        return inSet(element, c) != element.negated;
-    }
-    return false;
-}
-
-bool LikePattern::inSet(const Element& element, QChar c)
-{
-    const QString& set = element.set;
-    for (qsizetype i = 0; i < set.size(); ++i) {
-        if (i + 2 < set.size() && set.at(i + 1) == QLatin1Char('-')) {
-            if (c >= set.at(i) && c <= set.at(i + 2))
-                return true;
-            i += 2;
-        } else if (c == set.at(i)) {
-            return true;
-        }
+        return element.set->contains(c) != element.negated;
     }
     return false;
 }

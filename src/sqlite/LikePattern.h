@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sqlite/CharacterSet.h"
+
 #include <QString>
 
 #include <optional>
@@ -32,13 +34,12 @@ private:
         enum class Kind { AnyRun, AnyOne, Character, Set };
         Kind kind;
         QChar character; // Character: lower case
-        QString set;     // Set: the characters and ranges between the brackets, lower case, without ^
+        std::optional<CharacterSet> set; // Set: the characters and ranges between the brackets, lower case, without ^
         bool negated = false;
     };
 
     void add(const Element& element);
     bool matches(const Element& element, QChar c) const;
-    static bool inSet(const Element& element, QChar c);
 
     std::vector<Element> m_elements; // without the leading % of an unanchored pattern
     bool m_unanchored = false;

@@ -2,6 +2,7 @@
 
 #include "dialect/DecimalRounding.h"
 #include "engine/SqlDateTime.h"
+#include "sqlite/CharacterSet.h"
 #include "sqlite/FunctionInterruption.h"
 #include "sqlite/FunctionValues.h"
 
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 
 namespace dal {
 
@@ -177,40 +180,60 @@ void lower(sqlite3_context* context, int, sqlite3_value** argv)
     mapCase(context, argv[0], &QString::toLower);
 }
 
-// Whether [set] at pattern[p] holds c; end is set past its "]". False with end
-// at p when the bracket is not closed (it then stands for itself).
-bool inSet(const QString& pattern, qsizetype p, QChar c, qsizetype& end)
+// The sets "[...]" of one LIKE pattern, each read once by the position of its "[".
+class PatternSets
 {
-    const qsizetype close = pattern.indexOf(QLatin1Char(']'), p + 2);
-    if (close < 0) {
-        end = p;
-        return false;
-    }
-    end = close + 1;
-    qsizetype i = p + 1;
-    const bool negated = pattern.at(i) == QLatin1Char('^');
-    if (negated)
-        ++i;
-    bool found = false;
-    for (; i < close && !found; ++i) {
-        if (i + 2 < close && pattern.at(i + 1) == QLatin1Char('-')) {
-            found = c >= pattern.at(i) && c <= pattern.at(i + 2);
-            i += 2;
-        } else {
-            found = c == pattern.at(i);
-        }
-    }
-    return found != negated;
-}
+public:
+    explicit PatternSets(const QString& pattern) : m_pattern(pattern) {}
 
-// Both texts case-folded; % backtracks to its last place.
-bool likeMatches(const QString& text, const QString& pattern, QChar escape)
+    // Whether [set] at pattern[p] holds c; end is set past its "]". False with end
+    // at p when the bracket is not closed (it then stands for itself).
+    bool contains(qsizetype p, QChar c, qsizetype& end)
+    {
+        const Set& set = setAt(p);
+        end = set.end;
+        return set.end != p && set.members.contains(c) != set.negated;
+    }
+
+private:
+    struct Set
+    {
+        qsizetype end; // past the "]"; the "[" itself when it is not closed
+        bool negated;
+        CharacterSet members;
+    };
+
+    const Set& setAt(qsizetype p)
+    {
+        auto found = m_sets.find(p);
+        if (found != m_sets.end())
+            return found->second;
+        const qsizetype close = m_pattern.indexOf(QLatin1Char(']'), p + 2);
+        if (close < 0)
+            return m_sets.emplace(p, Set{p, false, CharacterSet({})}).first->second;
+        const bool negated = m_pattern.at(p + 1) == QLatin1Char('^');
+        const qsizetype first = negated ? p + 2 : p + 1;
+        const CharacterSet members(QStringView(m_pattern).sliced(first, close - first));
+        return m_sets.emplace(p, Set{close + 1, negated, members}).first->second;
+    }
+
+    const QString& m_pattern;
+    std::unordered_map<qsizetype, Set> m_sets;
+};
+
+// Both texts case-folded; % backtracks to its last place. nullopt when the command is to
+// stop (interruption has set the function's result).
+std::optional<bool> likeMatches(const QString& text, const QString& pattern, QChar escape,
+                                FunctionInterruption& interruption)
 {
+    PatternSets sets(pattern);
     qsizetype t = 0;
     qsizetype p = 0;
     qsizetype starP = -1;
     qsizetype starT = 0;
     while (t < text.size()) {
+        if (interruption.stopAfter(1))
+            return std::nullopt;
         if (p < pattern.size()) {
             const QChar c = pattern.at(p);
             if (!escape.isNull() && c == escape && p + 1 < pattern.size()) {
@@ -225,7 +248,7 @@ bool likeMatches(const QString& text, const QString& pattern, QChar escape)
                 continue;
             } else if (c == QLatin1Char('[')) {
                 qsizetype end = p;
-                const bool member = inSet(pattern, p, text.at(t), end);
+                const bool member = sets.contains(p, text.at(t), end);
                 if (end == p ? c == text.at(t) : member) {
                     p = end == p ? p + 1 : end;
                     ++t;
@@ -256,9 +279,12 @@ void like(sqlite3_context* context, int argc, sqlite3_value** argv)
     const QString escape = argc > 2 ? FunctionValues::text(argv[2]) : QString();
     if (argc > 2 && escape.size() != 1)
         return FunctionValues::fail(context, QStringLiteral("The escape character of LIKE must be one character."));
-    const bool matches = likeMatches(FunctionValues::text(argv[0]).toCaseFolded(), FunctionValues::text(argv[1]).toCaseFolded(),
-                                     escape.isEmpty() ? QChar() : escape.toCaseFolded().at(0));
-    sqlite3_result_int(context, matches ? 1 : 0);
+    FunctionInterruption interruption(context);
+    const std::optional<bool> matches = likeMatches(FunctionValues::text(argv[0]).toCaseFolded(),
+                                                    FunctionValues::text(argv[1]).toCaseFolded(),
+                                                    escape.isEmpty() ? QChar() : escape.toCaseFolded().at(0), interruption);
+    if (matches)
+        sqlite3_result_int(context, *matches ? 1 : 0);
 }
 
 void nchar(sqlite3_context* context, int, sqlite3_value** argv)

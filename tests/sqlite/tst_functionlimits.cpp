@@ -88,11 +88,23 @@ private Q_SLOTS:
         QCOMPARE(select(QStringLiteral("SELECT 5")), QStringList{"5"});
     }
 
-    void longMatchStopsAtTheTimeOut()
+    void longWorkStopsAtTheTimeOut_data()
     {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("PATINDEX") << longMatch;
+        QTest::newRow("LIKE that backtracks") << QStringLiteral(
+            "SELECT CASE WHEN REPLICATE('a', 2000000) LIKE '%' || REPLICATE('a', 2000) || 'b' THEN 1 ELSE 0 END");
+        QTest::newRow("LIKE with a large set") << QStringLiteral(
+            "SELECT CASE WHEN REPLICATE('a', 2000000) LIKE '%[' || REPLICATE('bc', 30000) || 'a]' || REPLICATE('a', 2000) || 'b'"
+            " THEN 1 ELSE 0 END");
+    }
+
+    void longWorkStopsAtTheTimeOut()
+    {
+        QFETCH(QString, sql);
         TMSQuery query(m_connection);
         query.setCommandTimeout(1);
-        query.setSql(longMatch);
+        query.setSql(sql);
         QElapsedTimer clock;
         clock.start();
         try {
@@ -122,6 +134,11 @@ private Q_SLOTS:
         QTest::newRow("UPPER maps a letter to two") << "UPPER(N'Straße')" << "STRASSE";
         QTest::newRow("UPPER of a long text of such letters") << "LEN(UPPER(REPLICATE(N'ß', 300000)))" << "600000";
         QTest::newRow("LOWER beyond ASCII") << "LOWER(N'ÀÉÎ')" << "àéî";
+        QTest::newRow("LIKE set of overlapping ranges") << "CASE WHEN 'q' LIKE '[a-kh-rz]' THEN 1 ELSE 0 END" << "1";
+        QTest::newRow("LIKE set past its ranges") << "CASE WHEN 's' LIKE '[a-kh-rz]' THEN 1 ELSE 0 END" << "0";
+        QTest::newRow("LIKE set with a reversed range") << "CASE WHEN 'c' LIKE '[d-a]' THEN 1 ELSE 0 END" << "0";
+        QTest::newRow("LIKE negated set") << "CASE WHEN 'c' LIKE '[^a-b]' THEN 1 ELSE 0 END" << "1";
+        QTest::newRow("PATINDEX set of ranges") << "PATINDEX('%[x-z0-2]%', 'abc1')" << "4";
     }
 
     void valuesAtTheEdges()
