@@ -14,7 +14,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace dal {
@@ -102,6 +104,32 @@ void space(sqlite3_context* context, int argc, sqlite3_value** argv)
     const qint64 count = sqlite3_value_int64(argv[0]);
     if (fitsLimit(context, double(count)))
         resultText(context, QString(count, QLatin1Char(' ')));
+}
+
+// SUBSTRING(value, start, length) counts as LEN and CHARINDEX do: UTF-16 code units of a
+// text, bytes of a binary value. Positions before 1 count towards the length, as in the
+// engine; a negative length is an error.
+void substring(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(context);
+    const qint64 start = sqlite3_value_int64(argv[1]);
+    const qint64 length = sqlite3_value_int64(argv[2]);
+    if (length < 0)
+        return sqlite3_result_error(context, "Invalid length parameter passed to the substring function.", -1);
+    const qint64 first = std::max<qint64>(start, 1) - 1;
+    const qint64 end = length > std::numeric_limits<qint64>::max() - start ? std::numeric_limits<qint64>::max()
+                                                                            : start + length - 1;
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+        const qint64 size = sqlite3_value_bytes(argv[0]);
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv[0]));
+        const qint64 last = std::min(end, size);
+        return sqlite3_result_blob64(context, first < last ? bytes + first : "", sqlite3_uint64(std::max<qint64>(0, last - first)),
+                                     SQLITE_TRANSIENT);
+    }
+    const QString text = textArgument(argv[0]);
+    const qint64 last = std::min<qint64>(end, text.size());
+    resultText(context, first < last ? text.sliced(first, last - first) : QString());
 }
 
 void stuff(sqlite3_context* context, int argc, sqlite3_value** argv)
@@ -246,7 +274,7 @@ void TsqlFunctions::install(sqlite3* db, ConnectionState* state)
     static constexpr Entry entries[] = {
         {"len", 1, &len, true},           {"charindex", 2, &charIndex, true}, {"charindex", 3, &charIndex, true},
         {"patindex", 2, &patIndex, true}, {"replicate", 2, &replicate, true}, {"space", 1, &space, true},
-        {"stuff", 4, &stuff, true},       {"str", 1, &str, true},             {"str", 2, &str, true},
+        {"stuff", 4, &stuff, true},       {"substring", 3, &substring, true},       {"str", 1, &str, true},             {"str", 2, &str, true},
         {"str", 3, &str, true},           {"datalength", 1, &dataLength, true}, {"newid", 0, &newId, false},
         {"log", 1, &naturalLog, true},    {"log", 2, &naturalLog, true},      {"atn2", 2, &atn2, true},
         {"cot", 1, &cot, true},           {"rand", 0, &rand, false},          {"rand", 1, &rand, false},

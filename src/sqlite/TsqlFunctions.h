@@ -11,7 +11,9 @@ class ConnectionState;
 // LEN (without trailing blanks), CHARINDEX(find, text[, start]) and
 // PATINDEX('%pattern%', text) (1-based, 0 when absent, ignoring case as the
 // dialect's default collation does; the first position from which the pattern
-// covers the rest of the text, LikePattern), REPLICATE, STUFF, STR(number[, length[,
+// covers the rest of the text, LikePattern), SUBSTRING(value, start, length) (counting
+// UTF-16 code units of a text as LEN does, bytes of a binary value; positions before 1
+// count towards the length), REPLICATE, STUFF, STR(number[, length[,
 // decimals]]), DATALENGTH (bytes: text counts two per UTF-16 code unit as
 // nvarchar does), SPACE, NEWID, LOG (natural, or LOG(x, base)), ATN2, COT,
 // RAND([seed]), ROUND(x, n[, truncate]) with negative n (whole numbers in whole

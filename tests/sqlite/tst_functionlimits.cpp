@@ -139,6 +139,12 @@ private Q_SLOTS:
         QTest::newRow("LIKE set with a reversed range") << "CASE WHEN 'c' LIKE '[d-a]' THEN 1 ELSE 0 END" << "0";
         QTest::newRow("LIKE negated set") << "CASE WHEN 'c' LIKE '[^a-b]' THEN 1 ELSE 0 END" << "1";
         QTest::newRow("PATINDEX set of ranges") << "PATINDEX('%[x-z0-2]%', 'abc1')" << "4";
+        QTest::newRow("SUBSTRING counts as LEN") << "LEN(SUBSTRING(N'a😀bc', 2, 2)) + CHARINDEX(N'b', N'a😀bc')" << "6";
+        QTest::newRow("SUBSTRING after a pair") << "SUBSTRING(N'a😀bc', 4, 2)" << "bc";
+        QTest::newRow("SUBSTRING from before the start") << "SUBSTRING('abc', -1, 3)" << "a";
+        QTest::newRow("SUBSTRING from 0") << "SUBSTRING('abc', 0, 2)" << "a";
+        QTest::newRow("SUBSTRING past the end") << "SUBSTRING('abc', 3, 100)" << "c";
+        QTest::newRow("SUBSTRING of binary counts bytes") << "DATALENGTH(SUBSTRING(0x0A0B0C, 2, 5))" << "2";
     }
 
     void valuesAtTheEdges()
@@ -146,6 +152,12 @@ private Q_SLOTS:
         QFETCH(QString, expression);
         QFETCH(QString, result);
         QCOMPARE(select(QStringLiteral("SELECT ") + expression), QStringList{result});
+    }
+
+    void substringRefusesANegativeLength()
+    {
+        QCOMPARE(failure(QStringLiteral("SELECT SUBSTRING('abc', 1, -1)")),
+                 QStringLiteral("Invalid length parameter passed to the substring function."));
     }
 
     void overflowsAreEngineErrors_data()
