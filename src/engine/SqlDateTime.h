@@ -46,6 +46,9 @@ public:
 
     static std::int64_t daysFromCivil(int year, int month, int day);
     static int daysInMonth(int year, int month);
+    // datetime keeps the time of day in ticks of 1/300 second: milliseconds rounded to the
+    // nearest tick (halves up), shown as .000, .003 or .007.
+    static std::int64_t roundedToTicks(std::int64_t msecs);
     // 1 = Sunday ... 7 = Saturday.
     static int weekday(std::int64_t msecs);
 

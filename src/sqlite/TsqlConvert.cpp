@@ -195,19 +195,6 @@ void toInteger(sqlite3_context* context, const Source& source, const FieldDef& f
     sqlite3_result_int64(context, value);
 }
 
-std::int64_t floorDivide(std::int64_t value, std::int64_t divisor)
-{
-    return value / divisor - (value % divisor < 0 ? 1 : 0);
-}
-
-// datetime keeps the time of day in ticks of 1/300 second: milliseconds are
-// rounded to the nearest tick (halves up) and shown as .000, .003 or .007.
-std::int64_t roundedToTicks(std::int64_t msecs)
-{
-    const std::int64_t ticks = floorDivide(3 * msecs + 5, 10);
-    return floorDivide(10 * ticks + 1, 3);
-}
-
 void toDateTime(sqlite3_context* context, const Source& source, int style)
 {
     std::int64_t msecs = 0;
@@ -226,7 +213,7 @@ void toDateTime(sqlite3_context* context, const Source& source, int style)
             overflow(QStringLiteral("datetime"));
         msecs = SqlDateTime::fromParts({}) + std::llround(days * double(SqlDateTime::msecsPerDay));
     }
-    msecs = roundedToTicks(msecs);
+    msecs = SqlDateTime::roundedToTicks(msecs);
     const std::int64_t earliest = SqlDateTime::fromParts({1753, 1, 1});
     const std::int64_t latest = SqlDateTime::fromParts({9999, 12, 31, 23, 59, 59, 997});
     if (msecs < earliest || msecs > latest)

@@ -105,6 +105,9 @@ void dateAddFunction(sqlite3_context* context, int, sqlite3_value** argv)
         const auto date = TsqlDateFunctions::dateArgument(argv[2]);
         if (!date || sqlite3_value_type(argv[1]) == SQLITE_NULL)
             return sqlite3_result_null(context);
+        if (sqlite3_value_type(argv[1]) == SQLITE_TEXT && sqlite3_value_numeric_type(argv[1]) == SQLITE_TEXT)
+            throw DalError(QStringLiteral("Conversion failed when converting the nvarchar value '%1' to data type int.")
+                               .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])))));
         const double amount = std::trunc(sqlite3_value_double(argv[1]));
         if (!(std::fabs(amount) <= std::numeric_limits<int>::max()))
             throw DalError(QStringLiteral("Arithmetic overflow error converting expression to data type int."));
@@ -219,7 +222,7 @@ std::optional<std::int64_t> TsqlDateFunctions::dateArgument(sqlite3_value* value
 
 std::int64_t TsqlDateFunctions::dateAdd(Part part, int amount, std::int64_t msecs)
 {
-    const std::int64_t result = added(part, amount, msecs);
+    const std::int64_t result = SqlDateTime::roundedToTicks(added(part, amount, msecs));
     if (!inRange(double(result)))
         additionOverflow();
     return result;

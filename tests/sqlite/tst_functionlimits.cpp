@@ -139,6 +139,9 @@ private Q_SLOTS:
         QTest::newRow("LIKE set with a reversed range") << "CASE WHEN 'c' LIKE '[d-a]' THEN 1 ELSE 0 END" << "0";
         QTest::newRow("LIKE negated set") << "CASE WHEN 'c' LIKE '[^a-b]' THEN 1 ELSE 0 END" << "1";
         QTest::newRow("PATINDEX set of ranges") << "PATINDEX('%[x-z0-2]%', 'abc1')" << "4";
+        QTest::newRow("DATEADD of a millisecond rounds to the tick") << "DATEADD(ms, 1, '2001-02-03')" << "2001-02-03 00:00:00";
+        QTest::newRow("DATEADD of two milliseconds") << "DATEADD(ms, 2, '2001-02-03')" << "2001-02-03 00:00:00.003";
+        QTest::newRow("DATEADD of a number in text") << "DATEADD(day, '2', '2001-02-03')" << "2001-02-05 00:00:00";
         QTest::newRow("SUBSTRING counts as LEN") << "LEN(SUBSTRING(N'a😀bc', 2, 2)) + CHARINDEX(N'b', N'a😀bc')" << "6";
         QTest::newRow("SUBSTRING after a pair") << "SUBSTRING(N'a😀bc', 4, 2)" << "bc";
         QTest::newRow("SUBSTRING from before the start") << "SUBSTRING('abc', -1, 3)" << "a";
@@ -154,10 +157,23 @@ private Q_SLOTS:
         QCOMPARE(select(QStringLiteral("SELECT ") + expression), QStringList{result});
     }
 
-    void substringRefusesANegativeLength()
+    void refusedArguments_data()
     {
-        QCOMPARE(failure(QStringLiteral("SELECT SUBSTRING('abc', 1, -1)")),
-                 QStringLiteral("Invalid length parameter passed to the substring function."));
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("SUBSTRING with a negative length")
+            << "SUBSTRING('abc', 1, -1)" << "Invalid length parameter passed to the substring function.";
+        QTest::newRow("DATEADD of a text that is no number")
+            << "DATEADD(day, 'abc', '2001-02-03')" << "Conversion failed when converting the nvarchar value 'abc' to data type int.";
+        QTest::newRow("DATEADD of milliseconds past 9999")
+            << "DATEADD(ms, 100, '9999-12-31 23:59:59.997')" << "Adding a value to a 'datetime' column caused an overflow.";
+    }
+
+    void refusedArguments()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, message);
+        QCOMPARE(failure(QStringLiteral("SELECT ") + expression), message);
     }
 
     void overflowsAreEngineErrors_data()
