@@ -1,6 +1,7 @@
 #include "core/TSettingsStore.h"
 
 #include "core/Translation.h"
+#include "platform/UserOnlyFile.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -129,6 +130,7 @@ void TSettingsStore::write(const TBooleanSetting& setting, bool value)
 
 void TSettingsStore::flush()
 {
+    const platform::UserOnlyFile userOnly(m_fileName);
     m_settings->sync();
     if (m_settings->status() == QSettings::NoError)
         return;

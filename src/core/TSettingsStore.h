@@ -21,7 +21,9 @@ public:
 // "TRUE"/"FALSE" and read from TRUE/YES/Y and FALSE/NO/N in any letter case. A missing
 // key, or a value that does not read as the asked type, gives the caller's default.
 // Writes are kept until flush(), which replaces the file in one step (a temporary file
-// renamed over it), so a failed write never damages the file already on disk.
+// renamed over it), so a failed write never damages the file already on disk. A file
+// the store creates is readable and writable by the user alone; the mode of an existing
+// file is kept.
 // Used on the main thread only.
 class TSettingsStore
 {

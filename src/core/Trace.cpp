@@ -29,7 +29,7 @@ void appendLine(const QString& text)
     QStringEncoder toUtf16(QStringEncoder::Utf16LE);
     const QByteArray bytes = toUtf16.encode(line);
     QFile file(traceFilePath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner))
         file.write(bytes);
 }
 

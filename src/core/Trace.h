@@ -4,7 +4,7 @@
 
 // Diagnostic tracing to "trace.txt" in the program folder. Off unless switched on
 // (the main window does so for the command-line switch "DEBUG"); while it is off no
-// trace file is created or written.
+// trace file is created or written. A trace file it creates is readable by the user alone.
 
 bool TraceEnabled();
 void setTraceEnabled(bool enabled);

@@ -2,6 +2,7 @@
 
 #include "history/ScriptSnapshotFormat.h"
 #include "platform/ProgramFolder.h"
+#include "platform/UserOnlyFile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -22,6 +23,7 @@ bool write(const QString& fileName, const TSession& session)
         windows.append(ScriptSnapshotFormat::toJson(window));
     const QJsonObject object{{QStringLiteral("active"), session.activeIndex}, {QStringLiteral("windows"), windows}};
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    const platform::UserOnlyFile userOnly(fileName);
     QSaveFile file(fileName);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }

@@ -18,7 +18,8 @@ struct TSession
 namespace SessionFile {
 
 QString defaultFileName();
-// Replaces the file atomically; false when it cannot be written.
+// Replaces the file atomically, a new file readable by the user alone; false when it cannot
+// be written.
 bool write(const QString& fileName, const TSession& session);
 // An empty session when there is no file; throws ScriptSnapshotFormat::FormatError for a
 // file that cannot be read as a session.

@@ -4,6 +4,7 @@
 #include "engine/EngineError.h"
 #include "history/HistorySearchText.h"
 #include "platform/ProgramFolder.h"
+#include "platform/UserOnlyFile.h"
 #include "sqlite/EngineErrors.h"
 #include "sqlite/SqliteStatement.h"
 
@@ -139,8 +140,10 @@ QString THistoryStore::setAsideName(const QString& fileName)
            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
 }
 
+// A new file is the user's alone; the engine gives its journals the file's mode.
 void THistoryStore::open()
 {
+    const platform::UserOnlyFile userOnly(m_fileName);
     const int rc = sqlite3_open_v2(QFile::encodeName(m_fileName).constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     try {

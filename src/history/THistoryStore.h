@@ -24,7 +24,7 @@ class THistoryStore
 public:
     enum class Damage { Raise, SetAside };
 
-    // Opens the file, creating it and its tables when missing. With SetAside, a file that
+    // Opens the file, creating it (readable by the user alone) and its tables when missing. With SetAside, a file that
     // is damaged or no database is renamed (setAsideName) and a new one started, with one
     // line in the trace; with Raise, that raises like any other failure.
     explicit THistoryStore(const QString& fileName, Damage damage = Damage::Raise);

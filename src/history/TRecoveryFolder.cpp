@@ -2,6 +2,7 @@
 
 #include "core/Trace.h"
 #include "history/ScriptSnapshotFormat.h"
+#include "platform/OwnFolder.h"
 #include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -59,9 +60,8 @@ TRecoveryFolder::~TRecoveryFolder()
 {
     m_writer.waitForDone();
     m_lock.reset();
-    QDir folder(m_path);
-    if (folder.entryList(QDir::Files | QDir::Hidden).isEmpty())
-        folder.removeRecursively();
+    if (QDir(m_path).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        platform::removeOwnFolder(m_path);
 }
 
 QString TRecoveryFolder::defaultRoot()

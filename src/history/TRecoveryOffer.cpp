@@ -1,7 +1,9 @@
 #include "history/TRecoveryOffer.h"
 
 #include "core/EngineErrorText.h"
+#include "core/Trace.h"
 #include "history/ScriptSnapshotFormat.h"
+#include "platform/OwnFolder.h"
 
 #include <QCollator>
 #include <QDir>
@@ -32,6 +34,19 @@ QByteArray contentsOf(const QString& fileName)
     return file.readAll();
 }
 
+// A lock whose file names no owner (a program that ended while writing it, a full disk)
+// is stale when no process holds the lock itself: the removal of a stale lock takes the
+// system's lock on the file first, which a running owner keeps for as long as it runs.
+bool takeOverUnreadableLock(QLockFile& lock)
+{
+    qint64 pid = 0;
+    QString hostName;
+    QString application;
+    if (lock.error() != QLockFile::LockFailedError || lock.getLockInfo(&pid, &hostName, &application))
+        return false;
+    return lock.removeStaleLockFile() && lock.tryLock(0);
+}
+
 } // namespace
 
 TRecoveryOffer::TRecoveryOffer(const QString& root, const QString& ownFolder) : m_root(root)
@@ -44,8 +59,12 @@ TRecoveryOffer::TRecoveryOffer(const QString& root, const QString& ownFolder) : 
     std::sort(folders.begin(), folders.end(), numeric);
     for (const QString& name : folders) {
         const QString folder = rootFolder.absoluteFilePath(name);
-        if (folder != own)
+        if (folder == own)
+            continue;
+        if (platform::isOwnPlainFolder(folder))
             takeFolder(folder);
+        else if (TraceEnabled())
+            WriteTrace(QStringLiteral("TRecoveryOffer: %1 skipped: not a folder of this user").arg(folder));
     }
 }
 
@@ -53,9 +72,8 @@ TRecoveryOffer::~TRecoveryOffer()
 {
     m_locks.clear();
     for (const QString& folder : m_folders) {
-        QDir dir(folder);
-        if (copiesIn(dir).isEmpty())
-            dir.removeRecursively();
+        if (copiesIn(QDir(folder)).isEmpty())
+            platform::removeOwnFolder(folder);
     }
 }
 
@@ -63,7 +81,7 @@ void TRecoveryOffer::takeFolder(const QString& folder)
 {
     auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(LockName));
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
+    if (!lock->tryLock(0) && !takeOverUnreadableLock(*lock))
         return;
     m_locks.push_back(std::move(lock));
     m_folders << folder;

@@ -11,7 +11,10 @@
 
 // The recovery copies that runs ended without a clean close left behind: the folders
 // under the recovery folder whose lock no running copy holds. Finding them takes their
-// locks, so that a second copy starting meanwhile does not offer them too.
+// locks, so that a second copy starting meanwhile does not offer them too. A lock file
+// that names no owner (empty, cut short) is stale once no process holds it. Only folders
+// themselves that belong to the user are looked into: a link, or a folder of another
+// user, is skipped with a trace line, and cleaning up never follows a link.
 //
 // A copy that cannot be read is moved out of its folder ("<folder>-<copy>.unreadable" in
 // the recovery folder), kept for the user and not offered again.

@@ -1,3 +1,4 @@
+#include "CreationMode.h"
 #include "TestEnvironment.h"
 
 #include "core/TSettingsStore.h"
@@ -205,6 +206,37 @@ private Q_SLOTS:
 
         store.flush();
         QVERIFY(fileBytes(m_fileName).contains("new value that no longer fits"));
+    }
+
+    // A new settings file is the user's alone; a write that fails leaves none behind.
+    void aNewFileIsTheUsersAlone()
+    {
+        const CreationMode usualMode;
+        TSettingsStore store(m_fileName);
+        store.flush();
+        QVERIFY(!store.fileExists());
+        store.writeString(section, key, QStringLiteral("a value longer than the limit"));
+        {
+            FileSizeLimit limit;
+            QVERIFY_THROWS_EXCEPTION(TSettingsError, store.flush());
+        }
+        QVERIFY(!store.fileExists());
+        store.flush();
+        QVERIFY(fileBytes(m_fileName).contains("a value longer than the limit"));
+        QVERIFY(CreationMode::isUserOnly(m_fileName));
+    }
+
+    void anExistingFileKeepsItsMode()
+    {
+        writeFile(m_fileName, "[Settings]\nValue=old\n");
+        const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(m_fileName, shared));
+        TSettingsStore store(m_fileName);
+        store.writeString(section, key, QStringLiteral("new"));
+        store.flush();
+        QCOMPARE(QFile::permissions(m_fileName) & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::ReadGroup | QFile::ReadOther);
+        QVERIFY(fileBytes(m_fileName).contains("Value=new"));
     }
 
     void fileInAMissingPlaceRaises()

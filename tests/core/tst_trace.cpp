@@ -1,3 +1,4 @@
+#include "CreationMode.h"
 #include "TestEnvironment.h"
 
 #include "core/Trace.h"
@@ -45,6 +46,14 @@ private Q_SLOTS:
         QVERIFY(!TraceEnabled());
         WriteTrace(QStringLiteral("TExecuteSQL.ProcessResultSets.ResultSetIndex: 1"));
         QVERIFY(!QFile::exists(traceFilePath()));
+    }
+
+    void aNewTraceFileIsTheUsersAlone()
+    {
+        const CreationMode usualMode;
+        setTraceEnabled(true);
+        WriteTrace(QStringLiteral("first"));
+        QVERIFY(CreationMode::isUserOnly(traceFilePath()));
     }
 
     void linesAreUtf16WithoutMark()

@@ -1,3 +1,4 @@
+#include "CreationMode.h"
 #include "TestEnvironment.h"
 
 #include "core/Trace.h"
@@ -84,6 +85,17 @@ private Q_SLOTS:
         QCOMPARE(succeeded.resultRows, (QList<qint64>{3, 0, 12}));
         QVERIFY(!succeeded.failed);
         QVERIFY(succeeded.errorLine.isEmpty());
+    }
+
+    // The history and its journals are the user's alone.
+    void aNewFileIsTheUsersAlone()
+    {
+        const CreationMode usualMode;
+        const QString file = newFolder() + QStringLiteral("/history.db");
+        THistoryStore store(file);
+        store.add({run(QStringLiteral("SELECT 1"))});
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QVERIFY2(CreationMode::isUserOnly(file + suffix), qPrintable(file + suffix));
     }
 
     void matchExpression_data()

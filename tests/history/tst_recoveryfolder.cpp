@@ -1,3 +1,4 @@
+#include "CreationMode.h"
 #include "TestEnvironment.h"
 
 #include "history/ScriptSnapshotFormat.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -171,6 +173,81 @@ private Q_SLOTS:
         const TRecoveryOffer again(root, QString());
         QCOMPARE(databasesOf(again), (QStringList{"/b.sdf:two"}));
         QVERIFY(again.unreadable().empty());
+    }
+
+    // A link among the run folders, or in one of them, is never followed: the files it
+    // points at stay where they are, and a link in the recovery folder is not offered.
+    void cleaningUpNeverFollowsALink()
+    {
+        const QString root = newRoot();
+        const QString elsewhere = m_files.scratchPath(QStringLiteral("elsewhere-%1").arg(m_roots));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString kept = elsewhere + QStringLiteral("/kept.txt");
+        QFile keptFile(kept);
+        QVERIFY(keptFile.open(QIODevice::WriteOnly));
+        keptFile.close();
+        std::make_unique<TRecoveryFolder>(root)->write(1, snapshot(QStringLiteral("/a.sdf"), QStringLiteral("one")));
+        const QString staleFolder = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot).constFirst();
+        QVERIFY(QFile::link(elsewhere, QDir(root).filePath(staleFolder) + QStringLiteral("/inner-link")));
+        QVERIFY(QFile::link(elsewhere, QDir(root).filePath(QStringLiteral("1-1"))));
+        {
+            const TRecoveryOffer offer(root, QString());
+            QCOMPARE(databasesOf(offer), (QStringList{"/a.sdf:one"}));
+            TRecoveryOffer::discard(offer.scripts().front());
+        }
+        TRecoveryFolder(root).waitForWrites();
+        QVERIFY(QFileInfo::exists(kept));
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"kept.txt"});
+        QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList{"1-1"});
+    }
+
+    // A program that ended while it wrote its lock leaves the lock file without an owner's
+    // name; its copies are offered all the same.
+    void aLockNamingNoOwnerIsStale_data()
+    {
+        QTest::addColumn<QByteArray>("lockContents");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("no process number") << QByteArray("tessaly\nhost\n");
+        QTest::newRow("zeros") << QByteArray(16, '\0');
+    }
+
+    void aLockNamingNoOwnerIsStale()
+    {
+        QFETCH(QByteArray, lockContents);
+        const QString root = newRoot();
+        QString lockFile;
+        {
+            TRecoveryFolder folder(root);
+            folder.write(1, snapshot(QStringLiteral("/a.sdf"), QStringLiteral("one")));
+            lockFile = folder.path() + QStringLiteral("owner.lock");
+        }
+        QFile lock(lockFile);
+        QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        lock.write(lockContents);
+        lock.close();
+        const TRecoveryOffer offer(root, QString());
+        QCOMPARE(databasesOf(offer), (QStringList{"/a.sdf:one"}));
+    }
+
+    // A lock file without an owner's name that a running program holds is not taken.
+    void aHeldLockNamingNoOwnerIsNotTaken()
+    {
+        const QString root = newRoot();
+        TRecoveryFolder running(root);
+        running.write(1, snapshot(QStringLiteral("/a.sdf"), QStringLiteral("one")));
+        running.waitForWrites();
+        QFile lock(running.path() + QStringLiteral("owner.lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.close();
+        QVERIFY(TRecoveryOffer(root, QString()).scripts().empty());
+    }
+
+    void aNewSessionFileIsTheUsersAlone()
+    {
+        const CreationMode usualMode;
+        const QString file = m_files.scratchPath(QStringLiteral("user-only-session.json"));
+        QVERIFY(SessionFile::write(file, {{snapshot(QStringLiteral("/a.sdf"), QStringLiteral("one"))}, 0}));
+        QVERIFY(CreationMode::isUserOnly(file));
     }
 
     void aSessionKeepsItsWindowsInOrder()
