@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QTableView>
 
 ResultSetBinding::ResultSetBinding(ResultFrame& frame) : m_frame(frame)
@@ -55,6 +57,7 @@ void ResultSetBinding::attach(TResultSetDataLink& store)
 
         showColumns();
         showRows();
+        showFirstCell();
     }
     if (m_frame.isTextShown())
         showTextRendered();
@@ -164,6 +167,21 @@ void ResultSetBinding::showRows()
         ColumnWidths::autoFit(grid);
     else
         ColumnWidths::setEstimated(grid, rows);
+}
+
+// A new result opens at its first row and column, wherever the user left the grid in the
+// result it showed before: nothing selected, the first cell current, both scroll bars at
+// their start.
+void ResultSetBinding::showFirstCell()
+{
+    QTableView& grid = *m_frame.rowsGrid();
+    QItemSelectionModel& selection = *grid.selectionModel();
+    selection.clear();
+    const QModelIndex first = m_frame.rowsModel()->index(0, 0);
+    if (first.isValid())
+        selection.setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    for (QScrollBar* bar : {grid.verticalScrollBar(), grid.horizontalScrollBar()})
+        bar->setValue(bar->minimum());
 }
 
 void ResultSetBinding::connectRowsGrid()
