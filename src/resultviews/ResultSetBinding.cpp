@@ -57,7 +57,7 @@ void ResultSetBinding::attach(TResultSetDataLink& store)
 
         showColumns();
         showRows();
-        showFirstCell();
+        showFromStart();
     }
     if (m_frame.isTextShown())
         showTextRendered();
@@ -170,16 +170,12 @@ void ResultSetBinding::showRows()
 }
 
 // A new result opens at its first row and column, wherever the user left the grid in the
-// result it showed before: nothing selected, the first cell current, both scroll bars at
-// their start.
-void ResultSetBinding::showFirstCell()
+// result it showed before: both scroll bars at their start, nothing selected and no cell
+// focused, so that the first key or focus starts at the first cell.
+void ResultSetBinding::showFromStart()
 {
     QTableView& grid = *m_frame.rowsGrid();
-    QItemSelectionModel& selection = *grid.selectionModel();
-    selection.clear();
-    const QModelIndex first = m_frame.rowsModel()->index(0, 0);
-    if (first.isValid())
-        selection.setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    grid.selectionModel()->clear();
     for (QScrollBar* bar : {grid.verticalScrollBar(), grid.horizontalScrollBar()})
         bar->setValue(bar->minimum());
 }

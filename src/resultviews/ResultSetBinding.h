@@ -71,7 +71,7 @@ public:
 private:
     void showColumns();
     void showRows();
-    void showFirstCell();
+    void showFromStart();
     void showColumnTypes();
     ResultTextLines textLines() const;
     void connectRowsGrid();

@@ -766,8 +766,11 @@ private Q_SLOTS:
         QVERIFY(grid->horizontalScrollBar()->value() > 0);
 
         run(window, wideResult());
-        QCOMPARE(grid->currentIndex(), grid->model()->index(0, 0));
+        QVERIFY(!grid->currentIndex().isValid());
         QVERIFY(!grid->selectionModel()->hasSelection());
+        QVERIFY(scrolledToStart(*grid));
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(0, 0));
         QVERIFY(scrolledToStart(*grid));
 
         QTest::mouseClick(frame->findChild<QToolButton*>(QStringLiteral("btnResultsToText")), Qt::LeftButton);
