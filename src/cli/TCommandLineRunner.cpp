@@ -5,6 +5,7 @@
 #include "core/UnicodeText.h"
 #include "engine/Command.h"
 #include "engine/EngineError.h"
+#include "platform/CommittedFile.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 #include "script/ScriptFile.h"
@@ -14,7 +15,6 @@
 #include "table/TVirtualTable.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 #include <istream>
@@ -232,13 +232,15 @@ void TCommandLineRunner::runOnDatabase(const CommandLineOptions& options, const 
 // has run: a failed run leaves an earlier file as it was.
 void TCommandLineRunner::writeToFile(const CommandLineOptions& options, const QString& script)
 {
-    QSaveFile file(options.output);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(tr_("%1 cannot be written: %2").arg(options.output, file.errorString()).toStdString());
-    m_results = [&file](QByteArrayView bytes) { file.write(bytes.data(), bytes.size()); };
-    runScript(options, script);
-    if (!file.commit())
-        throw std::runtime_error(tr_("%1 cannot be written: %2").arg(options.output, file.errorString()).toStdString());
+    try {
+        platform::CommittedFile file(options.output);
+        m_results = [&file](QByteArrayView bytes) { file.write(bytes); };
+        runScript(options, script);
+        file.commit();
+    } catch (const platform::FileWriteFailure& failure) {
+        throw std::runtime_error(
+            tr_("%1 cannot be written: %2").arg(options.output, QString::fromUtf8(failure.what())).toStdString());
+    }
 }
 
 void TCommandLineRunner::runScript(const CommandLineOptions& options, const QString& script)

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QTableView>
 
 ResultSetBinding::ResultSetBinding(ResultFrame& frame) : m_frame(frame)
@@ -55,6 +57,7 @@ void ResultSetBinding::attach(TResultSetDataLink& store)
 
         showColumns();
         showRows();
+        showFromStart();
     }
     if (m_frame.isTextShown())
         showTextRendered();
@@ -164,6 +167,17 @@ void ResultSetBinding::showRows()
         ColumnWidths::autoFit(grid);
     else
         ColumnWidths::setEstimated(grid, rows);
+}
+
+// A new result opens at its first row and column, wherever the user left the grid in the
+// result it showed before: both scroll bars at their start, nothing selected and no cell
+// focused, so that the first key or focus starts at the first cell.
+void ResultSetBinding::showFromStart()
+{
+    QTableView& grid = *m_frame.rowsGrid();
+    grid.selectionModel()->clear();
+    for (QScrollBar* bar : {grid.verticalScrollBar(), grid.horizontalScrollBar()})
+        bar->setValue(bar->minimum());
 }
 
 void ResultSetBinding::connectRowsGrid()

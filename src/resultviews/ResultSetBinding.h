@@ -33,7 +33,7 @@ public:
     ResultSetBinding& operator=(const ResultSetBinding&) = delete;
 
     // Shows the store in the frame: column definitions, rows grid, and the text when the
-    // frame shows text. Called after every run that filled the store, and as soon as
+    // frame shows text, each from its first row and column. Called after every run that filled the store, and as soon as
     // the first rows of a store arrive: the frame then shows the rows that have arrived
     // (see showArrivedRows) and sorting and finding wait for the end of the result set.
     void attach(TResultSetDataLink& store);
@@ -71,6 +71,7 @@ public:
 private:
     void showColumns();
     void showRows();
+    void showFromStart();
     void showColumnTypes();
     ResultTextLines textLines() const;
     void connectRowsGrid();

@@ -2,9 +2,9 @@
 
 #include "core/EngineErrorText.h"
 #include "core/Translation.h"
+#include "platform/CommittedFile.h"
 
 #include <QMetaObject>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -51,22 +51,16 @@ bool TResultExportJob::start(const TResultSetDataLink& store, ExportLayout layou
 void TResultExportJob::run(const TResultSetDataLink& store, ExportLayout layout, ExportFormat format,
                            const QString& fileName)
 {
-    QSaveFile file(fileName);
     bool written = false;
     bool cancelled = false;
     QString message;
     try {
-        if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error(file.errorString().toStdString());
+        platform::CommittedFile file(fileName);
         ResultSetWriter writer(store, std::move(layout));
         writer.setCancelFlag(&m_cancelled);
         writer.setProgress([this](qsizetype records) { m_written = records; });
-        writer.write(format, [&file](QByteArrayView bytes) {
-            if (file.write(bytes.data(), bytes.size()) != bytes.size())
-                throw std::runtime_error(file.errorString().toStdString());
-        });
-        if (!file.commit())
-            throw std::runtime_error(file.errorString().toStdString());
+        writer.write(format, [&file](QByteArrayView bytes) { file.write(bytes); });
+        file.commit();
         written = true;
     } catch (const ExportCancelled&) {
         cancelled = true;

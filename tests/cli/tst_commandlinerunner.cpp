@@ -1,14 +1,17 @@
+#include "FileSizeLimit.h"
 #include "TestEnvironment.h"
 
 #include "cli/TCommandLineRunner.h"
 #include "sqlite/TMSCompactConnection.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <sstream>
 
 namespace {
@@ -288,6 +291,26 @@ private Q_SLOTS:
                                         "SELECT Id FROM Parts; SELECT nothing FROM nowhere;");
         QCOMPARE(failed.status, 1);
         QVERIFY(fileText(target).startsWith(QStringLiteral("Id,Name\r\n1,Bolt\r\n")));
+    }
+
+    // The disk filling up while the results are written: the run stops, says why, and leaves
+    // no file.
+    void anOutputTheDiskCannotTakeNamesTheCauseAndLeavesNoFile()
+    {
+        const QString database = path(QStringLiteral("limited.sdf"));
+        QCOMPARE(runCli({QStringLiteral("--create"), database}, "CREATE TABLE t (i int)").status, 0);
+        const QString target = path(QStringLiteral("limited.csv"));
+        RunResult result;
+        {
+            const FileSizeLimit limit(200000);
+            result = runCli({QStringLiteral("--format=csv"), QStringLiteral("--output"), target, database},
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000)"
+                            " SELECT i, 'some text ' || i AS t FROM n");
+        }
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.errors, QStringLiteral("%1 cannot be written: %2\n").arg(target, qt_error_string(EFBIG)));
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(QDir(m_folder.path()).entryList({QStringLiteral("limited.csv*")}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     void badArguments_data()

@@ -1,4 +1,5 @@
 #include "FilePermissionsObeyed.h"
+#include "FileSizeLimit.h"
 #include "GridProbes.h"
 #include "MainWindows.h"
 #include "ModalCloser.h"
@@ -28,12 +29,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -45,6 +49,8 @@
 #include <QHeaderView>
 #include <QTimer>
 #include <QToolButton>
+
+#include <cerrno>
 
 namespace {
 
@@ -716,6 +722,70 @@ private Q_SLOTS:
         QCOMPARE(grid->currentIndex().column(), 1);
     }
 
+    // A result far wider and longer than its page; the next run must not open where the
+    // user left the previous one.
+    static QString wideResult()
+    {
+        QStringList columns;
+        for (int column = 1; column <= 30; ++column)
+            columns.append(QStringLiteral("'column text ' || i AS c%1").arg(column));
+        return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) SELECT ")
+               + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM n");
+    }
+
+    static bool scrolledToStart(const QAbstractScrollArea& view)
+    {
+        return view.verticalScrollBar()->value() == view.verticalScrollBar()->minimum()
+               && view.horizontalScrollBar()->value() == view.horizontalScrollBar()->minimum();
+    }
+
+    void aNewResultOpensAtItsFirstRowAndColumn_data()
+    {
+        QTest::addColumn<bool>("sorted");
+        QTest::newRow("scrolled by keys") << false;
+        QTest::newRow("scrolled by keys, then sorted") << true;
+    }
+
+    void aNewResultOpensAtItsFirstRowAndColumn()
+    {
+        QFETCH(bool, sorted);
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        run(window, wideResult());
+        TfmeQueryDetails* frame = firstFrame(window);
+        QTableView* grid = frame->rowsGrid();
+        QApplication::setActiveWindow(m_main.get());
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(grid, Qt::Key_End);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(2999, 29));
+        if (sorted)
+            fixtures::clickHeader(*grid, 0);
+        QVERIFY(grid->currentIndex().row() > 0);
+        QVERIFY(grid->verticalScrollBar()->value() > 0);
+        QVERIFY(grid->horizontalScrollBar()->value() > 0);
+
+        run(window, wideResult());
+        QVERIFY(!grid->currentIndex().isValid());
+        QVERIFY(!grid->selectionModel()->hasSelection());
+        QVERIFY(scrolledToStart(*grid));
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(0, 0));
+        QVERIFY(scrolledToStart(*grid));
+
+        QTest::mouseClick(frame->findChild<QToolButton*>(QStringLiteral("btnResultsToText")), Qt::LeftButton);
+        ResultTextView* text = frame->textView();
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(text, Qt::Key_End);
+        QVERIFY(text->verticalScrollBar()->value() > 0);
+        QVERIFY(text->horizontalScrollBar()->value() > 0);
+        run(window, wideResult());
+        QVERIFY(scrolledToStart(*text));
+        QTest::mouseClick(frame->findChild<QToolButton*>(QStringLiteral("btnResultsToGrid")), Qt::LeftButton);
+        QVERIFY(scrolledToStart(*grid));
+    }
+
     void selectAllIsOfferedOnTheEditorAndTextViewsOnly()
     {
         TfrmSQL* window = openWindow(m_database);
@@ -887,6 +957,30 @@ private Q_SLOTS:
         QVERIFY(window->exportResultsTo(m_files.scratchPath(QStringLiteral("no/such/folder/out.csv"))));
         QTRY_VERIFY(closer.sawDialog());
         QVERIFY(!window->isExporting());
+    }
+
+    // The disk filling up during an export: the message says why, and no file is left.
+    void anExportTheDiskCannotTakeSaysWhyAndLeavesNoFile()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        pressF5On(window, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000)"
+                                         " SELECT i, 'some text ' || i AS t FROM n"));
+        QVERIFY(waitForRunEnd(window));
+        const QString target = m_files.scratchPath(QStringLiteral("limited.csv"));
+        QSignalSpy ended(window->findChild<TResultExportJob*>(), &TResultExportJob::finished);
+        ModalCloser closer;
+        {
+            const FileSizeLimit limit(200000);
+            QVERIFY(window->exportResultsTo(target));
+            QTRY_VERIFY(!window->isExporting());
+        }
+        QTRY_VERIFY(closer.sawDialog());
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended[0][2].toString(), QStringLiteral("%1 could not be written: %2").arg(target, qt_error_string(EFBIG)));
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(QDir(QFileInfo(target).path()).entryList({QStringLiteral("limited.csv*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     void f5OnTheObjectListShowsTablesTheScriptCreated()
