@@ -47,7 +47,7 @@ seed() {
   rm -rf "$folder"
   mkdir -p "$folder"
   case "$harness" in
-    fuzz_dialect) cp "$root"/samples/*.sql "$folder/"; test_statements "$folder" ;;
+    fuzz_dialect) cp "$root"/samples/*.sql "$root"/tests/fuzz/seeds/fuzz_dialect/*.sql "$folder/"; test_statements "$folder" ;;
     fuzz_scriptfile) script_files "$folder" ;;
     *) cp "$root/tests/fuzz/seeds/$harness"/* "$folder/" ;;
   esac

@@ -46,7 +46,7 @@ public:
             ExpressionTranslator translator(
                 m_text, m_tokens,
                 [this](const QString& table, const QString& column) { return m_schema->declaredType(table, column); },
-                m_storedValues);
+                m_storedValues, [this](int offset) { return m_command.userLineAt(offset); });
             translator.run();
             m_edits = translator.takeEdits();
             m_command.m_resultTypes = translator.resultTypes();

@@ -4,9 +4,11 @@
 #include "engine/ColumnDescription.h"
 #include "engine/DalError.h"
 #include "engine/DeclaredType.h"
+#include "engine/EngineError.h"
 #include "engine/FieldDef.h"
 #include "engine/FieldKinds.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -101,11 +103,12 @@ Kind callKind(const QString& name)
 } // namespace
 
 ExpressionTranslator::ExpressionTranslator(const QByteArray& text, const std::vector<SqlTokenizer::Token>& tokens,
-                                           ColumnType columnType, StoredValueRules* storedValues)
+                                           ColumnType columnType, StoredValueRules* storedValues, LineAt lineAt)
     : m_text(text)
     , m_tokens(tokens)
     , m_columnType(std::move(columnType))
     , m_storedValues(storedValues)
+    , m_lineAt(std::move(lineAt))
 {
 }
 
@@ -636,7 +639,20 @@ ExpressionTranslator::Operator ExpressionTranslator::operatorAt(std::size_t i) c
     return Operator{};
 }
 
+// Every nesting of the parse passes here, so the depth counted here bounds the stack.
 ExpressionTranslator::Expr ExpressionTranslator::parse(int minPrecedence)
+{
+    if (m_depth == maxDepth) {
+        const int offset = m_i < m_tokens.size() ? startOf(m_i) : int(m_text.size());
+        throw EngineError::inStatement(
+            QStringLiteral("Expression tree is too deeply nested (maximum depth %1).").arg(maxDepth), m_lineAt(offset));
+    }
+    ++m_depth;
+    const auto leave = qScopeGuard([this] { --m_depth; });
+    return parseOperators(minPrecedence);
+}
+
+ExpressionTranslator::Expr ExpressionTranslator::parseOperators(int minPrecedence)
 {
     Expr left = parseUnary();
     if (left.empty())

@@ -44,16 +44,27 @@ namespace dal {
 //   type (convertStoredValue), unless it is already of that type.
 // Statements that store SQL in the schema (CREATE, ALTER, DROP) are left alone:
 // the schema must name no function of this layer.
+// The parse is recursive: an expression nested deeper than maxDepth (brackets,
+// operators, CASE, subqueries, calls: each counts the expressions it opens)
+// raises EngineError at the line where the nesting goes too deep, before the
+// stack runs out (maxDepth takes about 2 MB of stack). The limit lies above what
+// SQLite runs: its parser holds 2500 entries and its expression trees 1000
+// levels, and no nesting opens more expressions here than it takes entries there.
 class ExpressionTranslator
 {
 public:
     // The declared type of a table's column; a null QString when there is no such column.
     using ColumnType = std::function<QString(const QString& table, const QString& column)>;
+    // The line of the command (from 1) at a byte offset of the text.
+    using LineAt = std::function<int(int offset)>;
+
+    static constexpr int maxDepth = 3000;
 
     // storedValues: the columns values are stored into; without it, stored values are left as they are.
     ExpressionTranslator(const QByteArray& text, const std::vector<SqlTokenizer::Token>& tokens, ColumnType columnType,
-                         StoredValueRules* storedValues);
+                         StoredValueRules* storedValues, LineAt lineAt);
 
+    // Raises EngineError when an expression is nested deeper than maxDepth.
     void run();
 
     std::vector<TextEdit> takeEdits() { return std::move(m_edits); }
@@ -134,6 +145,7 @@ private:
 
     Operator operatorAt(std::size_t i) const;
     Expr parse(int minPrecedence);
+    Expr parseOperators(int minPrecedence);
     Expr parseUnary();
     Expr parsePrimary();
     Expr parseBracket();
@@ -155,6 +167,8 @@ private:
     const std::vector<SqlTokenizer::Token>& m_tokens;
     ColumnType m_columnType;
     StoredValueRules* m_storedValues;
+    LineAt m_lineAt;
+    int m_depth = 0; // parse() calls open on the stack
     std::size_t m_i = 0;
     std::vector<TextEdit> m_edits;
     QHash<QString, QString> m_tables; // alias or name (lower case) → table

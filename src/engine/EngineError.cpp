@@ -1,7 +1,5 @@
 #include "engine/EngineError.h"
 
-#include <algorithm>
-
 namespace dal {
 
 namespace {
@@ -15,17 +13,12 @@ QList<EngineErrorItem> withFirstError(int number, const QString& message, QList<
 
 } // namespace
 
-std::uint16_t EngineError::lineNumber(int line)
-{
-    return std::uint16_t(std::clamp(line, 0, 65535));
-}
-
 EngineError EngineError::inStatement(const QString& message, int line)
 {
-    return EngineError(statementErrorNumber, message, 16, 1, lineNumber(line));
+    return EngineError(statementErrorNumber, message, 16, 1, line);
 }
 
-EngineError::EngineError(int number, QString message, std::uint8_t severity, std::uint8_t state, std::uint16_t line,
+EngineError::EngineError(int number, QString message, std::uint8_t severity, std::uint8_t state, int line,
                          QList<EngineErrorItem> errors)
     : OleDbError(0x80004005u, message, withFirstError(number, message, std::move(errors)))
     , m_number(number)

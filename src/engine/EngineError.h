@@ -8,25 +8,23 @@ namespace dal {
 
 // An error of the database engine (the SQL Server error of the dialect): its
 // native number and message are those of the first individual error; severity
-// class and state are 8-bit, the line is 16-bit and counts from 1 within the
-// command text the user sent (0 when the failure belongs to no command, as on
+// class and state are 8-bit, the line counts from 1 within the command text
+// the user sent, whatever its length (0 when the failure belongs to no command, as on
 // opening a connection).
 //
 // When no individual errors are given, the collection holds the error itself.
 class EngineError : public OleDbError
 {
 public:
-    EngineError(int number, QString message, std::uint8_t severity, std::uint8_t state, std::uint16_t line,
+    EngineError(int number, QString message, std::uint8_t severity, std::uint8_t state, int line,
                 QList<EngineErrorItem> errors = {});
 
-    // An error in the text of a statement at a line of the command (counted from 1; clamped
-    // to the 16-bit range): error statementErrorNumber of severity 16, state 1.
+    // An error in the text of a statement at a line of the command (counted from 1):
+    // error statementErrorNumber of severity 16, state 1.
     static EngineError inStatement(const QString& message, int line);
     // The number of an error in a statement's text that no engine reported (SQLite's
     // generic error, SQLITE_ERROR).
     static constexpr int statementErrorNumber = 1;
-    // A line of the command in the 16-bit range of line().
-    static std::uint16_t lineNumber(int line);
 
     // Native error number: SQLite's extended result code (14 for a file that
     // cannot be opened, 26 for a wrong password or a file that is not a
@@ -39,13 +37,13 @@ public:
     static constexpr std::uint8_t interruptedState = 2;
     std::uint8_t state() const { return m_state; }
     // Line of the command on which the failing statement or token stands, from 1.
-    std::uint16_t line() const { return m_line; }
+    int line() const { return m_line; }
 
 private:
     int m_number;
     std::uint8_t m_severity;
     std::uint8_t m_state;
-    std::uint16_t m_line;
+    int m_line;
 };
 
 } // namespace dal

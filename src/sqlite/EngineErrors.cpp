@@ -17,12 +17,12 @@ EngineError EngineErrors::fromConnection(sqlite3* db, int line)
     // A read-only file and a read-only folder are one case for the user.
     const int extended = sqlite3_extended_errcode(db);
     const int code = (extended & 0xFF) == SQLITE_READONLY ? SQLITE_READONLY : extended;
-    return EngineError(code, QString::fromUtf8(sqlite3_errmsg(db)), severityOf(code), 1, EngineError::lineNumber(line));
+    return EngineError(code, QString::fromUtf8(sqlite3_errmsg(db)), severityOf(code), 1, line);
 }
 
 EngineError EngineErrors::make(int resultCode, const QString& message, int line)
 {
-    return EngineError(resultCode, message, severityOf(resultCode), 1, EngineError::lineNumber(line));
+    return EngineError(resultCode, message, severityOf(resultCode), 1, line);
 }
 
 EngineError EngineErrors::inCommand(const DalError& error, int line)
@@ -31,19 +31,19 @@ EngineError EngineErrors::inCommand(const DalError& error, int line)
     if (!engine)
         return make(SQLITE_ERROR, error.message(), line);
     return EngineError(engine->number(), engine->message(), engine->severity(), engine->state(),
-                       engine->line() > 0 ? engine->line() : EngineError::lineNumber(line), engine->errors());
+                       engine->line() > 0 ? engine->line() : line, engine->errors());
 }
 
 EngineError EngineErrors::cancelled(int line)
 {
     return EngineError(SQLITE_INTERRUPT, QStringLiteral("The command was cancelled."), 16, interruptedState,
-                       EngineError::lineNumber(line));
+                       line);
 }
 
 EngineError EngineErrors::timedOut(int seconds, int line)
 {
     return EngineError(SQLITE_INTERRUPT, QStringLiteral("The command timed out after %1 seconds.").arg(seconds), 16,
-                       interruptedState, EngineError::lineNumber(line));
+                       interruptedState, line);
 }
 
 std::uint8_t EngineErrors::severityOf(int resultCode)

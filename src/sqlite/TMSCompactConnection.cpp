@@ -45,6 +45,12 @@ void requireUsableFile(const QString& fileName)
         throw EngineErrors::make(SQLITE_CANTOPEN, QStringLiteral("%1 is a folder, not a database file.").arg(fileName));
     if (!info.exists())
         throw EngineErrors::make(SQLITE_CANTOPEN, QStringLiteral("The database file cannot be found: %1").arg(fileName));
+    // A pipe, a socket or a device would block the opening, or feed it bytes of no file.
+    if (!info.isFile())
+        throw EngineErrors::make(SQLITE_CANTOPEN,
+                                 QStringLiteral("%1 is not a database file: it is a pipe, a socket or a device, not a "
+                                                "regular file.")
+                                     .arg(fileName));
 }
 
 void applyKey(sqlite3* db, const QString& password)

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct RunResult
@@ -213,6 +215,27 @@ private Q_SLOTS:
         QFile file(path(QStringLiteral("existing.sdf")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("not a database, but the user's file"));
+    }
+
+    void reportsAnErrorPastLine65535AtItsLine()
+    {
+        const QByteArray script = "CREATE TABLE Numbers (N int);\n" + QByteArray("\n").repeated(69998)
+            + "SELECT NoSuchColumn FROM Numbers;\n";
+        const RunResult result = runCli({QStringLiteral("--create"), path(QStringLiteral("long-script.sdf"))}, script);
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.errors.split(QLatin1Char('\n')).first(), QStringLiteral("Level 16, State 1, Line 70000"));
+    }
+
+    void refusesADatabaseThatIsAPipeWithoutWaiting()
+    {
+        const QString pipe = path(QStringLiteral("pipe.sdf"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        for (const QStringList& arguments : {QStringList{pipe}, QStringList{QStringLiteral("--create"), pipe}}) {
+            const RunResult result = runCli(arguments, "SELECT 1");
+            QCOMPARE(result.status, 1);
+            QVERIFY2(result.errors.contains(pipe), qPrintable(result.errors));
+            QVERIFY(QFileInfo::exists(pipe) && !QFileInfo(pipe).isFile());
+        }
     }
 
     void failsOnAMissingDatabaseOrScript()

@@ -14,13 +14,16 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <sys/stat.h>
+
 using namespace dal;
 
 namespace {
 
+// The hash of a regular file's bytes; empty for any other path (reading a pipe would block).
 QByteArray fileHash(const QString& path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -54,6 +57,15 @@ class TestConnection : public QObject
 private:
     TestEnvironment m_files;
     int m_readOnlyFolders = 0;
+    int m_pipes = 0;
+
+    QString makePipe(const QString& name)
+    {
+        const QString path = m_files.scratchPath(name);
+        if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            qFatal("mkfifo %s failed", qPrintable(path));
+        return path;
+    }
 
     void expectReadOnlyCase(const QString& path, const QString& statement)
     {
@@ -105,6 +117,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("messagePart");
         QTest::newRow("missing file") << "missing" << "cannot be found";
         QTest::newRow("folder") << "folder" << "is a folder";
+        QTest::newRow("pipe") << "pipe" << "not a regular file";
+        QTest::newRow("link to a pipe") << "link to a pipe" << "not a regular file";
+        QTest::newRow("device") << "device" << "not a regular file";
         QTest::newRow("empty name") << "empty" << "No database file name";
         QTest::newRow("not a database") << "text" << "is not a database file";
         QTest::newRow("wrong password") << "wrong password" << "password is wrong";
@@ -122,6 +137,15 @@ private Q_SLOTS:
             path = m_files.scratchPath(QStringLiteral("nowhere.sdf"));
         } else if (kind == QLatin1String("folder")) {
             path = m_files.scratchPath(QString());
+        } else if (kind == QLatin1String("pipe") || kind == QLatin1String("link to a pipe")) {
+            path = makePipe(QStringLiteral("pipe-%1.sdf").arg(m_pipes++));
+            if (kind == QLatin1String("link to a pipe")) {
+                const QString link = m_files.scratchPath(QStringLiteral("link-%1.sdf").arg(m_pipes));
+                QVERIFY(QFile::link(path, link));
+                path = link;
+            }
+        } else if (kind == QLatin1String("device")) {
+            path = QStringLiteral("/dev/null");
         } else if (kind == QLatin1String("text")) {
             path = m_files.scratchPath(QStringLiteral("notes.txt"));
             QFile file(path);
@@ -147,11 +171,15 @@ private Q_SLOTS:
             QVERIFY2(error.message().contains(messagePart), qPrintable(error.message()));
             QCOMPARE(error.errors().size(), 1);
             QCOMPARE(error.errors().first().message, error.message());
+            if (messagePart == QLatin1String("not a regular file"))
+                QVERIFY2(error.message().contains(path), qPrintable(error.message()));
         }
         QVERIFY(!connection.isOpen());
         QCOMPARE(fileHash(path), hashBefore);
         if (kind == QLatin1String("missing"))
             QVERIFY(!QFile::exists(path));
+        if (kind.endsWith(QLatin1String("pipe")))
+            QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
     }
 
     void encryptionRoundTrip()
@@ -177,6 +205,9 @@ private Q_SLOTS:
         QCOMPARE(fileHash(path), hashBefore);
         QVERIFY_THROWS_EXCEPTION(EngineError, TMSCompactConnection::createDatabase(
                                                   m_files.scratchPath(QStringLiteral("no/such/folder.sdf")), {}));
+        const QString pipe = makePipe(QStringLiteral("pipe-%1.sdf").arg(m_pipes++));
+        QVERIFY_THROWS_EXCEPTION(EngineError, TMSCompactConnection::createDatabase(pipe, {}));
+        QVERIFY(!QFileInfo(pipe).isFile() && QFileInfo(pipe).exists());
     }
 
     void databasePastItsMaximumSizeRollsBackTheStatement()

@@ -16,10 +16,18 @@ const QString exponentialPattern = QStringLiteral("SELECT PATINDEX('%a%a%a%a%a%a
 // Linear, but long: a pattern of 20,000 elements over a text of 20 million characters.
 const QString longMatch = QStringLiteral("SELECT PATINDEX('%' || REPLICATE('a_', 10000) || 'b', REPLICATE('a', 20000000))");
 
+// An expression nested levels deep: each level is opening + the level below + closing,
+// around innermost.
+QString nested(const QString& opening, const QString& innermost, const QString& closing, int levels)
+{
+    return opening.repeated(levels) + innermost + closing.repeated(levels);
+}
+
 } // namespace
 
 // The dialect's functions at the edges: patterns that once crashed or never ended, dates and
-// numbers past their ranges, identity values past the bigint range.
+// numbers past their ranges, identity values past the bigint range, expressions nested
+// deeper than the translation's stack allows (an error of the statement at its line).
 class TestFunctionLimits : public QObject
 {
     Q_OBJECT
@@ -243,6 +251,49 @@ private Q_SLOTS:
         }
         QCOMPARE(select(QStringLiteral("SELECT id FROM ids ORDER BY n")), ids);
         fixtures::execute(m_connection, QStringLiteral("DROP TABLE ids"));
+    }
+
+    // Each form at a depth near the deepest SQLite runs (its parser holds 2500 entries, its
+    // expression trees 1000 levels), and 100,000 deep. Statements that need no rewrite go to
+    // SQLite as they are, which refuses the depth itself.
+    void deepNesting_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<QString>("innermost");
+        QTest::addColumn<QString>("closing");
+        QTest::addColumn<int>("acceptedLevels");
+        QTest::addColumn<QString>("acceptedValue");
+        QTest::addColumn<QString>("refusal");
+        const QString translator = QStringLiteral("too deeply nested");
+        const QString sqlite = QStringLiteral("Recursion limit");
+        QTest::newRow("brackets") << "(" << "7 + 0" << ")" << 2400 << "7" << translator;
+        QTest::newRow("brackets SQLite reads") << "(" << "7" << ")" << 2400 << "7" << sqlite;
+        QTest::newRow("unary minus") << "- " << "7" << "" << 999 << "-7" << translator;
+        QTest::newRow("unary minus of brackets") << "-(" << "7" << ")" << 999 << "-7" << translator;
+        QTest::newRow("sums of brackets") << "1 + (" << "7" << ")" << 800 << "807" << translator;
+        QTest::newRow("CASE") << "CASE WHEN 1 = 1 THEN " << "7" << " END" << 450 << "7" << translator;
+        QTest::newRow("subqueries") << "(SELECT " << "7 + 0" << ")" << 40 << "7" << translator;
+        QTest::newRow("subqueries SQLite reads") << "(SELECT " << "7" << ")" << 40 << "7" << sqlite;
+        QTest::newRow("calls") << "ABS(" << "-7" << ")" << 800 << "7" << translator;
+    }
+
+    void deepNesting()
+    {
+        QFETCH(QString, opening);
+        QFETCH(QString, innermost);
+        QFETCH(QString, closing);
+        QFETCH(int, acceptedLevels);
+        QFETCH(QString, acceptedValue);
+        QFETCH(QString, refusal);
+        QCOMPARE(select(QStringLiteral("SELECT ") + nested(opening, innermost, closing, acceptedLevels)),
+                 QStringList{acceptedValue});
+        try {
+            select(QStringLiteral("\nSELECT ") + nested(opening, innermost, closing, 100000));
+            QFAIL("100,000 levels ran");
+        } catch (const EngineError& error) {
+            QVERIFY2(error.message().contains(refusal), qPrintable(error.message()));
+            QCOMPARE(error.line(), 2);
+        }
     }
 };
 
