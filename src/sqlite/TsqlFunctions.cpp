@@ -196,6 +196,30 @@ void naturalLog(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_double(context, std::log(x) / std::log(base));
 }
 
+// A float result as the engine gives it: no infinity (overflow) and no NaN (invalid).
+void resultFloat(sqlite3_context* context, double value)
+{
+    if (std::isnan(value))
+        return sqlite3_result_error(context, "An invalid floating point operation occurred.", -1);
+    if (std::isinf(value))
+        return sqlite3_result_error(context, "Arithmetic overflow error converting expression to data type float.", -1);
+    sqlite3_result_double(context, value);
+}
+
+void squareRoot(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(context);
+    resultFloat(context, std::sqrt(sqlite3_value_double(argv[0])));
+}
+
+void power(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(context);
+    resultFloat(context, std::pow(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1])));
+}
+
 void atn2(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv))
@@ -277,6 +301,7 @@ void TsqlFunctions::install(sqlite3* db, ConnectionState* state)
         {"stuff", 4, &stuff, true},       {"substring", 3, &substring, true},       {"str", 1, &str, true},             {"str", 2, &str, true},
         {"str", 3, &str, true},           {"datalength", 1, &dataLength, true}, {"newid", 0, &newId, false},
         {"log", 1, &naturalLog, true},    {"log", 2, &naturalLog, true},      {"atn2", 2, &atn2, true},
+        {"sqrt", 1, &squareRoot, true},   {"power", 2, &power, true},
         {"cot", 1, &cot, true},           {"rand", 0, &rand, false},          {"rand", 1, &rand, false},
         {"round", 2, &round, true},       {"round", 3, &round, true},         {"convert", 2, &TsqlConvert::convert, true},
         {"convert", 3, &TsqlConvert::convert, true},

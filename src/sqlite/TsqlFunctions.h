@@ -16,6 +16,7 @@ class ConnectionState;
 // count towards the length), REPLICATE, STUFF, STR(number[, length[,
 // decimals]]), DATALENGTH (bytes: text counts two per UTF-16 code unit as
 // nvarchar does), SPACE, NEWID, LOG (natural, or LOG(x, base)), ATN2, COT,
+// SQRT and POWER (an invalid operation or an overflow is an error, never NaN or infinity),
 // RAND([seed]), ROUND(x, n[, truncate]) with negative n (whole numbers in whole
 // numbers, failing past the bigint range), and
 // CONVERT('type', value[, style]) (CommandText quotes the type).

@@ -149,6 +149,8 @@ private Q_SLOTS:
         QTest::newRow("PATINDEX set of ranges") << "PATINDEX('%[x-z0-2]%', 'abc1')" << "4";
         QTest::newRow("DATEADD of a millisecond rounds to the tick") << "DATEADD(ms, 1, '2001-02-03')" << "2001-02-03 00:00:00";
         QTest::newRow("DATEADD of two milliseconds") << "DATEADD(ms, 2, '2001-02-03')" << "2001-02-03 00:00:00.003";
+        QTest::newRow("SQRT") << "SQRT(6.25)" << "2.5";
+        QTest::newRow("POWER") << "POWER(2.0, 0.5) * POWER(2.0, 0.5) - 2 < 1e-15" << "1";
         QTest::newRow("DATEADD of a number in text") << "DATEADD(day, '2', '2001-02-03')" << "2001-02-05 00:00:00";
         QTest::newRow("SUBSTRING counts as LEN") << "LEN(SUBSTRING(N'a😀bc', 2, 2)) + CHARINDEX(N'b', N'a😀bc')" << "6";
         QTest::newRow("SUBSTRING after a pair") << "SUBSTRING(N'a😀bc', 4, 2)" << "bc";
@@ -173,6 +175,9 @@ private Q_SLOTS:
             << "SUBSTRING('abc', 1, -1)" << "Invalid length parameter passed to the substring function.";
         QTest::newRow("DATEADD of a text that is no number")
             << "DATEADD(day, 'abc', '2001-02-03')" << "Conversion failed when converting the nvarchar value 'abc' to data type int.";
+        QTest::newRow("SQRT of a negative number") << "SQRT(-1)" << "An invalid floating point operation occurred.";
+        QTest::newRow("POWER past float") << "POWER(10.0, 400)" << "Arithmetic overflow error converting expression to data type float.";
+        QTest::newRow("POWER of a negative number to a fraction") << "POWER(-8, 0.5)" << "An invalid floating point operation occurred.";
         QTest::newRow("DATEADD of milliseconds past 9999")
             << "DATEADD(ms, 100, '9999-12-31 23:59:59.997')" << "Adding a value to a 'datetime' column caused an overflow.";
     }
