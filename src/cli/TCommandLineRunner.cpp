@@ -239,7 +239,7 @@ void TCommandLineRunner::writeToFile(const CommandLineOptions& options, const QS
         file.commit();
     } catch (const platform::FileWriteFailure& failure) {
         throw std::runtime_error(
-            tr_("%1 cannot be written: %2").arg(options.output, QString::fromUtf8(failure.what())).toStdString());
+            tr_("%1 cannot be written: %2").arg(options.output, EngineErrorText::messageOf(failure)).toStdString());
     }
 }
 

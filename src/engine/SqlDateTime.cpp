@@ -171,11 +171,13 @@ std::int64_t SqlDateTime::daysFromCivil(int year, int month, int day)
     return era * 146097 + std::int64_t(dayOfEra) - 719468;
 }
 
+std::int64_t SqlDateTime::floorDivide(std::int64_t value, std::int64_t divisor)
+{
+    return value / divisor - ((value % divisor != 0) && ((value < 0) != (divisor < 0)));
+}
+
 std::int64_t SqlDateTime::roundedToTicks(std::int64_t msecs)
 {
-    const auto floorDivide = [](std::int64_t value, std::int64_t divisor) {
-        return value / divisor - (value % divisor < 0 ? 1 : 0);
-    };
     const std::int64_t ticks = floorDivide(3 * msecs + 5, 10);
     return floorDivide(10 * ticks + 1, 3);
 }

@@ -49,6 +49,8 @@ public:
     // datetime keeps the time of day in ticks of 1/300 second: milliseconds rounded to the
     // nearest tick (halves up), shown as .000, .003 or .007.
     static std::int64_t roundedToTicks(std::int64_t msecs);
+    // value / divisor rounded towards minus infinity.
+    static std::int64_t floorDivide(std::int64_t value, std::int64_t divisor);
     // 1 = Sunday ... 7 = Saturday.
     static int weekday(std::int64_t msecs);
 

@@ -1,5 +1,6 @@
 #include "script/ScriptFile.h"
 
+#include "core/EngineErrorText.h"
 #include "core/Translation.h"
 #include "core/UnicodeText.h"
 #include "platform/AnsiCodec.h"
@@ -90,7 +91,7 @@ auto readScript(const QString& fileName, Decode decode)
     try {
         return decode(readAll(fileName));
     } catch (const std::exception& error) {
-        throw ScriptFileError(ScriptFile::openFailedHeading(), fileName + lineBreaks + QString::fromStdString(error.what()));
+        throw ScriptFileError(ScriptFile::openFailedHeading(), fileName + lineBreaks + EngineErrorText::messageOf(error));
     }
 }
 
@@ -139,7 +140,7 @@ void ScriptFile::save(const QString& fileName, const QString& text, ScriptEncodi
         writeAll(fileName, encode(text, encoding));
     } catch (const std::exception& error) {
         throw ScriptFileError(saveFailedHeading(), tr_("File name - %1").arg(fileName) + lineBreaks
-                                                       + QString::fromStdString(error.what()));
+                                                       + EngineErrorText::messageOf(error));
     }
 }
 

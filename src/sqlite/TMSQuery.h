@@ -17,7 +17,6 @@
 #include <QVariant>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>

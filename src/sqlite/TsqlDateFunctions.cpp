@@ -18,12 +18,7 @@ using Part = TsqlDateFunctions::Part;
 constexpr std::int64_t msecsPerHour = 3600000;
 constexpr std::int64_t msecsPerMinute = 60000;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b)
-{
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
-
-std::int64_t dayNumber(std::int64_t msecs) { return floorDiv(msecs, SqlDateTime::msecsPerDay); }
+std::int64_t dayNumber(std::int64_t msecs) { return SqlDateTime::floorDivide(msecs, SqlDateTime::msecsPerDay); }
 
 // The datetime range of the Compact engine: 1753-01-01 to 9999-12-31.
 const std::int64_t earliest = SqlDateTime::daysFromCivil(1753, 1, 1) * SqlDateTime::msecsPerDay;
@@ -43,7 +38,7 @@ std::int64_t addMonths(std::int64_t msecs, std::int64_t months)
 {
     SqlDateTime::Parts parts = SqlDateTime::toParts(msecs);
     const std::int64_t total = std::int64_t(parts.year) * 12 + (parts.month - 1) + months;
-    const std::int64_t year = floorDiv(total, 12);
+    const std::int64_t year = SqlDateTime::floorDivide(total, 12);
     if (year < 1 || year > 9999)
         additionOverflow();
     parts.year = int(year);
@@ -240,10 +235,10 @@ std::int64_t TsqlDateFunctions::dateDiff(Part part, std::int64_t start, std::int
     case Part::Day:
     case Part::Weekday: return dayNumber(end) - dayNumber(start);
     // 1970-01-01 was a Thursday: day number + 4 counts weeks from a Sunday.
-    case Part::Week: return floorDiv(dayNumber(end) + 4, 7) - floorDiv(dayNumber(start) + 4, 7);
-    case Part::Hour: return floorDiv(end, msecsPerHour) - floorDiv(start, msecsPerHour);
-    case Part::Minute: return floorDiv(end, msecsPerMinute) - floorDiv(start, msecsPerMinute);
-    case Part::Second: return floorDiv(end, 1000) - floorDiv(start, 1000);
+    case Part::Week: return SqlDateTime::floorDivide(dayNumber(end) + 4, 7) - SqlDateTime::floorDivide(dayNumber(start) + 4, 7);
+    case Part::Hour: return SqlDateTime::floorDivide(end, msecsPerHour) - SqlDateTime::floorDivide(start, msecsPerHour);
+    case Part::Minute: return SqlDateTime::floorDivide(end, msecsPerMinute) - SqlDateTime::floorDivide(start, msecsPerMinute);
+    case Part::Second: return SqlDateTime::floorDivide(end, 1000) - SqlDateTime::floorDivide(start, 1000);
     case Part::Millisecond: return end - start;
     }
     return 0;
