@@ -76,6 +76,8 @@ void RunTransaction::endStatement()
         step(m_release);
     }
     m_dirty = m_own;
+    if (m_commitEach)
+        commit();
 }
 
 void RunTransaction::failStatement()
@@ -95,11 +97,24 @@ void RunTransaction::failStatement()
 
 void RunTransaction::commit()
 {
-    if (m_own && !sqlite3_get_autocommit(m_db))
-        step(m_commit);
+    const bool open = m_own && !sqlite3_get_autocommit(m_db);
     m_own = false;
     m_dirty = false;
     m_inStatement = false;
+    if (!open)
+        return;
+    try {
+        step(m_commit);
+    } catch (const DalError&) {
+        rollBack();
+        throw;
+    }
+}
+
+void RunTransaction::rollBack() noexcept
+{
+    if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void RunTransaction::finish() noexcept
@@ -107,10 +122,7 @@ void RunTransaction::finish() noexcept
     try {
         commit();
     } catch (const DalError&) {
-        if (!sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        m_own = false;
-        m_dirty = false;
+        // Rolled back: the run's own failure is what the user sees.
     }
 }
 

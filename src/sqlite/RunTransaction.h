@@ -21,7 +21,10 @@ namespace dal {
 //   statements then run in it as they are, and the run never commits it.
 // - commit() ends the run's own transaction; the owner calls it when the run
 //   ends or fails, before a statement that reads, and before the script's own
-//   transaction statements.
+//   transaction statements. A commit that fails (another connection reads past
+//   the busy time-out, the disk is full) rolls the run's transaction back: it
+//   holds finished statements, which the owner then runs again one at a time
+//   (setCommitEach), so that the outcome is that of autocommit.
 class RunTransaction
 {
 public:
@@ -36,7 +39,10 @@ public:
     void endStatement();
     // After a failure of the statement: undoes what is left of it.
     void failStatement();
+    // Commits the run's transaction; when that fails, rolls it back and raises the error.
     void commit();
+    // While on, each statement commits as it ends, and a failing commit is that statement's.
+    void setCommitEach(bool on) { m_commitEach = on; }
     // At the end of a run that stops: commits, or rolls back the run's own
     // transaction when even that fails. Never throws.
     void finish() noexcept;
@@ -47,6 +53,7 @@ public:
 
 private:
     void step(sqlite3_stmt* statement);
+    void rollBack() noexcept;
     sqlite3_stmt* prepare(const char* sql);
 
     sqlite3* m_db;
@@ -58,6 +65,7 @@ private:
     bool m_own = false;      // the run's transaction is open
     bool m_dirty = false;    // it holds work of finished statements
     bool m_inStatement = false; // the statement's savepoint is open
+    bool m_commitEach = false;
 };
 
 } // namespace dal

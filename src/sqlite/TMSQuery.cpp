@@ -149,38 +149,80 @@ void TMSQuery::finishCommand()
 void TMSQuery::runUntilResultSet()
 {
     while (true) {
-        if (m_command) {
-            const int start = m_command->nextTokenAt(m_position);
-            if (start < m_command->sql().size()) {
-                if (m_stop.cancelled())
-                    throw EngineErrors::cancelled(m_command->lineAt(start));
-                if (runStatement(start))
-                    return;
-                continue;
+        try {
+            if (m_command) {
+                const int start = m_command->nextTokenAt(m_position);
+                if (start < m_command->sql().size()) {
+                    if (m_stop.cancelled())
+                        throw EngineErrors::cancelled(m_command->lineAt(start));
+                    if (runStatement(start))
+                        return;
+                    continue;
+                }
+                m_command.reset();
             }
-            m_command.reset();
-        }
-        // What a statement wrote went to the file it ran on: not there, it did not succeed.
-        // Work the run's own transaction still holds reaches the file at its commit, which
-        // is checked the same way.
-        if (!m_transaction->holdsEarlierWork())
-            m_connection.requireSameFile(m_lastLine);
-        StatementSplitter::Statement statement;
-        if (!m_splitter->next(statement)) {
-            try {
-                m_transaction->commit();
-            } catch (const DalError& error) {
-                throw EngineErrors::inCommand(error, m_lastLine);
+            // What a statement wrote went to the file it ran on: not there, it did not succeed.
+            // Work the run's own transaction still holds reaches the file at its commit, which
+            // is checked the same way.
+            if (!m_transaction->holdsEarlierWork())
+                m_connection.requireSameFile(m_lastLine);
+            StatementSplitter::Statement statement;
+            if (!nextStatement(statement)) {
+                try {
+                    commitRun();
+                } catch (const DalError& error) {
+                    throw EngineErrors::inCommand(error, m_lastLine);
+                }
+                m_connection.requireSameFile(m_lastLine);
+                finishCommand();
+                return;
             }
-            m_connection.requireSameFile(m_lastLine);
-            finishCommand();
-            return;
+            if (m_stop.cancelled())
+                throw EngineErrors::cancelled(statement.line);
+            startStatement(statement);
+        } catch (const BatchRolledBack&) {
+            redoBatch(m_statementOffset);
         }
-        m_lastLine = statement.line;
-        if (m_stop.cancelled())
-            throw EngineErrors::cancelled(statement.line);
-        startStatement(statement);
     }
+}
+
+bool TMSQuery::nextStatement(StatementSplitter::Statement& statement)
+{
+    if (!m_transaction->holdsEarlierWork())
+        m_batchStart.emplace(BatchStart{*m_splitter, m_connection.state().identities->snapshot()});
+    if (!m_splitter->next(statement)) {
+        m_statementOffset = int(m_text.size());
+        return false;
+    }
+    m_statementOffset = statement.start;
+    m_lastLine = statement.line;
+    m_transaction->setCommitEach(statement.start < m_redoEnd);
+    return true;
+}
+
+void TMSQuery::commitRun()
+{
+    const bool holdsBatch = m_transaction->holdsEarlierWork();
+    try {
+        m_transaction->commit();
+    } catch (const DalError&) {
+        if (holdsBatch && m_batchStart)
+            throw BatchRolledBack();
+        throw;
+    }
+}
+
+void TMSQuery::redoBatch(int end)
+{
+    IdentityColumns& identities = *m_connection.state().identities;
+    identities.restore(m_batchStart->identity);
+    identities.rowVersions().discard();
+    m_connection.state().storedValues->forget();
+    m_schemaSeen = false;
+    m_command.reset();
+    m_insertTemplate.reset();
+    m_splitter.emplace(m_batchStart->splitter);
+    m_redoEnd = end;
 }
 
 void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
@@ -235,7 +277,7 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
         case CompactStatement::Form::BeginTransaction:
         case CompactStatement::Form::CommitTransaction:
         case CompactStatement::Form::RollbackTransaction:
-            m_transaction->commit();
+            commitRun();
             text = parsed.clause;
             break;
         default:
@@ -265,8 +307,12 @@ void TMSQuery::runProcedure(const CompactStatement& statement, int line)
     const IdentityColumns::Snapshot identityBefore = identities.snapshot();
     const auto restoreIdentity = qScopeGuard([&] { identities.restore(identityBefore); });
     CompactProcedures procedures(db(), identities);
+    try {
+        commitRun();
+    } catch (const DalError& error) {
+        throw EngineErrors::inCommand(error, line);
+    }
     if (procedures.needsOwnTransaction(statement)) {
-        m_transaction->commit();
         if (m_transaction->inUserTransaction())
             throw EngineErrors::make(SQLITE_ERROR, procedures.describe(statement)
                                          + QStringLiteral(" cannot run inside a transaction the script began."), line);
@@ -319,16 +365,16 @@ bool TMSQuery::runStatement(int start)
     const std::vector<IdentityDefinition> identities = identitiesBetween(*m_command, start, m_position);
     IdentityColumns& identityColumns = *m_connection.state().identities;
     StatementGuard guard(statement, identityColumns, *m_transaction);
+    // A CREATE TABLE with IDENTITY columns is finished after it ran (the identity rows and
+    // trigger): it runs under a savepoint, so that a failure there leaves no table behind.
+    const RunTransaction::Write write = identities.empty() ? m_write : RunTransaction::Write::RowsInsert;
     try {
+        if (!writes || write == RunTransaction::Write::MayRunLong)
+            commitRun();
         if (writes) {
-            // A CREATE TABLE with IDENTITY columns is finished after it ran (the
-            // identity rows and trigger): it runs under a savepoint, so that a
-            // failure there leaves no table behind.
-            m_transaction->beginStatement(identities.empty() ? m_write : RunTransaction::Write::RowsInsert);
+            m_transaction->beginStatement(write);
             if (m_insertTable.isEmpty())
                 identityColumns.beforeWrite();
-        } else {
-            m_transaction->commit();
         }
         if (!identities.empty())
             identityColumns.prepareCreate(identities);

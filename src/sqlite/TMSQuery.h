@@ -6,6 +6,7 @@
 #include "engine/Command.h"
 #include "engine/EngineError.h"
 #include "engine/FieldDef.h"
+#include "sqlite/IdentityColumns.h"
 #include "sqlite/InsertTemplate.h"
 #include "sqlite/RunTransaction.h"
 #include "sqlite/StatementHandle.h"
@@ -49,6 +50,9 @@ class CompactStatement;
 // - INSERT ... VALUES statements share one transaction per run, other writes
 //   run on their own (RunTransaction): a failing statement raises EngineError
 //   and leaves nothing behind; statements before it in the command stay done.
+//   When the commit of such a batch fails, it was rolled back, and its
+//   statements run again, each committed on its own, so that the error names
+//   the statement that failed and those before it stay.
 // - The command time-out counts while a statement runs up to its first row;
 //   fetching further rows is not timed.
 //
@@ -107,7 +111,20 @@ public:
     sqlite3_stmt* statement() const { return m_statement.get(); }
 
 private:
+    // The run's transaction failed to commit and was rolled back with its batch.
+    struct BatchRolledBack
+    {
+    };
+
     void runUntilResultSet();
+    // Reads the next statement of the command into statement; false at its end.
+    bool nextStatement(StatementSplitter::Statement& statement);
+    // Commits the run's transaction; raises BatchRolledBack when that fails
+    // while it holds finished statements.
+    void commitRun();
+    // After a batch was rolled back before the statement at byte offset end of the command
+    // (its size at the end): runs the batch's statements again, one at a time.
+    void redoBatch(int end);
     // Parses the statement and either carries it out as a procedure or makes
     // it the current CommandText.
     void startStatement(const StatementSplitter::Statement& statement);
@@ -145,6 +162,16 @@ private:
     bool m_schemaSeen = false; // the layer's schema caches are current, since INSERT statements alone ran in the run's transaction
     RunTransaction::Write m_write = RunTransaction::Write::MayRunLong; // what kind of write the current statement is
     std::unique_ptr<RunTransaction> m_transaction;
+    // Where the run's transaction last began, for a redo of its batch: the splitter
+    // before the batch's first statement and @@IDENTITY before it.
+    struct BatchStart
+    {
+        StatementSplitter splitter;
+        IdentityColumns::Snapshot identity;
+    };
+    std::optional<BatchStart> m_batchStart;
+    int m_statementOffset = 0; // byte offset in m_text of the statement being run
+    int m_redoEnd = 0;         // statements before this byte offset of m_text commit one at a time
     StatementHandle m_statement; // the current result set's
     bool m_hasRow = false;
     int m_rowsAffected = 0;

@@ -5,11 +5,42 @@
 #include "sqlite/TMSCompactConnection.h"
 #include "sqlite/TMSQuery.h"
 
+#include <QScopeGuard>
+
+#include <sqlite3.h>
+
+#include <set>
 #include <thread>
 
 using namespace dal;
 
 namespace {
+
+// Fails the commits with the given numbers (from 1) while it is installed.
+class FailingCommits
+{
+public:
+    FailingCommits(sqlite3* db, std::set<int> failing)
+        : m_db(db)
+        , m_failing(std::move(failing))
+    {
+        sqlite3_commit_hook(m_db, &FailingCommits::hook, this);
+    }
+    ~FailingCommits() { sqlite3_commit_hook(m_db, nullptr, nullptr); }
+    FailingCommits(const FailingCommits&) = delete;
+    FailingCommits& operator=(const FailingCommits&) = delete;
+
+private:
+    static int hook(void* self)
+    {
+        auto* commits = static_cast<FailingCommits*>(self);
+        return commits->m_failing.contains(++commits->m_count) ? 1 : 0;
+    }
+
+    sqlite3* m_db;
+    std::set<int> m_failing;
+    int m_count = 0;
+};
 
 const QString endlessQuery = QStringLiteral(
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n");
@@ -230,6 +261,57 @@ private Q_SLOTS:
         QCOMPARE(int(failure->line()), 3);
         QCOMPARE(names(QStringLiteral("id >= 80")), QStringList({"before", "before"}));
         run(QStringLiteral("DELETE items WHERE id >= 80"));
+    }
+
+    void aFailingCommitKeepsTheStatementsBeforeTheFailingOne()
+    {
+        const QString script = QStringLiteral("INSERT INTO items VALUES (90, 'kept');\n"
+                                              "INSERT INTO items VALUES (91, 'fails');\n"
+                                              "INSERT INTO items VALUES (92, 'never run');\n"
+                                              "SELECT count(*) FROM items");
+        {
+            // The batch's commit fails, then the commit of its second statement run on its own.
+            const FailingCommits commits(m_connection.handle(), {1, 3});
+            QCOMPARE(failingLine(script), 2);
+        }
+        QCOMPARE(names(QStringLiteral("id >= 90")), QStringList{"kept"});
+        {
+            // The DELETE commits on its own, then the batch's commit fails.
+            const FailingCommits commits(m_connection.handle(), {2});
+            QCOMPARE(failingLine(QStringLiteral("DELETE items WHERE id >= 90;\n") + script), 0);
+        }
+        QCOMPARE(names(QStringLiteral("id >= 90")), QStringList({"kept", "fails", "never run"}));
+        run(QStringLiteral("DELETE items WHERE id >= 90"));
+    }
+
+    void aRedoneBatchDrawsTheSameIdentities()
+    {
+        run(QStringLiteral("CREATE TABLE drawn (id int IDENTITY(10, 5), name nvarchar(10))"));
+        const FailingCommits commits(m_connection.handle(), {1});
+        TMSQuery query(m_connection);
+        query.setSql(QStringLiteral("INSERT drawn (name) VALUES ('a');\nINSERT drawn (name) VALUES ('b');\n"
+                                    "SELECT @@IDENTITY, (SELECT group_concat(id) FROM drawn)"));
+        query.open();
+        QCOMPARE(query.asInteger(0), 15);
+        QCOMPARE(query.asString(1), QStringLiteral("10,15"));
+        query.close();
+        run(QStringLiteral("DROP TABLE drawn"));
+    }
+
+    void aReaderOfAnotherConnectionFailsTheFirstWrite()
+    {
+        sqlite3* reader = nullptr;
+        QCOMPARE(sqlite3_open_v2(m_connection.database().toUtf8().constData(), &reader, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        const auto closeReader = qScopeGuard([reader] { sqlite3_close_v2(reader); });
+        sqlite3_stmt* read = nullptr;
+        QCOMPARE(sqlite3_exec(reader, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_prepare_v2(reader, "SELECT id FROM items", -1, &read, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(read), SQLITE_ROW);
+        QCOMPARE(failingLine(QStringLiteral("INSERT INTO items VALUES (95, 'a');\n"
+                                            "INSERT INTO items VALUES (96, 'b');")), 1);
+        sqlite3_finalize(read);
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+        QCOMPARE(names(QStringLiteral("id >= 95")), QStringList());
     }
 
     void cancelFromAnotherThreadStopsALongQuery()
