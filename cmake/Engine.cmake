@@ -66,5 +66,8 @@ target_compile_definitions(sqlite3mc PUBLIC
 # The query history searches its run texts with full-text search. Only the engine's own
 # source needs the switch.
 target_compile_definitions(sqlite3mc PRIVATE SQLITE_ENABLE_FTS5)
+# Checked arithmetic is a call in place of an operator, which takes more of the parser's
+# stack (on the heap) than the operator: 1 + (1 + (...)) nested 800 deep still parses.
+target_compile_definitions(sqlite3mc PRIVATE SQLITE_MAX_PARSER_DEPTH=10000)
 find_package(Threads REQUIRED)
 target_link_libraries(sqlite3mc PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)

@@ -475,7 +475,7 @@ namespace {
 
 bool isOperator(char c)
 {
-    return c == '+' || c == '-' || c == '/' || c == '%' || c == '=' || c == '<' || c == '>';
+    return c == '+' || c == '-' || c == '*' || c == '/' || c == '%' || c == '=' || c == '<' || c == '>';
 }
 
 // Any INSERT (its values are converted to the types of their columns), DELETE without FROM.

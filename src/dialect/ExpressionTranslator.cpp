@@ -34,6 +34,11 @@ constexpr std::array keywords = {
     "rows",   "row",   "next",  "only",   "first",     "limit",  "collate", "with",  "not",    "exists", "case",
     "create", "table", "index", "drop",   "alter",     "exec",   "execute", "go",    "percent", "natural", "using"};
 
+bool isBigint(const QString& declared)
+{
+    return declared.startsWith(QLatin1String("bigint"), Qt::CaseInsensitive);
+}
+
 bool isNumberKind(Kind kind)
 {
     return kind == Kind::Bit || kind == Kind::Integer || kind == Kind::Money || kind == Kind::Numeric
@@ -481,7 +486,12 @@ void ExpressionTranslator::applyJoin()
          ") AS " + name + " ON " + name + "." + key + " IN (SELECT " + alias + ".rowid FROM " + table + " AS " + alias + " ",
          TextEdit::Rank::Open);
     edit(startOf(close), endOf(nameToken), limit.isEmpty() ? ")" : " LIMIT " + limit + ")", TextEdit::Rank::Replace);
+    // Its items are named as the user wrote them, which the outer * refers to; they are
+    // not columns of the statement's result.
     m_i = listFirst;
+    const std::size_t statementColumns = m_resultTypes.size();
+    readSelectList();
+    m_resultTypes.resize(statementColumns);
 }
 
 std::size_t ExpressionTranslator::pastGroup(std::size_t i) const
@@ -737,7 +747,26 @@ ExpressionTranslator::Expr ExpressionTranslator::binary(const Expr& left, std::s
     }
     if (result.kind != Kind::Unknown && result.kind != Kind::Numeric)
         result.declared = declaredOfKind(result.kind);
+    keepInRange(result, left, opToken, right);
     return result;
+}
+
+void ExpressionTranslator::keepInRange(Expr& result, const Expr& left, std::size_t opToken, const Expr& right)
+{
+    const char op = m_text[startOf(opToken)];
+    const char* function = nullptr;
+    if (result.kind == Kind::Integer && left.kind != Kind::Bit && right.kind != Kind::Bit) {
+        const bool wide = isBigint(left.declared) || isBigint(right.declared);
+        result.declared = wide ? QStringLiteral("bigint") : QStringLiteral("int");
+        function = wide ? "tessaly_bigint(" : "tessaly_int(";
+    } else if (result.kind == Kind::Float && op != '%') {
+        function = "tessaly_float(";
+    } else {
+        return;
+    }
+    open(left, function);
+    replaceToken(opToken, QByteArray(", '") + op + "', ");
+    close(right, ")");
 }
 
 // Character data on both sides concatenates; numbers on both sides add as
@@ -779,6 +808,7 @@ ExpressionTranslator::Expr ExpressionTranslator::addition(const Expr& left, std:
     }
     if (result.kind != Kind::Numeric)
         result.declared = declaredOfKind(result.kind);
+    keepInRange(result, left, opToken, right);
     return result;
 }
 
@@ -883,7 +913,12 @@ ExpressionTranslator::Expr ExpressionTranslator::parsePrimary()
             return literalOf(i, i + 1, Kind::Binary);
         if (text.contains('e') || text.contains('E'))
             return literalOf(i, i + 1, Kind::Float);
-        return literalOf(i, i + 1, text.contains('.') ? Kind::Numeric : Kind::Integer);
+        if (text.contains('.'))
+            return literalOf(i, i + 1, Kind::Numeric);
+        Expr integer = literalOf(i, i + 1, Kind::Integer);
+        if (text.toDouble() > 2147483647.0)
+            integer.declared = QStringLiteral("bigint");
+        return integer;
     }
     case TokenKind::String:
         if (m_text[token.start] == '\'')

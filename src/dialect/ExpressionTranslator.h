@@ -114,6 +114,12 @@ private:
     QByteArray textOf(std::size_t first, std::size_t last) const;
 
     void edit(int start, int end, const QByteArray& text, TextEdit::Rank rank);
+    // Arithmetic on integers keeps to the range of its type (int, or bigint when either
+    // side is one) and on floats to finite values: the operator becomes a function
+    // (tessaly_int(a, '+', b)) that fails with the engine's overflow error where SQLite
+    // would go on with a wider or an infinite value. As a call in place of the operator,
+    // it nests no deeper than the operator did.
+    void keepInRange(Expr& result, const Expr& left, std::size_t opToken, const Expr& right);
     void open(const Expr& e, const QByteArray& text) { edit(startOf(e.first), startOf(e.first), text, TextEdit::Rank::Open); }
     void close(const Expr& e, const QByteArray& text) { edit(endOf(e.last - 1), endOf(e.last - 1), text, TextEdit::Rank::Close); }
     void replaceToken(std::size_t i, const QByteArray& text) { edit(startOf(i), endOf(i), text, TextEdit::Rank::Replace); }

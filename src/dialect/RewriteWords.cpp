@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::array<bool, 256> notableBytes = [] {
     std::array<bool, 256> table{};
-    for (const char c : {'+', '-', '/', '%', '=', '<', '>', '@', '0', '\''})
+    for (const char c : {'+', '-', '*', '/', '%', '=', '<', '>', '@', '0', '\''})
         table[static_cast<unsigned char>(c)] = true;
     for (const char c : {'a', 'c', 'd', 'l', 'n', 'o', 't', 'u'}) {
         table[static_cast<unsigned char>(c)] = true;

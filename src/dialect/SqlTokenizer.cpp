@@ -75,7 +75,13 @@ SqlTokenizer::Token SqlTokenizer::next(const QByteArray& text, int i)
             ++end;
         kind = Kind::Variable;
     } else if (isDigit(c) || (c == '.' && i + 1 < size && isDigit(text[i + 1]))) {
-        while (end < size && (isWordByte(text[end]) || text[end] == '.'))
+        const bool hex = c == '0' && i + 1 < size && (text[i + 1] == 'x' || text[i + 1] == 'X');
+        // 1e-5: the sign of an exponent belongs to the number.
+        const auto exponentSign = [&](int at) {
+            return !hex && (text[at] == '+' || text[at] == '-') && (text[at - 1] == 'e' || text[at - 1] == 'E')
+                && at + 1 < size && isDigit(text[at + 1]);
+        };
+        while (end < size && (isWordByte(text[end]) || text[end] == '.' || exponentSign(end)))
             ++end;
         kind = Kind::Number;
     } else if ((c == 'x' || c == 'X') && i + 1 < size && text[i + 1] == '\'') {

@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +24,7 @@ namespace {
 
 constexpr double moneyLimit = 922337203685477.5807;
 constexpr double smallMoneyLimit = 214748.3647;
+constexpr int noStyle = INT_MIN; // CONVERT without a style, or with NULL for it
 constexpr int defaultLength = 30; // of a character or binary type written without a length
 
 QByteArray bytesOf(sqlite3_value* value)
@@ -142,10 +144,13 @@ QString textOfSource(const Source& source, const FieldDef& target, int style)
         return floatText(sqlite3_value_double(source.value));
     default: break;
     }
-    if (source.isDate() && (style >= 0 || source.typed)) {
-        const QString styled = TsqlConvert::styledDate(source.dateMsecs(), style >= 0 ? style : 0);
+    if (source.isDate() && (style != noStyle || source.typed)) {
+        const QString styled = TsqlConvert::styledDate(source.dateMsecs(), style != noStyle ? style : 0);
         if (!styled.isEmpty())
             return styled;
+        if (source.typed && !TsqlConvert::isDateStyle(style))
+            throw DalError(QStringLiteral("%1 is not a valid style number when converting from datetime to a character string.")
+                               .arg(style));
     }
     return FunctionValues::text(source.value);
 }
@@ -199,7 +204,9 @@ void toDateTime(sqlite3_context* context, const Source& source, int style)
 {
     std::int64_t msecs = 0;
     if (source.type() == SQLITE_TEXT) {
-        const auto parsed = DateTimeText::parse(FunctionValues::text(source.value), style);
+        if (style != noStyle && !TsqlConvert::isDateStyle(style))
+            throw DalError(QStringLiteral("%1 is not a valid style number when converting to datetime.").arg(style));
+        const auto parsed = DateTimeText::parse(FunctionValues::text(source.value), style != noStyle ? style : 0);
         if (!parsed)
             throw DalError(QStringLiteral("Conversion failed when converting date and/or time from character string."));
         msecs = *parsed;
@@ -342,7 +349,7 @@ void TsqlConvert::convert(sqlite3_context* context, int argc, sqlite3_value** ar
     if (sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return sqlite3_result_null(context);
     try {
-        const int style = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? sqlite3_value_int(argv[2]) : -1;
+        const int style = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? sqlite3_value_int(argv[2]) : noStyle;
         Source source{argv[1], {}};
         if (argc > 3) {
             ColumnDescription description;
@@ -354,29 +361,33 @@ void TsqlConvert::convert(sqlite3_context* context, int argc, sqlite3_value** ar
     }
 }
 
+bool TsqlConvert::isDateStyle(int style)
+{
+    return (style >= 0 && style <= 14) || (style >= 100 && style <= 114) || style == 20 || style == 21 || style == 120
+        || style == 121 || style == 126 || style == 130 || style == 131;
+}
+
 QString TsqlConvert::styledDate(std::int64_t msecs, int style)
 {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const SqlDateTime::Parts p = SqlDateTime::toParts(msecs);
     const auto two = [](int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
-    // Styles 1 to 14 are 101 to 114 with a two-digit year.
-    const bool shortYear = style > 0 && style < 20;
+    // Styles 1 to 14 are 101 to 114 with a two-digit year, except 9 and 13, which are 109 and 113.
+    const bool shortYear = style > 0 && style < 20 && style != 9 && style != 13;
     const QString year = shortYear ? two(p.year % 100) : QStringLiteral("%1").arg(p.year, 4, 10, QLatin1Char('0'));
     const QString month = QString::fromLatin1(months[p.month - 1]);
     const QString time = two(p.hour) + QLatin1Char(':') + two(p.minute) + QLatin1Char(':') + two(p.second);
     const QString millis = QStringLiteral("%1").arg(p.millisecond, 3, 10, QLatin1Char('0'));
-    switch (shortYear ? style + 100 : style) {
+    const int hour12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
+    const QString monthDayYear = QStringLiteral("%1 %2 %3 ").arg(month).arg(p.day, 2).arg(year);
+    const QString noon = p.hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+    switch (shortYear || style == 9 || style == 13 ? style + 100 : style) {
     case 0:
-    case 100: {
-        const int hour12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
-        return QStringLiteral("%1 %2 %3 %4:%5%6")
-            .arg(month)
-            .arg(p.day, 2)
-            .arg(year)
-            .arg(hour12, 2)
-            .arg(two(p.minute), p.hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
-    }
+    case 100: return monthDayYear + QStringLiteral("%1:%2").arg(hour12, 2).arg(two(p.minute)) + noon;
+    case 109:
+        return monthDayYear + QStringLiteral("%1:%2:%3:%4").arg(hour12, 2).arg(two(p.minute), two(p.second), millis) + noon;
+    case 113: return two(p.day) + ' ' + month + ' ' + year + ' ' + time + ':' + millis;
     case 101: return two(p.month) + '/' + two(p.day) + '/' + year;
     case 102: return year + '.' + two(p.month) + '.' + two(p.day);
     case 103: return two(p.day) + '/' + two(p.month) + '/' + year;

@@ -35,8 +35,12 @@ class TsqlConvert
 public:
     static void convert(sqlite3_context* context, int argc, sqlite3_value** argv);
     // The text form of a date-time in a T-SQL style (0 to 14 and 20, 21, 100 to 114,
-    // 120, 121, 126; below 20 with a two-digit year); empty for an unknown style.
+    // 120, 121, 126; below 20 with a two-digit year but for 0, 9 and 13); empty for
+    // another style.
     static QString styledDate(std::int64_t msecs, int style);
+    // Whether the style is one of the engine's for date-times (those of styledDate, and
+    // the Hijri 130 and 131, which styledDate does not write).
+    static bool isDateStyle(int style);
 };
 
 } // namespace dal

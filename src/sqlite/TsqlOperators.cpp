@@ -24,6 +24,12 @@ bool isNumber(int type)
     return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
 }
 
+void failOverflow(sqlite3_context* context, const char* type)
+{
+    FunctionValues::fail(context, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
+                                      .arg(QLatin1String(type)));
+}
+
 void concatenate(sqlite3_context* context, sqlite3_value* a, sqlite3_value* b, bool bytes)
 {
     const auto* first = static_cast<const char*>(bytes ? sqlite3_value_blob(a) : sqlite3_value_text(a));
@@ -62,7 +68,7 @@ void addText(sqlite3_context* context, sqlite3_value* text, sqlite3_value* numbe
         if (ok && !__builtin_add_overflow(value, sqlite3_value_int64(number), &sum))
             return sqlite3_result_int64(context, sum);
         if (ok)
-            return FunctionValues::fail(context, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
+            return failOverflow(context, "bigint");
         return FunctionValues::fail(context, QStringLiteral("Conversion failed when converting the nvarchar value '%1' to data type int.")
                                  .arg(FunctionValues::text(text)));
     }
@@ -100,7 +106,7 @@ void add(sqlite3_context* context, int, sqlite3_value** argv)
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
         qint64 sum = 0;
         if (__builtin_add_overflow(sqlite3_value_int64(a), sqlite3_value_int64(b), &sum))
-            return FunctionValues::fail(context, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
+            return failOverflow(context, "bigint");
         return sqlite3_result_int64(context, sum);
     }
     if (isNumber(ta) && isNumber(tb))
@@ -137,6 +143,74 @@ void money(sqlite3_context* context, int, sqlite3_value** argv)
                                                  .arg(small ? QStringLiteral("smallmoney") : QStringLiteral("money")));
     sqlite3_result_double(context, rounded);
 }
+
+// a op b in 64 bits, as SQLite counts when both are integers; nullopt past 64 bits.
+std::optional<qint64> integerResult(qint64 a, char op, qint64 b)
+{
+    qint64 result = 0;
+    switch (op) {
+    case '+': return __builtin_add_overflow(a, b, &result) ? std::nullopt : std::optional(result);
+    case '-': return __builtin_sub_overflow(a, b, &result) ? std::nullopt : std::optional(result);
+    case '*': return __builtin_mul_overflow(a, b, &result) ? std::nullopt : std::optional(result);
+    case '/': return b == -1 && a == INT64_MIN ? std::nullopt : std::optional(a / b);
+    default: return b == -1 ? 0 : a % b;
+    }
+}
+
+// a op b as SQLite computes it when either is not an integer: % of the whole parts.
+double realResult(double a, char op, double b)
+{
+    switch (op) {
+    case '+': return a + b;
+    case '-': return a - b;
+    case '*': return a * b;
+    case '/': return a / b;
+    default: {
+        const qint64 divisor = qint64(b);
+        return divisor == -1 ? 0.0 : double(qint64(a) % divisor);
+    }
+    }
+}
+
+void realArithmetic(sqlite3_context* context, sqlite3_value** argv)
+{
+    const char op = *reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const double result = realResult(sqlite3_value_double(argv[0]), op, sqlite3_value_double(argv[2]));
+    if (std::isinf(result))
+        return failOverflow(context, "float");
+    sqlite3_result_double(context, result);
+}
+
+// tessaly_int(a, op, b), tessaly_bigint(a, op, b), tessaly_float(a, op, b): a op b for
+// + - * / % as SQLite computes it, failing with the engine's overflow error where the
+// result leaves the type's range (SQLite goes on past 64 bits in floating point, and
+// past the floats with infinity). The divisor is not 0: tessaly_divisor checked it.
+template <qint64 low, qint64 high, const char* type>
+void arithmetic(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    const int ta = sqlite3_value_numeric_type(argv[0]);
+    const int tb = sqlite3_value_numeric_type(argv[2]);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+        const char op = *reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+        const std::optional<qint64> result = integerResult(sqlite3_value_int64(argv[0]), op, sqlite3_value_int64(argv[2]));
+        if (!result || *result < low || *result > high)
+            return failOverflow(context, type);
+        return sqlite3_result_int64(context, *result);
+    }
+    realArithmetic(context, argv);
+}
+
+void floatArithmetic(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_numeric_type(argv[0]) == SQLITE_NULL || sqlite3_value_numeric_type(argv[2]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    realArithmetic(context, argv);
+}
+
+constexpr char intType[] = "int";
+constexpr char bigintType[] = "bigint";
 
 void square(sqlite3_context* context, int, sqlite3_value** argv)
 {
@@ -318,6 +392,9 @@ void TsqlOperators::install(sqlite3* db, ConnectionState* state)
         {"tessaly_lower", 1, &lower}, {"tessaly_like", 2, &like},       {"tessaly_like", 3, &like},
         {"nchar", 1, &nchar},         {"tessaly_money", 2, &money},
         {"square", 1, &square},
+        {"tessaly_int", 3, &arithmetic<INT32_MIN, INT32_MAX, intType>},
+        {"tessaly_bigint", 3, &arithmetic<INT64_MIN, INT64_MAX, bigintType>},
+        {"tessaly_float", 3, &floatArithmetic},
     };
     for (const Entry& entry : entries) {
         sqlite3_create_function_v2(db, entry.name, entry.arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC, state,

@@ -268,6 +268,11 @@ private Q_SLOTS:
         QTest::newRow("smallmoney overflow of a column")
             << "UPDATE People SET Ratio = 1e10 WHERE Id = 3;\r\nSELECT CAST(Ratio AS smallmoney) FROM People"
             << "Arithmetic overflow error converting expression to data type smallmoney." << 2;
+        QTest::newRow("int column + int past int, stored into an int column")
+            << "UPDATE People SET Id = Id + 2147483647 WHERE Id = 3"
+            << "Arithmetic overflow error converting expression to data type int." << 1;
+        QTest::newRow("float column past float") << "SELECT Ratio * 1e308 FROM People WHERE Id = 1"
+                                                 << "Arithmetic overflow error converting expression to data type float." << 1;
         QTest::newRow("text to int") << "SELECT 'abc' + 1"
                                      << "Conversion failed when converting the nvarchar value 'abc' to data type int." << 1;
         QTest::newRow("text to date") << "SELECT CAST('tomorrow' AS datetime)"

@@ -157,6 +157,16 @@ private Q_SLOTS:
         QTest::newRow("SUBSTRING from before the start") << "SUBSTRING('abc', -1, 3)" << "a";
         QTest::newRow("SUBSTRING from 0") << "SUBSTRING('abc', 0, 2)" << "a";
         QTest::newRow("SUBSTRING past the end") << "SUBSTRING('abc', 3, 100)" << "c";
+        QTest::newRow("int + bigint is bigint") << "2147483647 + CAST(1 AS bigint)" << "2147483648";
+        QTest::newRow("a literal past int is bigint") << "3000000000 + 1" << "3000000001";
+        QTest::newRow("CONVERT style 9") << "CONVERT(nvarchar(30), CAST('2024-03-05 00:07:09.003' AS datetime), 9)"
+                                         << "Mar  5 2024 12:07:09:003AM";
+        QTest::newRow("CONVERT style 109") << "CONVERT(nvarchar(30), CAST('2024-03-05 14:07:09.123' AS datetime), 109)"
+                                           << "Mar  5 2024  2:07:09:123PM";
+        QTest::newRow("CONVERT style 113") << "CONVERT(nvarchar(30), CAST('2024-03-05 14:07:09.123' AS datetime), 113)"
+                                           << "05 Mar 2024 14:07:09:123";
+        QTest::newRow("CONVERT style 13") << "CONVERT(nvarchar(30), CAST('2024-03-05 14:07:09.123' AS datetime), 13)"
+                                          << "05 Mar 2024 14:07:09:123";
         QTest::newRow("SUBSTRING of binary counts bytes") << "DATALENGTH(SUBSTRING(0x0A0B0C, 2, 5))" << "2";
     }
 
@@ -211,6 +221,21 @@ private Q_SLOTS:
                                            << "The datediff function resulted in an overflow. The number of dateparts "
                                               "separating two date/time instances is too large. Try to use datediff with "
                                               "a less precise datepart.";
+        QTest::newRow("int + int past int") << "2147483647 + 1" << toInt;
+        QTest::newRow("int - int past int") << "-2147483647 - 2" << toInt;
+        QTest::newRow("int * int past int") << "CAST(65536 AS int) * 65536" << toInt;
+        QTest::newRow("int / int past int") << "CAST(-2147483648 AS int) / -1" << toInt;
+        QTest::newRow("bigint + int past bigint") << "CAST(9223372036854775807 AS bigint) + 1" << bigint;
+        QTest::newRow("bigint * bigint past bigint") << "CAST(4611686018427387904 AS bigint) * CAST(2 AS bigint)" << bigint;
+        QTest::newRow("float past float") << "1e308 * 10"
+                                          << "Arithmetic overflow error converting expression to data type float.";
+        QTest::newRow("a style that is none of datetime's")
+            << "CONVERT(nvarchar(30), CAST('2024-03-05' AS datetime), 22)"
+            << "22 is not a valid style number when converting from datetime to a character string.";
+        QTest::newRow("style -1") << "CONVERT(nvarchar(30), CAST('2024-03-05' AS datetime), -1)"
+                                  << "-1 is not a valid style number when converting from datetime to a character string.";
+        QTest::newRow("reading a date in no style of datetime's") << "CONVERT(datetime, '03/05/2024', 22)"
+                                                                  << "22 is not a valid style number when converting to datetime.";
         QTest::newRow("ROUND up past bigint") << "ROUND(9223372036854775807, -1)" << bigint;
         QTest::newRow("ROUND down past bigint") << "ROUND(-9223372036854775808, -19)" << bigint;
     }
