@@ -243,8 +243,30 @@ bool IdentityColumns::isIdentity(const QString& table, const QString& column)
 
 void IdentityColumns::beforeWrite()
 {
+    const qint64 known = m_shapesVersion;
+    const qint64 version = currentSchema();
+    if (version != known)
+        adoptRenamedTables();
     m_rowVersions.prepare(currentSchema());
     catchUpWithOtherWriters();
+}
+
+void IdentityColumns::adoptRenamedTables()
+{
+    if (!identityTableExists())
+        return;
+    const QString prefix = IdentityTrigger::nameOf(QString());
+    std::vector<std::pair<QString, QString>> renamed;
+    SqliteStatement triggers(m_db, QByteArray("SELECT substr(name, ?1), tbl_name FROM main.sqlite_schema WHERE type = 'trigger'"
+                                              " AND name LIKE '") + IdentityTrigger::namePattern
+                                       + "' ESCAPE '\\' AND name NOT LIKE '% (not null)'");
+    triggers.bind(1, prefix.size() + 1);
+    while (triggers.step()) {
+        if (triggers.text(0).compare(triggers.text(1), Qt::CaseInsensitive) != 0)
+            renamed.emplace_back(triggers.text(0), triggers.text(1));
+    }
+    for (const auto& [table, newName] : renamed)
+        renameTable(table, newName);
 }
 
 qint64 IdentityColumns::currentSchema()
@@ -417,7 +439,8 @@ void IdentityColumns::renameTable(const QString& table, const QString& newName)
 {
     if (!identityTableExists())
         return;
-    SqliteStatement rename(m_db, QByteArray("UPDATE main.") + IdentityTrigger::identityTable + " SET table_name = ?2 WHERE table_name = ?1");
+    SqliteStatement rename(m_db, QByteArray("UPDATE main.") + IdentityTrigger::identityTable
+                                     + " SET table_name = ?2 WHERE table_name = ?1 COLLATE NOCASE");
     rename.bind(1, table);
     rename.bind(2, newName);
     rename.step();

@@ -166,6 +166,10 @@ private:
     qint64 pragmaValue(sqlite3_stmt*& statement, const char* pragma);
     // Moves each IDENTITY column's next value past the values the column holds.
     void advancePastValues(const QString& table);
+    // A table renamed by SQLite's own ALTER TABLE ... RENAME (another tool's, or a script's)
+    // keeps its identity trigger, named after the old name, and the identity rows of the old
+    // name: its identity moves to the new name, which frees the old name for a new table.
+    void adoptRenamedTables();
     // The identity trigger does not move next_value past a value another tool
     // inserted: after the database changed on another connection (and at the
     // first write of this one), every identity catches up with its column.

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <sqlite3.h>
+
 #include <memory>
 
 using namespace dal;
@@ -330,6 +332,19 @@ private Q_SLOTS:
 
         run(QStringLiteral("DROP TABLE Renamed"));
         QCOMPARE(select(QStringLiteral("SELECT count(*) FROM __tessaly_identity WHERE table_name = 'Renamed'")), QStringList{"0"});
+    }
+
+    // SQLite's own rename (of another tool, or of a script) leaves the table its identity and
+    // the old name free for a new table with an identity of its own.
+    void aTableRenamedBySqliteKeepsItsIdentityAndFreesItsName()
+    {
+        run(QStringLiteral("CREATE TABLE Orders (id int IDENTITY(1, 1), v int);\nINSERT Orders (v) VALUES (1)"));
+        QCOMPARE(sqlite3_exec(m_connection->handle(), "ALTER TABLE Orders RENAME TO OldOrders", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        run(QStringLiteral("CREATE TABLE Orders (id int IDENTITY(100, 1), v int);\n"
+                           "INSERT Orders (v) VALUES (2);\nINSERT OldOrders (v) VALUES (3)"));
+        QCOMPARE(select(QStringLiteral("SELECT id, v FROM Orders")), QStringList{"100|2"});
+        QCOMPARE(select(QStringLiteral("SELECT id, v FROM OldOrders ORDER BY id")), QStringList({"1|1", "2|3"}));
     }
 
     // The identity trigger finds each row by its rowid, under a name no column hides.
