@@ -16,6 +16,9 @@ namespace {
 
 const QString LockName = QStringLiteral("owner.lock");
 
+// A copy is read whole into memory at start; a larger one is offered by its name only.
+constexpr qint64 LargestCopy = qint64(256) << 20;
+
 // "window-12.json" before "window-101.json".
 QStringList copiesIn(const QDir& folder)
 {
@@ -31,6 +34,13 @@ QByteArray contentsOf(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ScriptSnapshotFormat::FormatError(file.errorString().toStdString());
+    if (file.size() > LargestCopy) {
+        throw ScriptSnapshotFormat::FormatError(
+            QStringLiteral("it holds %1 MB, more than the %2 MB up to which a recovery copy is read")
+                .arg(file.size() >> 20)
+                .arg(LargestCopy >> 20)
+                .toStdString());
+    }
     return file.readAll();
 }
 

@@ -16,8 +16,9 @@
 // themselves that belong to the user are looked into: a link, or a folder of another
 // user, is skipped with a trace line, and cleaning up never follows a link.
 //
-// A copy that cannot be read is moved out of its folder ("<folder>-<copy>.unreadable" in
-// the recovery folder), kept for the user and not offered again.
+// A copy that cannot be read, or is too large to be read whole (past 256 MB), is moved out
+// of its folder ("<folder>-<copy>.unreadable" in the recovery folder), kept for the user,
+// named to the user and not offered again.
 class TRecoveryOffer
 {
 public:

@@ -175,6 +175,26 @@ private Q_SLOTS:
         QVERIFY(again.unreadable().empty());
     }
 
+    void aCopyTooLargeToReadIsNamedAndKept()
+    {
+        const QString root = newRoot();
+        QString largeCopy;
+        {
+            TRecoveryFolder folder(root);
+            folder.write(1, snapshot(QStringLiteral("/a.sdf"), QStringLiteral("one")));
+            folder.waitForWrites();
+            largeCopy = folder.copyFileName(1);
+            QVERIFY(QFile::resize(largeCopy, qint64(3) << 30)); // sparse: no disk space taken
+        }
+        const TRecoveryOffer offer(root, QString());
+        QVERIFY(offer.scripts().empty());
+        QCOMPARE(offer.unreadable().size(), std::size_t(1));
+        QCOMPARE(offer.unreadable().front().copyFile, largeCopy);
+        QCOMPARE(offer.unreadable().front().reason,
+                 QStringLiteral("it holds 3072 MB, more than the 256 MB up to which a recovery copy is read"));
+        QCOMPARE(QFileInfo(offer.unreadable().front().keptAs).size(), qint64(3) << 30);
+    }
+
     // A link among the run folders, or in one of them, is never followed: the files it
     // points at stay where they are, and a link in the recovery folder is not offered.
     void cleaningUpNeverFollowsALink()
