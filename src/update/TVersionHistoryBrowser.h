@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QTextBrowser>
+
+// The view of a version history that comes from the web site: shows its HTML without
+// loading any resource it refers to (images, style sheets; a local path such as /dev/zero
+// would be read on the user-interface thread) and follows no link by itself; a click on a
+// link is only reported through anchorClicked.
+class TVersionHistoryBrowser : public QTextBrowser
+{
+    Q_OBJECT
+public:
+    explicit TVersionHistoryBrowser(QWidget* parent = nullptr);
+
+    // An empty resource for every request, so that the document does not fetch it either.
+    QVariant loadResource(int type, const QUrl& name) override;
+};
