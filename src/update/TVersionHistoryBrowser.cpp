@@ -1,5 +1,8 @@
 #include "update/TVersionHistoryBrowser.h"
 
+#include <QImage>
+#include <QTextDocument>
+
 TVersionHistoryBrowser::TVersionHistoryBrowser(QWidget* parent)
     : QTextBrowser(parent)
 {
@@ -7,8 +10,14 @@ TVersionHistoryBrowser::TVersionHistoryBrowser(QWidget* parent)
     setOpenExternalLinks(false);
 }
 
-// A null answer would let QTextDocument read a local file itself; an empty one is final.
-QVariant TVersionHistoryBrowser::loadResource(int, const QUrl&)
+// Every answer must be a usable one: for a null resource QTextDocument reads a local file
+// itself, and for an image that is no picture the image handler loads the image's address
+// as a file name. An image is a single transparent pixel, anything else empty text.
+QVariant TVersionHistoryBrowser::loadResource(int type, const QUrl&)
 {
-    return QVariant(QByteArray());
+    if (type != QTextDocument::ImageResource)
+        return QVariant(QByteArray());
+    QImage blank(1, 1, QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
+    return blank;
 }

@@ -12,6 +12,7 @@ class TVersionHistoryBrowser : public QTextBrowser
 public:
     explicit TVersionHistoryBrowser(QWidget* parent = nullptr);
 
-    // An empty resource for every request, so that the document does not fetch it either.
+    // A blank resource for every request, so that neither the document nor its image
+    // handler fetches it either.
     QVariant loadResource(int type, const QUrl& name) override;
 };
