@@ -43,8 +43,8 @@ struct TUpgradeSettings
     // None: a site that asks for a password is not answered.
     CredentialsPrompt askCredentials;
 
-    // The address and key from the settings, a folder in the cache folder for the downloads, the
-    // setup started as a detached process, the program ended through the application, and
-    // a password request on a dialog.
+    // The address and key from the settings, the folder "updates" in the cache folder for the
+    // downloads, the setup started as a detached process, the program ended through the
+    // application, and a password request on a dialog.
     static TUpgradeSettings fromSettings(const TSettingsStore& settings);
 };
