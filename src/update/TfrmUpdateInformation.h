@@ -15,7 +15,8 @@ class TVersionHistoryBrowser;
 // latest version and the older versions on offer. Closes with OK ("Update now") or Cancel;
 // the caller then reads the setup file name and whether the program runs the latest
 // version. The history comes from the web site: it is shown without loading anything it
-// refers to, and only a web link the user clicks leaves the program. Its placement is kept in the settings under "frmUpdateInformation".
+// refers to, and only a web link the user clicks leaves the program. Its placement is kept
+// in the settings under "frmUpdateInformation".
 class TfrmUpdateInformation : public QDialog
 {
     Q_OBJECT

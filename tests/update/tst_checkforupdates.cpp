@@ -300,7 +300,8 @@ private Q_SLOTS:
         QVERIFY(history->document()->size().height() < picture.height());
         for (const QUrl& url : {QUrl(path), QUrl::fromLocalFile(path)}) {
             const QVariant found = history->document()->resource(QTextDocument::ImageResource, url);
-            QVERIFY(found.value<QImage>().width() < picture.width() && found.value<QPixmap>().width() < picture.width());
+            QVERIFY(found.value<QImage>().width() < picture.width());
+            QVERIFY(found.value<QPixmap>().width() < picture.width());
         }
     }
 };
