@@ -6,21 +6,32 @@ namespace platform {
 
 namespace {
 
-QString configHome()
+// The absolute folder an XDG variable names, or the folder of that name in the home folder.
+QString xdgHome(const char* variable, const QString& inHome)
 {
-    const QString fromEnvironment = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString fromEnvironment = qEnvironmentVariable(variable);
     if (!fromEnvironment.isEmpty() && QDir::isAbsolutePath(fromEnvironment))
         return fromEnvironment;
-    return QDir(QDir::homePath()).filePath(QStringLiteral(".config"));
+    return QDir(QDir::homePath()).filePath(inHome);
+}
+
+QString programSubfolder(const QString& home)
+{
+    return QDir::cleanPath(QDir(home).filePath(QStringLiteral("Orvane/Tessaly"))) + QLatin1Char('/');
 }
 
 } // namespace
 
 QString locateProgramFolder()
 {
-    const QString folder = QDir::cleanPath(QDir(configHome()).filePath(QStringLiteral("Orvane/Tessaly")));
+    const QString folder = programSubfolder(xdgHome("XDG_CONFIG_HOME", QStringLiteral(".config")));
     QDir().mkpath(folder);
-    return folder + QLatin1Char('/');
+    return folder;
+}
+
+QString cacheFolder()
+{
+    return programSubfolder(xdgHome("XDG_CACHE_HOME", QStringLiteral(".cache")));
 }
 
 QString programFolder()

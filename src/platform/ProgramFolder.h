@@ -10,6 +10,11 @@ namespace platform {
 // the same path, ending in "/", is returned for the rest of the run.
 QString programFolder();
 
+// The folder for files the program can lose, such as downloaded updates:
+// $XDG_CACHE_HOME/Orvane/Tessaly/ (~/.cache/Orvane/Tessaly/ when the variable is unset or
+// not an absolute path), ending in "/". Formed from the current environment; not created.
+QString cacheFolder();
+
 // Forms the folder from the current environment and creates it, without remembering it.
 QString locateProgramFolder();
 

@@ -14,7 +14,7 @@ TUpgradeSettings TUpgradeSettings::fromSettings(const TSettingsStore& settings)
     TUpgradeSettings upgrade;
     upgrade.informationUrl = QUrl(settings.read(SettingsKeys::UpdateURL));
     upgrade.publicKey = settings.read(SettingsKeys::UpdatePublicKey);
-    upgrade.downloadFolder = platform::programFolder();
+    upgrade.downloadFolder = platform::cacheFolder() + QStringLiteral("updates");
     upgrade.startSetup = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);
     };

@@ -163,6 +163,7 @@ void TfrmCheckForUpdates::showStatus()
     case TUpdateOutcome::NoInfoFile:
     case TUpdateOutcome::FileLost:
     case TUpdateOutcome::ConnectionLost:
+    case TUpdateOutcome::Refused:
         lblStatus->setText(tr_("Failed with errors"));
         btnClose->setEnabled(true);
         btnRetry->setEnabled(true);
@@ -188,12 +189,19 @@ void TfrmCheckForUpdates::OnNoUpdateAvailable()
     setOutcome(TUpdateOutcome::NoUpdateAvailable);
 }
 
+void TfrmCheckForUpdates::OnRefused(const QString& reason)
+{
+    mmMemo->setPlainText(reason);
+    setOutcome(TUpdateOutcome::Refused);
+}
+
 // A user who runs the latest version and declines leaves the check window with it; one who
 // goes on to download an older version keeps it, since the download runs in it.
-void TfrmCheckForUpdates::OnBeginUpgrade(const QByteArray& message, QStringList& files, bool& canUpgrade)
+void TfrmCheckForUpdates::OnBeginUpgrade(const QByteArray& message, bool latestIsNewer, QStringList& files,
+                                         bool& canUpgrade)
 {
     TfrmUpdateInformation choice(m_settings, this);
-    choice.LoadVersionHistory(message);
+    choice.LoadVersionHistory(message, latestIsNewer);
     canUpgrade = choice.exec() == QDialog::Accepted;
     const QString setupFileName = choice.setupFileName();
     const bool runningLatest = choice.runningLatest();

@@ -30,7 +30,8 @@ public:
         Downloading,
         FileLost,
         ConnectionLost,
-        UpdateSkipped
+        UpdateSkipped,
+        Refused
     };
 
     // The settings hold the placement of the version choice window.
@@ -54,7 +55,8 @@ private:
     void OnHostUnreachable(const QString& hostName) override;
     void OnNoInfoFile() override;
     void OnNoUpdateAvailable() override;
-    void OnBeginUpgrade(const QByteArray& message, QStringList& files, bool& canUpgrade) override;
+    void OnRefused(const QString& reason) override;
+    void OnBeginUpgrade(const QByteArray& message, bool latestIsNewer, QStringList& files, bool& canUpgrade) override;
     void OnProgress(const QString& fileUrl, int percent) override;
     void OnLostFile(const QString& fileUrl, bool& continueUpgrade) override;
     void OnConnLost(const QString& fileUrl) override;

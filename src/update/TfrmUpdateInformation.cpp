@@ -10,6 +10,7 @@
 #include "core/Translation.h"
 #include "desktop/DesktopOpen.h"
 #include "platform/ProgramVersion.h"
+#include "update/TVersionHistoryBrowser.h"
 #include "update/VersionHistory.h"
 
 #include <QButtonGroup>
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
-#include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -77,8 +77,7 @@ void TfrmUpdateInformation::createControls()
     choice->addButton(rbOlderVersions);
     cbOlderVersions = named(new QComboBox(this), "cbOlderVersions");
 
-    htmlWhatsNew = named(new QTextBrowser(this), "htmlWhatsNew");
-    htmlWhatsNew->setOpenLinks(false);
+    htmlWhatsNew = named(new TVersionHistoryBrowser(this), "htmlWhatsNew");
     htmlWhatsNew->setStyleSheet(QStringLiteral("QTextBrowser { background: white; }"));
     htmlWhatsNew->document()->setDefaultFont(QFont(QStringLiteral("Tahoma"), 8));
     htmlWhatsNew->document()->setDefaultStyleSheet(QStringLiteral("pre, code, tt { font-family: \"Courier New\"; }"));
@@ -119,7 +118,7 @@ void TfrmUpdateInformation::layOutControls()
     setTabOrder(btnUpdate, btnCancel);
 }
 
-void TfrmUpdateInformation::LoadVersionHistory(const QByteArray& message)
+void TfrmUpdateInformation::LoadVersionHistory(const QByteArray& message, bool latestIsNewer)
 {
     m_currentVersion = platform::programVersionText();
     const VersionHistory history = VersionHistory::read(message, m_currentVersion);
@@ -130,7 +129,7 @@ void TfrmUpdateInformation::LoadVersionHistory(const QByteArray& message)
 
     QString latestText = m_latestVersion;
     rbLatestVersion->setText(rbLatestVersion->text().replace(QStringLiteral("%s"), latestText.replace(u'&', QStringLiteral("&&"))));
-    rbLatestVersion->setEnabled(m_currentVersion != m_latestVersion);
+    rbLatestVersion->setEnabled(latestIsNewer && m_currentVersion != m_latestVersion);
     if (!rbLatestVersion->isEnabled())
         rbOlderVersions->setChecked(true);
 

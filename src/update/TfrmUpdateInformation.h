@@ -7,22 +7,25 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QTextBrowser;
 class QUrl;
 class TSettingsStore;
+class TVersionHistoryBrowser;
 
 // The version choice window: the version history of the update information file, the
 // latest version and the older versions on offer. Closes with OK ("Update now") or Cancel;
 // the caller then reads the setup file name and whether the program runs the latest
-// version. Its placement is kept in the settings under "frmUpdateInformation".
+// version. The history comes from the web site: it is shown without loading anything it
+// refers to, and only a web link the user clicks leaves the program. Its placement is kept
+// in the settings under "frmUpdateInformation".
 class TfrmUpdateInformation : public QDialog
 {
     Q_OBJECT
 public:
     TfrmUpdateInformation(TSettingsStore& settings, QWidget* owner = nullptr);
 
-    // Fills the window from the #message of the update information file.
-    void LoadVersionHistory(const QByteArray& message);
+    // Fills the window from the #message of the update information file; the latest version
+    // is offered only when it is newer than the running program.
+    void LoadVersionHistory(const QByteArray& message, bool latestIsNewer);
 
     // Empty, or the setup file of the older version chosen.
     const QString& setupFileName() const { return m_setupFileName; }
@@ -52,7 +55,7 @@ private:
     QRadioButton* rbLatestVersion;
     QRadioButton* rbOlderVersions;
     QComboBox* cbOlderVersions;
-    QTextBrowser* htmlWhatsNew;
+    TVersionHistoryBrowser* htmlWhatsNew;
     QPushButton* btnUpdate;
     QPushButton* btnCancel;
 };

@@ -13,6 +13,7 @@ namespace {
 
 const QByteArray messageKey = "#message";
 const QByteArray urlKey = "#url";
+const QByteArray hashKey = "#hash";
 const QByteArray utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 std::optional<QList<qulonglong>> versionNumbers(const QString& version)
@@ -41,12 +42,13 @@ int compareNumbers(QList<qulonglong> left, QList<qulonglong> right)
     return 0;
 }
 
-// The number after "#url", or -1 for "#url" itself; nullopt for any other key.
-std::optional<int> urlIndex(const QByteArray& key)
+// The number after the name ("#url", "#hash"), or -1 for the name itself; nullopt for any
+// other key.
+std::optional<int> fileIndex(const QByteArray& key, const QByteArray& name)
 {
-    if (!key.startsWith(urlKey))
+    if (!key.startsWith(name))
         return std::nullopt;
-    const QByteArray suffix = key.mid(urlKey.size());
+    const QByteArray suffix = key.mid(name.size());
     if (suffix.isEmpty())
         return -1;
     bool ok = false;
@@ -70,6 +72,14 @@ qsizetype readMessage(const QByteArray& text, qsizetype open, const QByteArray& 
     return lineEnd < 0 ? text.size() : lineEnd + 1;
 }
 
+QByteArray sha256FromHex(const QByteArray& value)
+{
+    const QByteArray hash = QByteArray::fromHex(value);
+    if (value.size() != 64 || hash.toHex() != value.toLower())
+        throw UpdateError("A hash in the update information file is not a SHA-256 in hexadecimal digits.");
+    return hash;
+}
+
 } // namespace
 
 UpdateInformation UpdateInformation::parse(const QByteArray& file)
@@ -80,6 +90,7 @@ UpdateInformation UpdateInformation::parse(const QByteArray& file)
 
     UpdateInformation information;
     std::map<int, QString> urls;
+    std::map<int, QByteArray> hashes;
     qsizetype lineStart = 0;
     while (lineStart < text.size()) {
         qsizetype lineEnd = text.indexOf('\n', lineStart);
@@ -100,8 +111,10 @@ UpdateInformation UpdateInformation::parse(const QByteArray& file)
                 information.date = QString::fromUtf8(value);
             else if (key == "#method")
                 information.method = QString::fromUtf8(value);
-            else if (const std::optional<int> index = urlIndex(key); index && !value.isEmpty())
+            else if (const std::optional<int> index = fileIndex(key, urlKey); index && !value.isEmpty())
                 urls.emplace(*index, QString::fromUtf8(value));
+            else if (const std::optional<int> index = fileIndex(key, hashKey); index && !value.isEmpty())
+                hashes.emplace(*index, sha256FromHex(value));
         }
         lineStart = next;
     }
@@ -110,8 +123,11 @@ UpdateInformation UpdateInformation::parse(const QByteArray& file)
         throw UpdateError("The update information file names no version.");
     if (!urls.contains(-1))
         throw UpdateError("The update information file names no setup program.");
-    for (const auto& [index, url] : urls)
+    for (const auto& [index, url] : urls) {
         information.urls.append(url);
+        const auto hash = hashes.find(index);
+        information.sha256.append(hash == hashes.end() ? QByteArray() : hash->second);
+    }
     return information;
 }
 

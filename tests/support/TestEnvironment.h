@@ -13,8 +13,8 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
-// Points the program folder at a fresh temporary configuration folder for the
-// lifetime of one test program, so tests never see or touch the user's settings.
+// Points the program folder and the cache folder at fresh temporary folders for the
+// lifetime of one test program, so tests never see or touch the user's settings or files.
 class TestEnvironment
 {
 public:
@@ -25,6 +25,7 @@ public:
 
 private:
     QTemporaryDir m_configHome;
+    QTemporaryDir m_cacheHome;
     QTemporaryDir m_scratch;
 };
 

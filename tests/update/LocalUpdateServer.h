@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCryptographicHash>
 #include <QHostAddress>
 #include <QMap>
 #include <QStringList>
@@ -9,9 +10,13 @@
 
 #include <sodium.h>
 
+#include <memory>
+
 // An HTTP server on 127.0.0.1 for the update tests: serves the files it is given, redirects
-// where told, answers 404 for others, and can close the connection partway through a file. Records the paths
-// asked for. Lives on the test's thread; answers while the test waits in the event loop.
+// where told, answers 404 for others, can close the connection partway through a file, and
+// can stream a body without a length, as fast as the connection takes it. Records the paths
+// asked for and the bytes of streamed bodies the connection took. Lives on the test's
+// thread; answers while the test waits in the event loop.
 class LocalUpdateServer
 {
 public:
@@ -27,6 +32,10 @@ public:
     {
         m_files.insert(path, {body, sentBytes});
     }
+
+    // Answers with a chunked body of this many bytes, written as the connection drains.
+    void stream(const QString& path, qint64 size) { m_streams.insert(path, size); }
+    qint64 streamedBytes() const { return m_streamed; }
 
     void redirect(const QString& path, const QUrl& target) { m_redirects.insert(path, target); }
     // Answers 401 to every request without these basic credentials.
@@ -72,6 +81,11 @@ private:
         } else if (m_redirects.contains(path)) {
             socket->write("HTTP/1.1 302 Found\r\nContent-Length: 0\r\nConnection: close\r\nLocation: "
                           + m_redirects.value(path).toEncoded() + "\r\n\r\n");
+        } else if (m_streams.contains(path)) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n");
+            streamChunks(socket, m_streams.value(path));
+            return;
         } else if (file == m_files.cend()) {
             socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         } else {
@@ -82,7 +96,30 @@ private:
         socket->disconnectFromHost();
     }
 
+    // Keeps a few chunks waiting in the socket; the rest follows as the client reads.
+    void streamChunks(QTcpSocket* socket, qint64 size)
+    {
+        constexpr qint64 chunkSize = 64 * 1024;
+        const QByteArray chunk = QByteArray::number(chunkSize, 16) + "\r\n" + QByteArray(chunkSize, 'z') + "\r\n";
+        auto left = std::make_shared<qint64>(size);
+        auto fill = [socket, left, chunk, chunkSize] {
+            while (*left > 0 && socket->bytesToWrite() < 4 * chunk.size()) {
+                socket->write(chunk);
+                *left -= chunkSize;
+            }
+            if (*left <= 0 && socket->bytesToWrite() == 0)
+                socket->disconnectFromHost();
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, fill](qint64 written) {
+            m_streamed += written;
+            fill();
+        });
+        fill();
+    }
+
     QTcpServer m_server;
+    QMap<QString, qint64> m_streams;
+    qint64 m_streamed = 0;
     QMap<QString, File> m_files;
     QMap<QString, QUrl> m_redirects;
     QByteArray m_authorization;
@@ -113,14 +150,29 @@ public:
         return QByteArray(reinterpret_cast<const char*>(signature), sizeof signature).toBase64() + "\n";
     }
 
+    // Serves the data and its signature file beside it.
+    void serveSigned(LocalUpdateServer& server, const QString& path, const QByteArray& data) const
+    {
+        server.serve(path, data);
+        server.serve(path + ".sig", signatureFile(data));
+    }
+
 private:
     unsigned char m_public[crypto_sign_PUBLICKEYBYTES];
     unsigned char m_secret[crypto_sign_SECRETKEYBYTES];
 };
 
-// An update information file offering the version with the setup at the address.
-inline QByteArray informationFile(const QString& version, const QUrl& setup, const QByteArray& message = "{}")
+inline QByteArray sha256Hex(const QByteArray& data)
 {
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+// An update information file offering the version with the setup at the address, and the
+// hash of the setup when it is given.
+inline QByteArray informationFile(const QString& version, const QUrl& setup, const QByteArray& message = "{}",
+                                  const QByteArray& setupData = QByteArray())
+{
+    const QByteArray hash = setupData.isNull() ? QByteArray() : "#hash=" + sha256Hex(setupData) + "\r\n";
     return "[update]\r\n#version=" + version.toLatin1() + "\r\n#date=20240301\r\n#url=" + setup.toEncoded()
-        + "\r\n#method=1\r\n#message=" + message + "\r\n";
+        + "\r\n" + hash + "#method=1\r\n#message=" + message + "\r\n";
 }

@@ -11,7 +11,10 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -87,11 +90,23 @@ private Q_SLOTS:
         QVERIFY(btnRetry->isEnabled());
         QVERIFY(btnClose->isEnabled());
 
-        server.serve("/update.inf", informationFile("1.0.0", server.url("/files/setup.exe")));
+        m_key.serveSigned(server, "/update.inf", informationFile("1.0.0", server.url("/files/setup.exe")));
         QTest::mouseClick(btnRetry, Qt::LeftButton);
         QTRY_COMPARE(lblStatus->text(), QStringLiteral("Completed"));
         QCOMPARE(mmMemo->toPlainText(), QStringLiteral("The version you are using is the latest version."));
-        QCOMPARE(server.requested.size(), 2);
+        QCOMPARE(server.requested, QStringList({"/update.inf", "/update.inf", "/update.inf.sig"}));
+    }
+
+    void unsignedInformationIsReported()
+    {
+        LocalUpdateServer server;
+        server.serve("/update.inf", informationFile("2.0", server.url("/files/setup.exe")));
+        const auto window = checkWindow(server.url("/update.inf"));
+        window->show();
+        QTRY_COMPARE(control<QLabel>(window.get(), "lblStatus")->text(), QStringLiteral("Failed with errors"));
+        QCOMPARE(control<QPlainTextEdit>(window.get(), "mmMemo")->toPlainText(),
+                 QStringLiteral("The update information file does not carry a valid signature of the publisher."));
+        QVERIFY(control<QPushButton>(window.get(), "btnRetry")->isEnabled());
     }
 
     void reportsTheHostThatCannotBeReached()
@@ -114,7 +129,7 @@ private Q_SLOTS:
     {
         const QString current = platform::programVersionText();
         LocalUpdateServer server;
-        server.serve("/update.inf",
+        m_key.serveSigned(server, "/update.inf",
                      informationFile("9.0", server.url("/files/setup.exe"),
                                      "{" + marker(current, "20240301") + marker("0.9.0.1", "20231115") + "}"));
         const auto window = checkWindow(server.url("/update.inf"));
@@ -146,7 +161,8 @@ private Q_SLOTS:
     {
         TfrmUpdateInformation dialog(*m_settings);
         dialog.LoadVersionHistory("<p><a href=\"https://example.com/news\">news</a> "
-                                  "<a href=\"file:///bin/sh\">shell</a></p>");
+                                  "<a href=\"file:///bin/sh\">shell</a></p>",
+                                  true);
         dialog.show();
         QVERIFY(control<QRadioButton>(&dialog, "rbLatestVersion")->isEnabled());
         QVERIFY(control<QRadioButton>(&dialog, "rbLatestVersion")->isChecked());
@@ -187,7 +203,7 @@ private Q_SLOTS:
     void olderVersionIsDownloadedFromTheLatestFolder()
     {
         LocalUpdateServer server;
-        server.serve("/update.inf",
+        m_key.serveSigned(server, "/update.inf",
                      informationFile("2.3.0.5", server.url("/files/setup2305.exe"),
                                      "{" + marker("2.3.0.5", "20240301") + marker("2.3.0.1", "20231115")
                                          + "<p><openbrace>braces<closebrace></p>}"));
@@ -202,7 +218,7 @@ private Q_SLOTS:
         auto* lblStatus = control<QLabel>(window.get(), "lblStatus");
         QTRY_COMPARE(lblStatus->text(), QStringLiteral("Failed with errors"));
         QVERIFY(closer.sawDialog());
-        QCOMPARE(server.requested, QStringList({"/update.inf", "/files/setup2301.exe"}));
+        QCOMPARE(server.requested, QStringList({"/update.inf", "/update.inf.sig", "/files/setup2301.exe"}));
         QCOMPARE(control<QPlainTextEdit>(window.get(), "mmMemo")->toPlainText(),
                  "Tessaly failed to download the new setup file from " + server.url("/files/setup2301.exe").toString()
                      + ".  Please try again later.");
@@ -216,8 +232,8 @@ private Q_SLOTS:
     {
         LocalUpdateServer server;
         const QByteArray setup(100000, 'S');
-        server.serve("/update.inf", informationFile("2.0", server.url("/files/setup.exe"),
-                                                    "{" + marker("2.0", "20240301") + "}"));
+        m_key.serveSigned(server, "/update.inf", informationFile("2.0", server.url("/files/setup.exe"),
+                                                    "{" + marker("2.0", "20240301") + "}", setup));
         server.serve("/files/setup.exe", setup);
         server.serve("/files/setup.exe.sig", m_key.signatureFile(setup));
         const auto window = checkWindow(server.url("/update.inf"));
@@ -231,7 +247,8 @@ private Q_SLOTS:
         QVERIFY(closingMessage && closingMessage->sawDialog());
         QCOMPARE(closingMessage->seenTitle(), QStringLiteral("Information"));
         QVERIFY(!startedBeforeMessage);
-        QCOMPARE(m_started, QDir(m_folder.path()).filePath("setup.exe"));
+        QCOMPARE(QFileInfo(m_started).fileName(), QStringLiteral("setup.exe"));
+        QCOMPARE(QFileInfo(QFileInfo(m_started).path()).path(), m_folder.path());
         QCOMPARE(control<QLabel>(window.get(), "lblStatus")->text(), QStringLiteral("Downloading updates..."));
     }
 
@@ -239,8 +256,8 @@ private Q_SLOTS:
     {
         LocalUpdateServer server;
         const QByteArray setup(200000, 'S');
-        server.serve("/update.inf", informationFile("2.0", server.url("/files/setup.exe"),
-                                                    "{" + marker("2.0", "20240301") + "}"));
+        m_key.serveSigned(server, "/update.inf", informationFile("2.0", server.url("/files/setup.exe"),
+                                                    "{" + marker("2.0", "20240301") + "}", setup));
         server.cutOff("/files/setup.exe", setup, 1000);
         const auto window = checkWindow(server.url("/update.inf"));
         ModalCloser closer({}, QDialog::Accepted);
@@ -251,6 +268,41 @@ private Q_SLOTS:
                      + ".  The connection was lost.  Please try again later.");
         QVERIFY(control<QPushButton>(window.get(), "btnRetry")->isEnabled());
         QVERIFY(m_started.isEmpty());
+    }
+
+    // A latest version that is not newer than the running program is never offered: only
+    // an older one can be chosen.
+    void latestNotNewerIsNotOffered()
+    {
+        TfrmUpdateInformation dialog(*m_settings);
+        dialog.LoadVersionHistory("{" + marker("2.0", "20240301") + marker("0.9", "20231115") + "}", false);
+        dialog.show();
+        QVERIFY(!control<QRadioButton>(&dialog, "rbLatestVersion")->isEnabled());
+        QVERIFY(control<QRadioButton>(&dialog, "rbOlderVersions")->isChecked());
+        QCOMPARE(control<QComboBox>(&dialog, "cbOlderVersions")->currentText(), QStringLiteral("0.9"));
+    }
+
+    // The history comes from the web site: a local file it names as an image (such as
+    // /dev/zero) is never read.
+    void historyLoadsNoResource()
+    {
+        QImage picture(400, 400, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString path = QDir(m_folder.path()).filePath("picture.png");
+        QVERIFY(picture.save(path));
+        TfrmUpdateInformation dialog(*m_settings);
+        dialog.LoadVersionHistory("<p>news</p><img src=\"" + path.toUtf8() + "\"><img src=\"file://" + path.toUtf8()
+                                      + "\">",
+                                  true);
+        dialog.show();
+        auto* history = control<QTextBrowser>(&dialog, "htmlWhatsNew");
+        history->grab();
+        QVERIFY(history->document()->size().height() < picture.height());
+        for (const QUrl& url : {QUrl(path), QUrl::fromLocalFile(path)}) {
+            const QVariant found = history->document()->resource(QTextDocument::ImageResource, url);
+            QVERIFY(found.value<QImage>().width() < picture.width());
+            QVERIFY(found.value<QPixmap>().width() < picture.width());
+        }
     }
 };
 

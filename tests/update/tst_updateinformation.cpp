@@ -34,6 +34,17 @@ private Q_SLOTS:
                                                  "last line <openbrace>x<closebrace></p>"));
     }
 
+    // Each #hash belongs to the #url with the same suffix; a file without one has none.
+    void readsTheHashOfEachFile()
+    {
+        const QByteArray setupHash(32, '\x5a');
+        const QByteArray readmeHash(32, '\x01');
+        const UpdateInformation information = UpdateInformation::parse(
+            "#version=2.0\n#url=https://e.com/setup.exe\n#url0=https://e.com/readme.txt\n#url1=https://e.com/x.txt\n"
+            "#hash0=" + readmeHash.toHex() + "\n#hash=" + setupHash.toHex().toUpper() + "\n");
+        QCOMPARE(information.sha256, QList<QByteArray>({setupHash, readmeHash, QByteArray()}));
+    }
+
     void readsAFileThatStartsWithAByteOrderMark()
     {
         const UpdateInformation information =
@@ -51,6 +62,9 @@ private Q_SLOTS:
         QTest::newRow("no setup") << QByteArray("#version=2.0\n#url0=https://example.com/readme.txt\n");
         QTest::newRow("message never closed") << QByteArray("#version=2.0\n#url=https://e.com/s.exe\n#message={<p>\n");
         QTest::newRow("message without brace") << QByteArray("#version=2.0\n#url=https://e.com/s.exe\n#message=<p>\n");
+        QTest::newRow("hash too short") << QByteArray("#version=2.0\n#url=https://e.com/s.exe\n#hash=0a1b\n");
+        QTest::newRow("hash not hexadecimal")
+            << QByteArray("#version=2.0\n#url=https://e.com/s.exe\n#hash=") + QByteArray(64, 'g') + "\n";
         QTest::newRow("too large") << QByteArray("#version=2.0\n#url=https://e.com/s.exe\n#message={")
                                           + QByteArray(UpdateInformation::maximumSize, 'x') + "}\n";
     }
