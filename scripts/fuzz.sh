@@ -12,7 +12,7 @@ build="${TESSALY_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${1:-60}"
 shift || true
 harnesses=("$@")
-((${#harnesses[@]})) || harnesses=(fuzz_dialect fuzz_scriptfile fuzz_history fuzz_settings)
+((${#harnesses[@]})) || harnesses=(fuzz_dialect fuzz_scriptfile fuzz_history fuzz_settings fuzz_recovery)
 command -v clang++ >/dev/null || { echo "fuzz.sh needs clang (apt-get install clang)" >&2; exit 1; }
 
 "$root/scripts/install-deps.sh"
