@@ -318,12 +318,15 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(QByteArray, separator);
         const QString database = path(QStringLiteral("chunks-%1.sdf").arg(format));
-        QCOMPARE(runCli({QStringLiteral("--create"), database}, "CREATE TABLE t (i int)").status, 0);
-        const QString query = QStringLiteral(
+        const QByteArray rows =
+            "CREATE TABLE t (id int, price money, stamp datetime, flag bit, note ntext);\n"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
-            " SELECT i AS Id, 'row ' || i || CASE WHEN i = 2500 THEN ', the \"longest\" one' ELSE '' END AS Label,"
-            " i / 8.0 AS Ratio, CASE WHEN i % 7 = 0 THEN NULL ELSE i END AS Sometimes FROM n");
-
+            " INSERT INTO t SELECT i, i / 100.0, strftime('%Y-%m-%d %H:%M:%f', 1199972707.123 + i * 61.5, 'unixepoch'),"
+            " i % 2, CASE WHEN i % 7 = 0 THEN NULL ELSE 'Note ' || i END FROM n;";
+        QCOMPARE(runCli({QStringLiteral("--create"), database}, rows).status, 0);
+        const QString query = QStringLiteral(
+            "SELECT id AS Id, 'row ' || id || CASE WHEN id = 2500 THEN ', the \"longest\" one' ELSE '' END AS Label,"
+            " id / 8.0 AS Ratio, price, stamp, flag, note FROM t");
         dal::TMSCompactConnection connection;
         connection.setDatabase(database);
         connection.open();
