@@ -71,7 +71,8 @@ void appendShortestFloat(double value, std::string& target)
 
 } // namespace
 
-// Collects the UTF-8 text of many records in text and hands it to the sink in large chunks.
+// Collects the UTF-8 text of many records in the writer's buffer and hands it to the sink in
+// large chunks.
 class ResultSetWriter::Output
 {
 public:
