@@ -1,6 +1,7 @@
 #include "ResultSetBench.h"
 
 #include "platform/FreeMemory.h"
+#include "resultsets/NodeSorter.h"
 #include "resultsets/ResultSetWriter.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "resultviews/ResultSetBinding.h"
@@ -201,19 +202,32 @@ Timing best(const std::function<Timing()>& measure)
     return fastest;
 }
 
-// Writing the whole stored result set to a file, as an export does.
-Timing exportToFile(const TResultSetDataLink& store, ExportFormat format)
+// Writing the whole stored result set to a file, as an export does, in the layout's order.
+Timing exportToFile(const TResultSetDataLink& store, const ExportLayout& layout, ExportFormat format)
 {
     const QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("export")));
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("the export file cannot be written");
     return timingOf([&] {
-        ResultSetWriter(store, ExportLayout::natural(store)).write(format, [&file](QByteArrayView bytes) {
+        ResultSetWriter(store, layout).write(format, [&file](QByteArrayView bytes) {
             file.write(bytes.data(), bytes.size());
         });
         file.flush();
     });
+}
+
+Timing exportToFile(const TResultSetDataLink& store, ExportFormat format)
+{
+    return exportToFile(store, ExportLayout::natural(store), format);
+}
+
+// The grid's layout after a header click on the name column: every field, the records sorted by name.
+ExportLayout sortedByName(const TResultSetDataLink& store)
+{
+    ExportLayout layout = ExportLayout::natural(store);
+    layout.records = NodeSorter::sorted(store.rowsTable(), fieldIndex(store, "name"), layout.records, false);
+    return layout;
 }
 
 // A time figure is the ratio of CPU times; the wall-clock ratio goes on a note.
@@ -234,7 +248,8 @@ QStringList resultSetFigureNames()
 {
     return {QStringLiteral("store"),      QStringLiteral("bind"),        QStringLiteral("sort-nvarchar"),
             QStringLiteral("sort-float"), QStringLiteral("text-view"),   QStringLiteral("export-csv"),
-            QStringLiteral("export-json"), QStringLiteral("filter"),     QStringLiteral("find-last"),
+            QStringLiteral("export-json"), QStringLiteral("export-sorted"), QStringLiteral("filter"),
+            QStringLiteral("find-last"),
             QStringLiteral("text-view-memory"), QStringLiteral("grid-memory"), QStringLiteral("grid-memory-sorted")};
 }
 
@@ -300,6 +315,19 @@ void runResultSetBenchmarks(const BenchContext& context)
         reportTime(context, "export-csv", best([&] { return exportToFile(*shown, ExportFormat::Csv); }));
     if (context.wants("export-json"))
         reportTime(context, "export-json", best([&] { return exportToFile(*shown, ExportFormat::Json); }));
+    if (context.wants("export-sorted")) {
+        const ExportLayout sorted = sortedByName(*shown);
+        const Timing unsortedExport = best([&] { return exportToFile(*shown, ExportFormat::Csv); });
+        const Timing sortedExport = best([&] { return exportToFile(*shown, sorted, ExportFormat::Csv); });
+        context.note(QStringLiteral("export-sorted: CSV export in the order of the name column %1 s CPU, %2 s "
+                                    "wall-clock; in the stored order %3 s CPU, %4 s wall-clock (best of %5)")
+                         .arg(sortedExport.cpu, 0, 'f', 3)
+                         .arg(sortedExport.wall, 0, 'f', 3)
+                         .arg(unsortedExport.cpu, 0, 'f', 3)
+                         .arg(unsortedExport.wall, 0, 'f', 3)
+                         .arg(repetitions));
+        context.report("export-sorted", sortedExport.cpu / unsortedExport.cpu);
+    }
     if (context.wants("filter")) {
         const Timing filter = best([&] { return run.gridSearch(*shown, filterParams()); });
         context.note(QStringLiteral("filter: %1 of %2 rows match").arg(run.frame().gridMatchCount()).arg(context.rowCount));

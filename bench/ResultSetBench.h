@@ -13,6 +13,9 @@
 //   text-view      switching to the text view, up to its first painted screen
 //   export-csv     writing the result set to a CSV file
 //   export-json    writing it to a JSON file
+//   export-sorted  writing it to a CSV file in the order of a sort by the nvarchar(40)
+//                  column, over writing it in the stored order (a ratio of the two
+//                  exports' CPU times, not over the bare loop; at most 1.5)
 //   filter         "Display matching lines only" over all columns for a text in
 //                  about 1% of the rows, up to the painted grid
 //   find-last      Find next from the first row to the one match, in the last row

@@ -139,20 +139,21 @@ std::size_t statusBytes(const char* name)
     return 0;
 }
 
-// Peak resident growth of tessaly-cli's runner writing the result to /dev/null, run in
-// this process: the high-water mark is reset to the resident size first (clear_refs 5).
-std::size_t cliPeakGrowth(const BenchContext& context)
+// Peak resident growth of tessaly-cli's runner writing the result of sql to /dev/null with the
+// arguments before the database, run in this process: the high-water mark is reset to the
+// resident size first (clear_refs 5).
+std::size_t cliPeakGrowth(const BenchContext& context, const QStringList& options, const QString& sql)
 {
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
         throw std::runtime_error("cli-memory: the peak resident size cannot be reset");
     clearRefs.close();
     const std::size_t before = statusBytes("VmRSS");
-    std::istringstream script(context.query.toStdString());
+    std::istringstream script(sql.toStdString());
     std::ofstream output("/dev/null");
     std::ostringstream errors;
     TCommandLineRunner runner(script, output, errors);
-    if (runner.run({context.databasePath}) != 0)
+    if (runner.run(options + QStringList{context.databasePath}) != 0)
         throw std::runtime_error("cli-memory: " + errors.str());
     const std::size_t peak = statusBytes("VmHWM");
     return peak > before ? peak - before : 0;
@@ -180,7 +181,8 @@ void reportWall(const BenchContext& context, const char* name, double seconds)
 
 QStringList streamingFigureNames()
 {
-    return {QStringLiteral("first-rows"), QStringLiteral("sort-ui"), QStringLiteral("cli-memory")};
+    return {QStringLiteral("first-rows"), QStringLiteral("sort-ui"), QStringLiteral("cli-memory"),
+            QStringLiteral("cli-memory-csv")};
 }
 
 void runStreamingBenchmarks(const BenchContext& context)
@@ -198,10 +200,22 @@ void runStreamingBenchmarks(const BenchContext& context)
         run.frame().binding().detach();
     }
     if (context.wants("cli-memory")) {
-        const std::size_t growth = cliPeakGrowth(context);
+        const std::size_t growth = cliPeakGrowth(context, {}, context.query);
         context.note(QStringLiteral("cli-memory: peak resident growth %1 bytes while tessaly-cli's runner wrote the "
                                     "result as text to /dev/null; the figure is in MB (2^20 bytes)")
                          .arg(growth));
         context.report("cli-memory", double(growth) / (1024.0 * 1024.0));
+    }
+    if (context.wants("cli-memory-csv")) {
+        const QStringList csv{QStringLiteral("--format=csv")};
+        const std::size_t noRows = cliPeakGrowth(context, csv, context.query + QStringLiteral(" WHERE 0 = 1"));
+        const std::size_t growth = cliPeakGrowth(context, csv, context.query);
+        const std::size_t added = growth > noRows ? growth - noRows : 0;
+        context.note(QStringLiteral("cli-memory-csv: peak resident growth %1 bytes while tessaly-cli's runner wrote the "
+                                    "result as CSV to /dev/null, %2 bytes for the same query returning no rows; the "
+                                    "figure is the difference in MB (2^20 bytes)")
+                         .arg(growth)
+                         .arg(noRows));
+        context.report("cli-memory-csv", double(added) / (1024.0 * 1024.0));
     }
 }

@@ -12,6 +12,8 @@
 //               user-interface thread (the sort itself runs on a worker)
 //   cli-memory  peak resident growth while tessaly-cli's runner (TCommandLineRunner, in
 //               this process) writes the result as text to /dev/null, in MB
+//   cli-memory-csv  the same with --format csv, less that of the query returning no
+//               rows: the memory the rows add, in MB (at most 10)
 // Runs those the context wants. Needs a QApplication.
 void runStreamingBenchmarks(const BenchContext& context);
 // The names of the figures above.

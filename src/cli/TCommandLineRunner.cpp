@@ -15,7 +15,9 @@
 #include "table/TVirtualTable.h"
 
 #include <QFile>
+#include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstring>
 #include <istream>
 #include <iterator>
@@ -24,6 +26,8 @@
 #include <utility>
 
 namespace {
+
+constexpr qsizetype spoolBlockBytes = 1 << 20;
 
 void write(std::ostream& stream, QStringView text)
 {
@@ -71,6 +75,13 @@ QString decodeScript(const QByteArray& bytes, const QString& source)
     } catch (const UnicodeText::DecodeError& error) {
         throw std::runtime_error(tr_("%1 is %2.").arg(source, error.description()).toStdString());
     }
+}
+
+[[noreturn]] void refuseStatementsFile(const QTemporaryFile& file)
+{
+    throw std::runtime_error(tr_("The temporary file of the SQL statements cannot be written: %1")
+                                 .arg(platform::CommittedFile::failureCause(file, errno))
+                                 .toStdString());
 }
 
 // None for "text", the fixed-width text of the result view.
@@ -280,15 +291,49 @@ void TCommandLineRunner::printResultSet(dal::Command& query, const CommandLineOp
     if (!options.format) {
         printText(query);
         m_results("\r\n");
+    } else if (*options.format == ExportFormat::Sql) {
+        printSql(query);
     } else {
-        TResultSetDataLink store;
-        store.store(query);
-        store.finishDefinitions();
-        ResultSetWriter(store, ExportLayout::natural(store)).write(*options.format, m_results);
-        if (*options.format != ExportFormat::Sql && *options.format != ExportFormat::JsonLines)
+        printRows(query, *options.format);
+        if (*options.format != ExportFormat::JsonLines)
             m_results("\r\n");
     }
     m_output.flush();
+}
+
+// Each chunk of rows is written as soon as it has been read, as the text is, in the forms
+// its columns have then (see ResultSetWriter::writeRecords).
+void TCommandLineRunner::printRows(dal::Command& query, ExportFormat format)
+{
+    TResultSetDataLink store;
+    store.takeDefinitions(query);
+    ResultSetWriter writer(store, ExportLayout::natural(store));
+    writer.writeHead(format, m_results);
+    store.streamRows(query, [&] { writer.writeRecords(format, ExportLayout::allRecords(store), m_results); });
+    writer.writeTail(format, m_results);
+}
+
+// The CREATE TABLE names the types of the whole result set, with sizes taken from its longest
+// values, so the INSERT statements wait in a temporary file until the last row has been read.
+void TCommandLineRunner::printSql(dal::Command& query)
+{
+    QTemporaryFile statements;
+    if (!statements.open())
+        refuseStatementsFile(statements);
+    const ResultSetWriter::Sink spool = [&statements](QByteArrayView bytes) {
+        if (statements.write(bytes.data(), bytes.size()) != bytes.size())
+            refuseStatementsFile(statements);
+    };
+    TResultSetDataLink store;
+    store.takeDefinitions(query);
+    ResultSetWriter writer(store, ExportLayout::natural(store));
+    store.streamRows(query, [&] { writer.writeRecords(ExportFormat::Sql, ExportLayout::allRecords(store), spool); });
+    writer.writeHead(ExportFormat::Sql, m_results);
+    if (!statements.seek(0))
+        refuseStatementsFile(statements);
+    QByteArray block(spoolBlockBytes, Qt::Uninitialized);
+    for (qint64 read = 0; (read = statements.read(block.data(), block.size())) > 0;)
+        m_results(QByteArrayView(block.constData(), read));
 }
 
 // Each row is written as soon as its chunk has been read, so memory stays flat however

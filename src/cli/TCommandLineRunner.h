@@ -29,10 +29,12 @@ struct CommandLineOptions
 
 // tessaly-cli without its process: parses the arguments, runs the script as
 // one command against the database and prints every result set as
-// fixed-width text, each followed by a blank line, written row by row as the
-// rows are read (so memory stays flat), or in one of the export
+// fixed-width text, each followed by a blank line, or in one of the export
 // formats (see ResultSetWriter), to standard output or to a file that
-// appears only once the whole script has run.
+// appears only once the whole script has run. Rows are written chunk by chunk
+// as they are read, so memory stays flat however long a result is; SQL's
+// INSERT statements wait in a temporary file until their CREATE TABLE, which
+// needs the whole result's column sizes, has been written.
 //
 // Contract of run():
 // - returns 0 when the whole script ran, 1 on any failure (bad arguments
@@ -77,6 +79,8 @@ private:
     void executeScript(const CommandLineOptions& options, const QString& script);
     void printResultSet(dal::Command& query, const CommandLineOptions& options);
     void printText(dal::Command& query);
+    void printRows(dal::Command& query, ExportFormat format);
+    void printSql(dal::Command& query);
     QString readScript(const QString& path);
     void printEngineError(const dal::EngineError& error);
     void writeError(const QString& text);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <numeric>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ namespace {
 constexpr std::size_t chunkBytes = 1 << 19;
 constexpr qsizetype progressStep = 4096;
 constexpr int exactDoubleDigits = 15;
+// How many records ahead of the one being written the cells, and then the texts at the places
+// the cells hold, are asked into the cache: far enough for memory to answer meanwhile.
+constexpr std::size_t cellsAhead = 64;
+constexpr std::size_t textsAhead = 32;
 
 // The significant digits of the decimal text from start on.
 int significantDigits(const std::string& decimal, std::size_t start)
@@ -66,11 +71,12 @@ void appendShortestFloat(double value, std::string& target)
 
 } // namespace
 
-// Collects the UTF-8 text of many records and hands it to the sink in large chunks.
+// Collects the UTF-8 text of many records in the writer's buffer and hands it to the sink in
+// large chunks.
 class ResultSetWriter::Output
 {
 public:
-    explicit Output(const Sink& sink) : m_sink(sink) { m_text.reserve(chunkBytes + 4096); }
+    Output(std::string& text, const Sink& sink) : m_sink(sink), m_text(text) {}
 
     std::string& text() { return m_text; }
     void append(std::string_view text) { m_text.append(text); }
@@ -97,7 +103,7 @@ public:
 
 private:
     const Sink& m_sink;
-    std::string m_text;
+    std::string& m_text;
 };
 
 ExportLayout ExportLayout::natural(const TResultSetDataLink& store)
@@ -105,15 +111,21 @@ ExportLayout ExportLayout::natural(const TResultSetDataLink& store)
     ExportLayout layout;
     for (int field = 0; field < store.rowsTable().fieldCount(); ++field)
         layout.fields.push_back(field);
-    const int records = store.rowsTable().isOpen() ? store.rowsTable().recordCount() : 0;
-    for (int record = 0; record < records; ++record)
-        layout.records.push_back(record);
+    layout.records = allRecords(store);
     return layout;
+}
+
+std::vector<int> ExportLayout::allRecords(const TResultSetDataLink& store)
+{
+    std::vector<int> records(std::size_t(store.rowsTable().isOpen() ? store.rowsTable().recordCount() : 0));
+    std::iota(records.begin(), records.end(), 0);
+    return records;
 }
 
 ResultSetWriter::ResultSetWriter(const TResultSetDataLink& store, ExportLayout layout)
     : m_store(store), m_layout(std::move(layout))
 {
+    m_text.reserve(chunkBytes + 4096);
 }
 
 std::optional<ExportFormat> ResultSetWriter::formatOfName(const QString& name)
@@ -139,25 +151,75 @@ std::optional<ExportFormat> ResultSetWriter::formatOfFileName(const QString& fil
 
 void ResultSetWriter::write(ExportFormat format, const Sink& sink)
 {
-    Output out(sink);
+    writeHead(format, sink);
+    writeRecords(format, m_layout.records, sink);
+    writeTail(format, sink);
+}
+
+void ResultSetWriter::writeHead(ExportFormat format, const Sink& sink)
+{
+    Output out(m_text, sink);
     switch (format) {
-    case ExportFormat::Csv: writeSeparated(',', out); break;
-    case ExportFormat::Tsv: writeSeparated('\t', out); break;
-    case ExportFormat::Json: writeJson(false, out); break;
-    case ExportFormat::JsonLines: writeJson(true, out); break;
-    case ExportFormat::Sql: writeSql(out); break;
+    case ExportFormat::Csv: writeSeparatedHead(',', out); break;
+    case ExportFormat::Tsv: writeSeparatedHead('\t', out); break;
+    case ExportFormat::Json: out.append('['); break;
+    case ExportFormat::JsonLines: break;
+    case ExportFormat::Sql: writeSqlHead(out); break;
     }
     out.flush();
 }
 
-void ResultSetWriter::rowDone(qsizetype done) const
+void ResultSetWriter::writeRecords(ExportFormat format, const std::vector<int>& records, const Sink& sink)
 {
-    if (done % progressStep != 0)
+    Output out(m_text, sink);
+    switch (format) {
+    case ExportFormat::Csv: writeSeparatedRecords(',', records, out); break;
+    case ExportFormat::Tsv: writeSeparatedRecords('\t', records, out); break;
+    case ExportFormat::Json: writeJsonRecords(false, records, out); break;
+    case ExportFormat::JsonLines: writeJsonRecords(true, records, out); break;
+    case ExportFormat::Sql: writeSqlRecords(records, out); break;
+    }
+    out.flush();
+}
+
+void ResultSetWriter::writeTail(ExportFormat format, const Sink& sink)
+{
+    if (format != ExportFormat::Json)
+        return;
+    Output out(m_text, sink);
+    out.append(std::string_view(m_written == 0 ? "]\n" : "\n]\n"));
+    out.flush();
+}
+
+// Calls writeRecord(record) for each of records in turn, while the cells of the records a
+// little further on are fetched: records in a sorted order lie anywhere in memory. Records
+// that follow each other as stored need no hints; the processor sees that pattern itself.
+template <typename WriteRecord>
+void ResultSetWriter::forEachRecord(const std::vector<int>& records, Output& out, WriteRecord writeRecord)
+{
+    const dal::TVirtualTable& rows = m_store.rowsTable();
+    const auto outOfTurn = [&records](std::size_t index, std::size_t ahead) {
+        return index + ahead < records.size() && records[index + ahead] != records[index] + int(ahead);
+    };
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        if (outOfTurn(index, cellsAhead))
+            rows.prefetchCells(records[index + cellsAhead]);
+        if (outOfTurn(index, textsAhead))
+            rows.prefetchTexts(records[index + textsAhead]);
+        writeRecord(records[index]);
+        out.recordDone();
+        rowDone();
+    }
+}
+
+void ResultSetWriter::rowDone()
+{
+    if (++m_written % progressStep != 0)
         return;
     if (m_cancelled && m_cancelled->load())
         throw ExportCancelled();
     if (m_progress)
-        m_progress(done);
+        m_progress(m_written);
 }
 
 QString ResultSetWriter::columnName(int field) const
@@ -186,7 +248,7 @@ QString ResultSetWriter::sqlTypeName(int field) const
     return type;
 }
 
-void ResultSetWriter::writeSeparated(char separator, Output& out) const
+void ResultSetWriter::writeSeparatedHead(char separator, Output& out) const
 {
     if (m_byteOrderMark)
         out.append(std::string_view("\xEF\xBB\xBF"));
@@ -199,6 +261,10 @@ void ResultSetWriter::writeSeparated(char separator, Output& out) const
         quoteFrom(start, separator, out);
     }
     out.append(std::string_view("\r\n"));
+}
+
+void ResultSetWriter::writeSeparatedRecords(char separator, const std::vector<int>& records, Output& out)
+{
     // Only text can hold the separator, a quote or a line break.
     std::vector<bool> holdsText;
     for (int field : m_layout.fields) {
@@ -206,17 +272,14 @@ void ResultSetWriter::writeSeparated(char separator, Output& out) const
         holdsText.push_back((definition.isStringField() && !definition.isGuidField()) || definition.isMemoField()
                             || definition.isVariantField());
     }
-    qsizetype done = 0;
-    for (int record : m_layout.records) {
+    forEachRecord(records, out, [&](int record) {
         for (std::size_t column = 0; column < m_layout.fields.size(); ++column) {
             if (column > 0)
                 out.append(separator);
             appendCsvValue(record, m_layout.fields[column], holdsText[column] ? separator : '\0', out);
         }
         out.append(std::string_view("\r\n"));
-        out.recordDone();
-        rowDone(++done);
-    }
+    });
 }
 
 // Puts the text appended from start in double quotes, with its quotes doubled, when it
@@ -291,13 +354,14 @@ void ResultSetWriter::appendJsonString(const QString& text, Output& out)
     out.append('"');
 }
 
-void ResultSetWriter::writeJson(bool lines, Output& out) const
+void ResultSetWriter::writeJsonRecords(bool lines, const std::vector<int>& records, Output& out)
 {
     // Each column's key with what goes before it: "{" before the first, ", " before the others.
     std::vector<std::string> keys;
     const Sink keysStayHere = [](QByteArrayView) {};
     for (int field : m_layout.fields) {
-        Output key(keysStayHere);
+        std::string keyText;
+        Output key(keyText, keysStayHere);
         key.append(keys.empty() ? std::string_view("{") : std::string_view(", "));
         appendJsonString(columnName(field), key);
         key.append(std::string_view(": "));
@@ -306,12 +370,9 @@ void ResultSetWriter::writeJson(bool lines, Output& out) const
     std::vector<JsonForm> forms;
     for (int field : m_layout.fields)
         forms.push_back(jsonFormOf(m_store.rowsTable().fieldDef(field)));
-    if (!lines)
-        out.append('[');
-    qsizetype done = 0;
-    for (int record : m_layout.records) {
+    forEachRecord(records, out, [&](int record) {
         if (!lines)
-            out.append(std::string_view(done == 0 ? "\n" : ",\n"));
+            out.append(std::string_view(m_written == 0 ? "\n" : ",\n"));
         if (keys.empty())
             out.append('{');
         for (std::size_t column = 0; column < m_layout.fields.size(); ++column) {
@@ -321,11 +382,7 @@ void ResultSetWriter::writeJson(bool lines, Output& out) const
         out.append('}');
         if (lines)
             out.append('\n');
-        out.recordDone();
-        rowDone(++done);
-    }
-    if (!lines)
-        out.append(std::string_view(done == 0 ? "]\n" : "\n]\n"));
+    });
 }
 
 // How a column's values are written in JSON.
@@ -392,21 +449,25 @@ void ResultSetWriter::appendJsonValue(int record, int field, JsonForm form, Outp
     }
 }
 
-void ResultSetWriter::writeSql(Output& out) const
+void ResultSetWriter::writeSqlHead(Output& out) const
 {
     QStringList definitions;
-    QStringList names;
-    for (int field : m_layout.fields) {
+    for (int field : m_layout.fields)
         definitions << QStringLiteral("    %1 %2 NULL").arg(quotedSqlName(columnName(field)), sqlTypeName(field));
-        names << quotedSqlName(columnName(field));
-    }
     out.append(QStringLiteral("CREATE TABLE %1 (\r\n%2\r\n);\r\n")
                    .arg(quotedSqlName(m_tableName), definitions.join(QStringLiteral(",\r\n"))));
-    const QString insert =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (").arg(quotedSqlName(m_tableName), names.join(QStringLiteral(", ")));
-    qsizetype done = 0;
-    for (int record : m_layout.records) {
-        out.append(insert);
+}
+
+void ResultSetWriter::writeSqlRecords(const std::vector<int>& records, Output& out)
+{
+    QStringList names;
+    for (int field : m_layout.fields)
+        names << quotedSqlName(columnName(field));
+    const QByteArray insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (")
+                                  .arg(quotedSqlName(m_tableName), names.join(QStringLiteral(", ")))
+                                  .toUtf8();
+    forEachRecord(records, out, [&](int record) {
+        out.append(std::string_view(insert.constData(), std::size_t(insert.size())));
         bool first = true;
         for (int field : m_layout.fields) {
             if (!std::exchange(first, false))
@@ -414,9 +475,7 @@ void ResultSetWriter::writeSql(Output& out) const
             appendSqlValue(record, field, out);
         }
         out.append(std::string_view(");\r\n"));
-        out.recordDone();
-        rowDone(++done);
-    }
+    });
 }
 
 void ResultSetWriter::appendSqlValue(int record, int field, Output& out) const

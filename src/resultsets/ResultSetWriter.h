@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 class TResultSetDataLink;
@@ -27,6 +28,8 @@ struct ExportLayout
 
     // Every field and every record in the store's own order.
     static ExportLayout natural(const TResultSetDataLink& store);
+    // Every record the store's rows table holds, in its order.
+    static std::vector<int> allRecords(const TResultSetDataLink& store);
 };
 
 // Raised by ResultSetWriter::write when its cancel flag was set.
@@ -49,6 +52,9 @@ public:
 // - SQL: a CREATE TABLE in the Compact dialect, then one INSERT a row, every name quoted;
 //   running it recreates the rows exactly.
 // The writer reads the store only; it may run on any one thread while nothing changes the store.
+// Records are read in the layout's order wherever they lie: a few records ahead of the one
+// being written, their cells are asked into the cache (TVirtualTable::prefetchCells), so that a
+// sorted order costs little more than the stored one.
 class ResultSetWriter
 {
 public:
@@ -69,6 +75,16 @@ public:
     // then is incomplete.
     void write(ExportFormat format, const Sink& sink);
 
+    // A writer writes once: write(), or the same in parts for rows that arrive in chunks and
+    // are dropped after each (tessaly-cli): writeHead(), writeRecords() for each chunk, then
+    // writeTail(), which give the bytes of write() over all the rows. The head is made from
+    // the field definitions as they stand at writeHead() (SQL's CREATE TABLE wants the final
+    // ones), each chunk's values in the forms its columns have then. The layout's records are
+    // write()'s only.
+    void writeHead(ExportFormat format, const Sink& sink);
+    void writeRecords(ExportFormat format, const std::vector<int>& records, const Sink& sink);
+    void writeTail(ExportFormat format, const Sink& sink);
+
     // The format of a file name's extension (.csv, .tsv, .txt, .json, .jsonl, .sql).
     static std::optional<ExportFormat> formatOfFileName(const QString& fileName);
     // The format of a command-line name (csv, tsv, json, jsonl, sql).
@@ -82,15 +98,19 @@ private:
     static void escapeFrom(std::size_t start, Output& out);
     static void appendJsonString(const QString& text, Output& out);
 
-    void writeSeparated(char separator, Output& out) const;
-    void writeJson(bool lines, Output& out) const;
-    void writeSql(Output& out) const;
+    void writeSeparatedHead(char separator, Output& out) const;
+    void writeSeparatedRecords(char separator, const std::vector<int>& records, Output& out);
+    void writeJsonRecords(bool lines, const std::vector<int>& records, Output& out);
+    void writeSqlHead(Output& out) const;
+    void writeSqlRecords(const std::vector<int>& records, Output& out);
+    template <typename WriteRecord>
+    void forEachRecord(const std::vector<int>& records, Output& out, WriteRecord writeRecord);
     void appendValueText(int record, int field, Output& out) const;
     void appendCsvValue(int record, int field, char separator, Output& out) const;
     static JsonForm jsonFormOf(const dal::FieldDef& definition);
     void appendJsonValue(int record, int field, JsonForm form, Output& out) const;
     void appendSqlValue(int record, int field, Output& out) const;
-    void rowDone(qsizetype done) const;
+    void rowDone();
     QString columnName(int field) const;
     QString sqlTypeName(int field) const;
 
@@ -100,4 +120,8 @@ private:
     bool m_byteOrderMark = false;
     const std::atomic_bool* m_cancelled = nullptr;
     Progress m_progress;
+    // Records written since the head: JSON's commas and the progress count them.
+    qsizetype m_written = 0;
+    // The text being gathered for the sink; its capacity is kept from chunk to chunk.
+    std::string m_text;
 };

@@ -56,6 +56,36 @@ void TResultSetDataLink::store(dal::Command& query, const RowsArrived& rowsArriv
     }
 }
 
+void TResultSetDataLink::takeDefinitions(dal::Command& query)
+{
+    clear();
+    if (query.fieldCount() == 0)
+        return;
+    m_rows.takeFieldDefinitions(query.fieldDefs());
+    storeFieldDefinitions(query);
+    markUtf16Memos(query);
+}
+
+void TResultSetDataLink::streamRows(dal::Command& query, const std::function<void()>& chunkRead)
+{
+    try {
+        if (m_rows.isOpen() && query.isActive()) {
+            dal::ResultSetCopier copier(query, m_rows);
+            while (copier.copySome(dal::ResultSetCopier::chunkRows) > 0) {
+                chunkRead();
+                copier.emptyTable();
+            }
+            copier.finish();
+        }
+        m_definitions.emptyTable();
+        storeFieldDefinitions(query);
+        finishDefinitions();
+    } catch (...) {
+        clear();
+        throw;
+    }
+}
+
 // The definitions go in before the first rows, from the query's fields; once the rows are
 // in, they are taken again from the rows table, whose fields then carry the sizes of
 // columns sized by their values and the kind of a column whose values did not fit its type.

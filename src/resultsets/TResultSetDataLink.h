@@ -88,6 +88,17 @@ public:
     // Fills the Type of every definition row from its code, size, precision and
     // scale; the last step of storing a result set (isArriving() turns false).
     void finishDefinitions();
+    // Streaming, for a reader that writes the rows as they arrive and keeps none (tessaly-cli),
+    // not for a store that a window shows: takeDefinitions() empties the store and takes the
+    // query's column definitions, without type names, and fields, without rows;
+    // streamRows() then reads the rows, calling chunkRead() for each chunk with the rows
+    // table holding that chunk alone (dal::ResultSetCopier::chunkRows rows at most), which is
+    // emptied after the call. A field's kind may change from one chunk to the next (a value
+    // its kind cannot hold turns it into text); sizes taken from the values and the type
+    // names are final once streamRows() returns, the rows table empty. Errors propagate and
+    // leave the store empty.
+    void takeDefinitions(dal::Command& query);
+    void streamRows(dal::Command& query, const std::function<void()>& chunkRead);
     // True when the rows table is open: the store holds a result set of the last run.
     bool hasRows() const { return m_rows.isOpen(); }
     // Empties the definitions and closes the rows table. A frame showing the store

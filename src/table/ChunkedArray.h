@@ -36,6 +36,8 @@ public:
 
     T operator[](std::size_t index) const { return *slot(index); }
     T& operator[](std::size_t index) { return *slot(index); }
+    // Asks for the value's cache line ahead of a read; index must be below size().
+    void prefetch(std::size_t index) const { __builtin_prefetch(slot(index)); }
 
     void clear()
     {

@@ -512,6 +512,18 @@ void TVirtualTable::appendStoredText(std::size_t r, int field, Target& target) c
     }
 }
 
+void TVirtualTable::prefetchCells(int row) const
+{
+    for (const auto& column : m_columns)
+        column->prefetchCell(std::size_t(row));
+}
+
+void TVirtualTable::prefetchTexts(int row) const
+{
+    for (const auto& column : m_columns)
+        column->prefetchBytes(std::size_t(row));
+}
+
 std::size_t TVirtualTable::memoryUsage() const
 {
     std::size_t total = 0;

@@ -132,6 +132,14 @@ public:
     // The same, in UTF-8 (for writers of files).
     void appendDisplayUtf8(int row, int field, std::string& target) const;
 
+    // Hints for a reader that visits rows out of their stored order (an export in a sorted
+    // order): it names a row some rows before it reads it, so that the waits for memory of
+    // several rows overlap. prefetchCells() asks for the row's null bits, numbers and places
+    // of texts; prefetchTexts(), a few rows later, for the texts at those places. The row
+    // must exist; the values do not change.
+    void prefetchCells(int row) const;
+    void prefetchTexts(int row) const;
+
     // Bytes held by the rows (arrays, arenas, bitmaps), for memory checks.
     std::size_t memoryUsage() const;
 

@@ -1,5 +1,6 @@
 #include "table/TableColumn.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace dal {
@@ -77,6 +78,26 @@ void TableColumn::setBytes(std::size_t row, const char* data, std::size_t length
 double TableColumn::real(std::size_t row) const
 {
     return std::bit_cast<double>(m_numbers[row]);
+}
+
+void TableColumn::prefetchCell(std::size_t row) const
+{
+    m_nullWords.prefetch(row >> 6);
+    if (m_storage == Storage::Bytes) {
+        m_pointers.prefetch(row);
+        m_lengths.prefetch(row);
+    } else {
+        m_numbers.prefetch(row);
+    }
+}
+
+void TableColumn::prefetchBytes(std::size_t row) const
+{
+    if (m_storage != Storage::Bytes)
+        return;
+    const char* bytes = m_pointers[row];
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + std::max<std::uint32_t>(m_lengths[row], 1) - 1);
 }
 
 void TableColumn::replaceWithTexts(const std::vector<std::string>& texts)

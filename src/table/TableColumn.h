@@ -51,6 +51,10 @@ public:
     std::int64_t integer(std::size_t row) const { return m_numbers[row]; }
     double real(std::size_t row) const;
     std::string_view bytes(std::size_t row) const { return {m_pointers[row], m_lengths[row]}; }
+    // Cache hints ahead of reading a row out of order: its null bit and stored number or
+    // place of bytes, then (once those are in) its bytes, which may span two cache lines.
+    void prefetchCell(std::size_t row) const;
+    void prefetchBytes(std::size_t row) const;
 
     // Turns the column into a byte-string column holding texts[row] for every
     // non-null row (texts in UTF-8, one per row).

@@ -2,7 +2,9 @@
 #include "TestEnvironment.h"
 
 #include "cli/TCommandLineRunner.h"
+#include "resultsets/TResultSetDataLink.h"
 #include "sqlite/TMSCompactConnection.h"
+#include "sqlite/TMSQuery.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -297,6 +299,51 @@ private Q_SLOTS:
         QCOMPARE(result.errors, QString());
         QCOMPARE(result.status, 0);
         QCOMPARE(result.output, expected);
+    }
+
+    void writesALongResultInChunksAsTheWholeResultSetIsWritten_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("separator");
+        QTest::newRow("csv") << "csv" << QByteArray("\r\n");
+        QTest::newRow("json") << "json" << QByteArray("\r\n");
+        QTest::newRow("sql") << "sql" << QByteArray();
+    }
+
+    // Rows go out chunk by chunk as they are read, and yet give the bytes of the whole result
+    // set written at once: JSON's commas run on across chunks, and SQL's CREATE TABLE sizes a
+    // column by its longest value, here one in the third chunk that also needs CSV's quotes.
+    void writesALongResultInChunksAsTheWholeResultSetIsWritten()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, separator);
+        const QString database = path(QStringLiteral("chunks-%1.sdf").arg(format));
+        const QByteArray rows =
+            "CREATE TABLE t (id int, price money, stamp datetime, flag bit, note ntext);\n"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+            " INSERT INTO t SELECT i, i / 100.0, strftime('%Y-%m-%d %H:%M:%f', 1199972707.123 + i * 61.5, 'unixepoch'),"
+            " i % 2, CASE WHEN i % 7 = 0 THEN NULL ELSE 'Note ' || i END FROM n;";
+        QCOMPARE(runCli({QStringLiteral("--create"), database}, rows).status, 0);
+        const QString query = QStringLiteral(
+            "SELECT id AS Id, 'row ' || id || CASE WHEN id = 2500 THEN ', the \"longest\" one' ELSE '' END AS Label,"
+            " id / 8.0 AS Ratio, price, stamp, flag, note FROM t");
+        dal::TMSCompactConnection connection;
+        connection.setDatabase(database);
+        connection.open();
+        dal::TMSQuery whole(connection);
+        whole.setSql(query);
+        whole.execute();
+        TResultSetDataLink store;
+        store.store(whole);
+        store.finishDefinitions();
+        QByteArray expected;
+        ResultSetWriter(store, ExportLayout::natural(store))
+            .write(*ResultSetWriter::formatOfName(format), [&expected](QByteArrayView bytes) { expected += bytes; });
+
+        const RunResult result = runCli({QStringLiteral("--format"), format, database}, query.toUtf8());
+        QCOMPARE(result.errors, QString());
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.output.toUtf8(), expected + separator);
     }
 
     void anOutputFileAppearsOnlyWhenTheWholeScriptRan()
