@@ -120,7 +120,9 @@ void TfrmBaseDialog::setClientHeight(int height)
 void TfrmBaseDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!btnOK->isHidden())
+    if (!btnCancel->isHidden() && btnCancel->isDefault())
+        btnCancel->setFocus();
+    else if (!btnOK->isHidden())
         btnOK->setFocus();
 }
 

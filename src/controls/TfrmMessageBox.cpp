@@ -65,6 +65,13 @@ TfrmMessageBox::TfrmMessageBox(QWidget* parent)
     mmText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmText->setAccessibleName(tr_("Message text"));
     connect(mmText, &QTextBrowser::anchorClicked, this, &TfrmMessageBox::mmTextAnchorClicked);
+    btnNo = new QPushButton(tr_("No"), pnlBottom);
+    btnNo->setObjectName(QStringLiteral("btnNo"));
+    btnNo->setGeometry(btnCancel->geometry());
+    btnNo->hide();
+    setTabOrder(btnOK, btnNo);
+    setTabOrder(btnNo, btnCancel);
+    connect(btnNo, &QPushButton::clicked, this, [this] { done(NoResult); });
     if (!sharedBox())
         sharedBox() = this;
 }
@@ -146,18 +153,22 @@ int TfrmMessageBox::fittedTextHeight() const
     return qCeil(document->size().height()) + frame;
 }
 
+// Buttons sit right-aligned at the designed places: the last at 412, each before it 91
+// pixels further left. The default button has the focus when the box shows.
 void TfrmMessageBox::showButtons(TMessageButtons buttons)
 {
-    if (buttons == TMessageButtons::YesNo) {
-        btnCancel->setText(tr_("No"));
-        btnCancel->show();
-        btnOK->setText(tr_("Yes"));
-        btnOK->move(321, btnOK->y());
-    } else {
-        btnCancel->hide();
-        btnOK->setText(tr_("OK"));
-        btnOK->move(412, btnOK->y());
-    }
+    const bool question = buttons != TMessageButtons::OK;
+    const bool withCancel = buttons == TMessageButtons::YesNoCancel;
+    btnOK->setText(tr_(question ? "Yes" : "OK"));
+    btnCancel->setText(tr_(withCancel ? "Cancel" : "No"));
+    btnCancel->setVisible(question);
+    btnNo->setVisible(withCancel);
+    const int yesLeft = withCancel ? 230 : question ? 321 : 412;
+    btnOK->move(yesLeft, btnOK->y());
+    btnNo->move(321, btnNo->y());
+    const bool noIsDefault = buttons == TMessageButtons::YesNoDefaultNo;
+    btnOK->setDefault(!noIsDefault);
+    btnCancel->setDefault(noIsDefault);
 }
 
 void TfrmMessageBox::ShowError(const QString& heading, const QString& text)

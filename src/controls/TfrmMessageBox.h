@@ -6,11 +6,15 @@ namespace dal {
 class EngineError;
 }
 
+class QPushButton;
 class QTextBrowser;
 class QUrl;
 
 enum class TMessageKind { Error, Warning, SaveScript, Information };
-enum class TMessageButtons { OK, YesNo };
+// YesNoCancel: Yes, No and Cancel; Cancel (and Esc) abandons the action that asked.
+// YesNoDefaultNo: Yes and No with No the default (Enter) and focused, for a question
+// whose Yes destroys something.
+enum class TMessageButtons { OK, YesNo, YesNoCancel, YesNoDefaultNo };
 
 // The program's one message box for errors, warnings and questions. It is reused:
 // each Setup starts from the size and text view visibility of the previous use.
@@ -22,8 +26,11 @@ public:
     explicit TfrmMessageBox(QWidget* parent = nullptr);
     ~TfrmMessageBox() override;
 
-    // Prepares the box; the caller shows it modally. Yes answers Accepted, No and
-    // Esc answer Rejected.
+    // The result of exec() when the user answered No to a question with Cancel.
+    static constexpr int NoResult = 2;
+
+    // Prepares the box; the caller shows it modally. Yes answers Accepted; No answers
+    // Rejected, or NoResult where the box also offers Cancel; Cancel and Esc answer Rejected.
     void Setup(TMessageKind kind, const QString& heading, TMessageButtons buttons,
                const QString& text);
     void ShowError(const QString& heading, const QString& text);
@@ -44,6 +51,7 @@ private:
     void mmTextAnchorClicked(const QUrl& link);
 
     QTextBrowser* mmText = nullptr;
+    QPushButton* btnNo = nullptr;
     QString m_text;
 };
 

@@ -308,15 +308,17 @@ bool TfrmMain::OpenSQLWindow(const TSQLConnectionProperties& properties)
     return true;
 }
 
-void TfrmMain::CloseTab(int index)
+bool TfrmMain::CloseTab(int index)
 {
     TfrmSQL* window = SQLWindowOfTab(index);
-    if (window && window->close()) {
+    const bool closed = window && window->close();
+    if (closed) {
         m_recovery->remove(window->WindowId());
         m_pgcMain->removeTab(index);
         delete window;
     }
     UpdateConnectionState();
+    return closed;
 }
 
 int TfrmMain::tabCount() const
@@ -386,20 +388,21 @@ void TfrmMain::resizeEvent(QResizeEvent* event)
     layoutWelcomeScreen();
 }
 
-// Each window closed as the user chose leaves its script to the session and gives up its
-// recovery copy.
+// Every changed script is asked about before any window closes: Cancel at any of them
+// keeps the program open with every window as it was. Then each window leaves its script
+// to the session and gives up its recovery copy.
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     const int activeIndex = m_pgcMain->currentIndex();
+    if (!askToSaveEveryScript()) {
+        m_pgcMain->setCurrentIndex(activeIndex);
+        event->ignore();
+        return;
+    }
     std::vector<TScriptSnapshot> session;
     for (int index = m_pgcMain->count() - 1; index >= 0; --index) {
-        m_pgcMain->setCurrentIndex(index);
-        QApplication::processEvents();
         if (TfrmSQL* window = SQLWindowOfTab(index)) {
-            if (!window->close()) {
-                event->ignore();
-                return;
-            }
+            window->closeWithoutPrompt();
             session.push_back(window->snapshot());
             m_recovery->remove(window->WindowId());
             window->hide();
@@ -410,6 +413,21 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     saveSession(std::move(session), activeIndex);
     savePlacement();
     event->accept();
+}
+
+// Shows each window with a changed script and asks about it; false at the first Cancel.
+bool TfrmMain::askToSaveEveryScript()
+{
+    for (int index = m_pgcMain->count() - 1; index >= 0; --index) {
+        TfrmSQL* window = SQLWindowOfTab(index);
+        if (!window || !window->snapshot().changed)
+            continue;
+        m_pgcMain->setCurrentIndex(index);
+        QApplication::processEvents();
+        if (!window->askToSaveScript())
+            return false;
+    }
+    return true;
 }
 
 // Windows an earlier run left without closing them are offered first; else the windows of
@@ -537,10 +555,13 @@ void TfrmMain::actDisconnectExecute()
     CloseTab(m_pgcMain->currentIndex());
 }
 
+// Cancel at a save prompt stops the tabs to its left from closing too.
 void TfrmMain::actDisconnectAllExecute()
 {
-    for (int index = m_pgcMain->count() - 1; index >= 0; --index)
-        CloseTab(index);
+    for (int index = m_pgcMain->count() - 1; index >= 0; --index) {
+        if (SQLWindowOfTab(index) && !CloseTab(index))
+            break;
+    }
     UpdateConnectionState();
 }
 

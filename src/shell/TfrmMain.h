@@ -53,7 +53,8 @@ public:
     TfrmSQL* SQLWindowOfTab(int index) const;
     // Creates a tab and a SQL window for the record; false (and no tab) when it fails to connect.
     bool OpenSQLWindow(const TSQLConnectionProperties& properties);
-    void CloseTab(int index);
+    // Closes the tab's SQL window after its save prompt; false when the window stays open.
+    bool CloseTab(int index);
     void UpdateConnectionState();
     // Image 1 while the SQL window on a tab runs a script, 0 otherwise.
     void SetTabImage(QWidget* sqlWindow, int imageIndex);
@@ -74,6 +75,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    bool askToSaveEveryScript();
+    QStringList captionsOfTabsOn(const QString& fileName) const;
+    QString captionForNewTab(const QString& databaseFile) const;
     void savePlacement();
     void createActions();
     void createMenus();

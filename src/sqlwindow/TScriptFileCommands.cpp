@@ -18,18 +18,18 @@
 
 namespace {
 
-// Yes or No in the save-script box: the shared box when it is free, else one of its own.
-bool askSaveScript(QWidget* owner, const QString& question)
+// Yes, No or Cancel in the save-script box: the shared box when it is free, else one of its own.
+int askSaveScript(QWidget* owner, const QString& question)
 {
     const QString heading = tr_("Changes have been made to the script.");
     TfrmMessageBox* shared = TfrmMessageBox::shared();
     if (shared && !shared->isVisible()) {
-        shared->Setup(TMessageKind::SaveScript, heading, TMessageButtons::YesNo, question);
-        return shared->exec() == QDialog::Accepted;
+        shared->Setup(TMessageKind::SaveScript, heading, TMessageButtons::YesNoCancel, question);
+        return shared->exec();
     }
     TfrmMessageBox box(owner);
-    box.Setup(TMessageKind::SaveScript, heading, TMessageButtons::YesNo, question);
-    return box.exec() == QDialog::Accepted;
+    box.Setup(TMessageKind::SaveScript, heading, TMessageButtons::YesNoCancel, question);
+    return box.exec();
 }
 
 } // namespace
@@ -82,8 +82,11 @@ bool TScriptFileCommands::savePrompt()
     const QString question = m_fileName.isEmpty()
         ? tr_("Do you want to save the script to disk?")
         : tr_("The SQL script has been changed since it was last saved to disk.  Do you want to save the changes?");
-    if (!askSaveScript(&m_window, question))
+    const int answer = askSaveScript(&m_window, question);
+    if (answer == TfrmMessageBox::NoResult)
         return true;
+    if (answer != QDialog::Accepted)
+        return false;
     m_ui.actSaveFile->trigger();
     return !hasUnsavedChanges();
 }

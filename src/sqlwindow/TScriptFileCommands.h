@@ -50,10 +50,10 @@ public:
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 
     // With unsaved changes: shows the script and asks whether to save it. Yes saves (to the
-    // file, or through Save as); No (also Esc or closing the box) leaves the choice to drop
-    // the text to the caller. True when the caller may replace or drop the text: there were
-    // no changes, they were saved, or the user chose not to save them. The text counts as
-    // changed until it is saved or replaced.
+    // file, or through Save as); No leaves the choice to drop the text to the caller; Cancel
+    // (also Esc or closing the box) abandons the caller's action. True when the caller may
+    // replace or drop the text: there were no changes, they were saved, or the user chose
+    // not to save them. The text counts as changed until it is saved or replaced.
     bool savePrompt();
     // Writes the script to `fileName` in the current encoding. On failure shows the error and
     // leaves the text, the file name and the unsaved changes as they were.

@@ -620,6 +620,17 @@ void TfrmSQL::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+bool TfrmSQL::askToSaveScript()
+{
+    return m_scriptFiles->savePrompt();
+}
+
+void TfrmSQL::closeWithoutPrompt()
+{
+    runCloseSequence();
+    close();
+}
+
 void TfrmSQL::runCloseSequence()
 {
     if (m_closed)

@@ -69,6 +69,12 @@ public:
     // and runs it.
     void insertHistoryText(const QString& text, bool run);
 
+    // The save prompt of a changed script; false when the user cancelled, or chose to save
+    // and the script was not saved. The main window asks every window before it closes any.
+    bool askToSaveScript();
+    // Closes the window as close() does, without the save prompt: the caller has asked.
+    void closeWithoutPrompt();
+
     bool isRunning() const;
     int ResultSetCount() const { return m_resultSetCount; }
     const TResultSetDataLinkArray& ResultSets() const { return *m_resultSets; }

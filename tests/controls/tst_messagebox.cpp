@@ -120,24 +120,40 @@ private Q_SLOTS:
         QVERIFY(!box.findChild<QLabel*>("imgHeader")->pixmap().isNull());
     }
 
+    // Yes and No; with Cancel, Yes, No and Cancel from left to right and Esc is Cancel.
     void answers_data()
     {
+        QTest::addColumn<bool>("withCancel");
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("result");
-        QTest::newRow("Yes") << "btnOK" << int(QDialog::Accepted);
-        QTest::newRow("No") << "btnCancel" << int(QDialog::Rejected);
-        QTest::newRow("Esc") << "escape" << int(QDialog::Rejected);
+        QTest::newRow("Yes") << false << "btnOK" << int(QDialog::Accepted);
+        QTest::newRow("No") << false << "btnCancel" << int(QDialog::Rejected);
+        QTest::newRow("Esc") << false << "escape" << int(QDialog::Rejected);
+        QTest::newRow("with Cancel: Yes") << true << "btnOK" << int(QDialog::Accepted);
+        QTest::newRow("with Cancel: No") << true << "btnNo" << TfrmMessageBox::NoResult;
+        QTest::newRow("with Cancel: Cancel") << true << "btnCancel" << int(QDialog::Rejected);
+        QTest::newRow("with Cancel: Esc") << true << "escape" << int(QDialog::Rejected);
     }
 
     void answers()
     {
+        QFETCH(bool, withCancel);
         QFETCH(QString, action);
         QFETCH(int, result);
         TfrmMessageBox box;
-        box.Setup(TMessageKind::SaveScript, "Save changes?", TMessageButtons::YesNo, QString());
+        box.Setup(TMessageKind::SaveScript, "Save changes?",
+                  withCancel ? TMessageButtons::YesNoCancel : TMessageButtons::YesNo, QString());
         QCOMPARE(button(box, "btnOK")->text(), QString("Yes"));
-        QCOMPARE(button(box, "btnOK")->x(), 321);
-        QCOMPARE(button(box, "btnCancel")->text(), QString("No"));
+        if (withCancel) {
+            QCOMPARE(button(box, "btnNo")->text(), QString("No"));
+            QCOMPARE(button(box, "btnCancel")->text(), QString("Cancel"));
+            QVERIFY(button(box, "btnOK")->x() < button(box, "btnNo")->x());
+            QVERIFY(button(box, "btnNo")->x() < button(box, "btnCancel")->x());
+        } else {
+            QCOMPARE(button(box, "btnOK")->x(), 321);
+            QCOMPARE(button(box, "btnCancel")->text(), QString("No"));
+            QVERIFY(button(box, "btnNo")->isHidden());
+        }
         box.open();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         QTRY_COMPARE(QApplication::focusWidget(), button(box, "btnOK"));
@@ -149,14 +165,31 @@ private Q_SLOTS:
         QCOMPARE(box.result(), result);
     }
 
+    // A question whose Yes destroys something: Enter answers No.
+    void enterAnswersNoWhereNoIsTheDefault()
+    {
+        TfrmMessageBox box;
+        box.Setup(TMessageKind::Warning, "Replace?", TMessageButtons::YesNoDefaultNo, QString());
+        box.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTRY_COMPARE(QApplication::focusWidget(), button(box, "btnCancel"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!box.isVisible());
+        QCOMPARE(box.result(), int(QDialog::Rejected));
+        box.Setup(TMessageKind::SaveScript, "Save?", TMessageButtons::YesNoCancel, QString());
+        QVERIFY(button(box, "btnOK")->isDefault());
+        QVERIFY(!button(box, "btnCancel")->isDefault());
+    }
+
     void okAloneAfterQuestion()
     {
         TfrmMessageBox box;
-        box.Setup(TMessageKind::SaveScript, "Save?", TMessageButtons::YesNo, QString());
+        box.Setup(TMessageKind::SaveScript, "Save?", TMessageButtons::YesNoCancel, QString());
         box.Setup(TMessageKind::Error, "Failed", TMessageButtons::OK, "text");
         QCOMPARE(button(box, "btnOK")->text(), QString("OK"));
         QCOMPARE(button(box, "btnOK")->x(), 412);
         QVERIFY(button(box, "btnCancel")->isHidden());
+        QVERIFY(button(box, "btnNo")->isHidden());
     }
 
     void copyToClipboardGivesHeadingEmptyLineText()

@@ -280,7 +280,7 @@ private Q_SLOTS:
             QCOMPARE(copiesIn(TRecoveryFolder::defaultRoot()), 1);
             QCOMPARE(filesHolding(platform::programFolder(), password), QStringList());
 
-            ModalCloser savePrompt;
+            ModalCloser savePrompt(ModalCloser::clicking("btnNo"));
             QVERIFY(window.close());
             QVERIFY(savePrompt.sawDialog());
         }
@@ -342,8 +342,8 @@ private Q_SLOTS:
                 editorOf(sqlWindow)->setCursorPosition(1, 4);
             }
             window.setActiveTab(0);
-            ModalCloser first;
-            ModalCloser second;
+            ModalCloser first(ModalCloser::clicking("btnNo"));
+            ModalCloser second(ModalCloser::clicking("btnNo"));
             QVERIFY(window.close());
         }
         TfrmMain window;

@@ -646,6 +646,7 @@ private Q_SLOTS:
         ModalCloser closer([&](QDialog* box) {
             ++prompts;
             heading = box->findChild<QLabel*>(QStringLiteral("lblCaption"))->text();
+            ModalCloser::clicking("btnNo")(box);
         });
         m_main->CloseTab(0);
         QVERIFY(closer.sawDialog());

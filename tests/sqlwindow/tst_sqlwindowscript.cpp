@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <optional>
 
 namespace {
 
@@ -127,17 +128,17 @@ private:
         menu->hide();
     }
 
-    // Closes the window's tab; a save prompt that opens is answered by `answer`.
-    int closeAnswering(QDialog::DialogCode answer, ShownMessage* shown = nullptr)
+    // Closes the window's tab; a save prompt that opens is answered by the button of that
+    // objectName: "btnOK" (Yes), "btnNo" or "btnCancel".
+    int closeAnswering(const char* button, ShownMessage* shown = nullptr)
     {
         int prompts = 0;
-        ModalCloser closer(
-            [&](QDialog* box) {
-                ++prompts;
-                if (shown)
-                    *shown = messageOf(box);
-            },
-            answer);
+        ModalCloser closer([&](QDialog* box) {
+            ++prompts;
+            if (shown)
+                *shown = messageOf(box);
+            ModalCloser::clicking(button)(box);
+        });
         m_main->CloseTab(0);
         return prompts;
     }
@@ -220,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(fileName),
                  ascii ? platform::toAnsi(script + QStringLiteral("-- more"))
                        : utf16LeWithMark(script + QStringLiteral("-- more")));
-        QCOMPARE(closeAnswering(QDialog::Rejected), 0);
+        QCOMPARE(closeAnswering("btnNo"), 0);
     }
 
     // The mark stays, and so does a U+FEFF that starts the text after it.
@@ -295,27 +296,51 @@ private Q_SLOTS:
         QCOMPARE(m_dialogsShown, QList<ScriptFileDialog>{ScriptFileDialog::Open});
     }
 
-    // No at the save prompt (the button, Esc, or closing the box) and then no new file: the
-    // text is still the unsaved script, and a later close asks again.
-    void declinedChangesStayChangedUntilReplaced_data()
-    {
-        QTest::addColumn<QString>("answer");
-        QTest::newRow("No") << QStringLiteral("No");
-        QTest::newRow("Esc") << QStringLiteral("Esc");
-        QTest::newRow("closing the box") << QStringLiteral("close");
-    }
-
+    // No at the save prompt and then no new file: the text is still the unsaved script, and a
+    // later close asks again.
     void declinedChangesStayChangedUntilReplaced()
     {
-        QFETCH(QString, answer);
         TfrmSQL* window = openWindow();
         QVERIFY(window);
         editor(window)->setText(QStringLiteral("SELECT 'precious'"));
         m_answers = {std::nullopt};
         {
+            ModalCloser prompt(ModalCloser::clicking("btnNo"), QDialog::Accepted);
+            action(window, "actLoadFile")->trigger();
+            QVERIFY(prompt.sawDialog());
+        }
+        QCOMPARE(m_dialogsShown, QList<ScriptFileDialog>{ScriptFileDialog::Open});
+        QCOMPARE(editor(window)->text(), QStringLiteral("SELECT 'precious'"));
+        QVERIFY(hasUnsavedChanges(window));
+        QCOMPARE(closeAnswering("btnNo"), 1);
+    }
+
+    // Cancel at the save prompt (the button, Esc, or closing the box) abandons the command:
+    // New, Open and Disconnect leave the script, its undo history and the tab as they were.
+    void cancelAbandonsTheCommand_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("answer");
+        for (const char* command : {"actNewFile", "actLoadFile", "actDisconnect"}) {
+            QTest::addRow("%s, Cancel", command) << command << QStringLiteral("Cancel");
+            QTest::addRow("%s, Esc", command) << command << QStringLiteral("Esc");
+            QTest::addRow("%s, closing the box", command) << command << QStringLiteral("close");
+        }
+    }
+
+    void cancelAbandonsTheCommand()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, answer);
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        QTest::keyClicks(editor(window), QStringLiteral("SELECT 'precious'"));
+        m_answers = {scriptPath(QStringLiteral("cancelled.sql"))};
+        {
             ModalCloser prompt(
                 [&answer](QDialog* box) {
-                    if (answer == QLatin1String("No"))
+                    QCOMPARE(box->findChild<QPushButton*>(QStringLiteral("btnCancel"))->text(), QStringLiteral("Cancel"));
+                    if (answer == QLatin1String("Cancel"))
                         QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
                     else if (answer == QLatin1String("Esc"))
                         QTest::keyClick(box, Qt::Key_Escape);
@@ -323,13 +348,47 @@ private Q_SLOTS:
                         box->close();
                 },
                 QDialog::Accepted);
-            action(window, "actLoadFile")->trigger();
+            QObject* owner = command == QLatin1String("actDisconnect") ? static_cast<QObject*>(m_main.get()) : window;
+            action(owner, qPrintable(command))->trigger();
             QVERIFY(prompt.sawDialog());
         }
-        QCOMPARE(m_dialogsShown, QList<ScriptFileDialog>{ScriptFileDialog::Open});
+        QCOMPARE(m_dialogsShown, QList<ScriptFileDialog>{});
+        QCOMPARE(m_main->tabCount(), 1);
         QCOMPARE(editor(window)->text(), QStringLiteral("SELECT 'precious'"));
         QVERIFY(hasUnsavedChanges(window));
-        QCOMPARE(closeAnswering(QDialog::Rejected), 1);
+        QVERIFY(editor(window)->isUndoAvailable());
+        QCOMPARE(closeAnswering("btnNo"), 1);
+    }
+
+    // Closing the program asks about every changed script before any window closes; Cancel
+    // at the second keeps the program open with both windows and their scripts.
+    void cancelAtProgramCloseKeepsEveryWindow()
+    {
+        TfrmSQL* first = openWindow();
+        TfrmSQL* second = openWindow();
+        QVERIFY(first && second);
+        editor(first)->setText(QStringLiteral("SELECT 'first'"));
+        editor(second)->setText(QStringLiteral("SELECT 'second'"));
+        int prompts = 0;
+        {
+            std::optional<ModalCloser> cancel;
+            ModalCloser no([&](QDialog* box) {
+                ++prompts;
+                cancel.emplace([&prompts](QDialog* next) {
+                    ++prompts;
+                    QTest::keyClick(next, Qt::Key_Escape);
+                });
+                ModalCloser::clicking("btnNo")(box);
+            });
+            QVERIFY(!m_main->close());
+        }
+        QCOMPARE(prompts, 2);
+        QVERIFY(m_main->isVisible());
+        QCOMPARE(m_main->tabCount(), 2);
+        QCOMPARE(m_main->ActiveSQLWindow(), second);
+        QCOMPARE(editor(first)->text(), QStringLiteral("SELECT 'first'"));
+        QCOMPARE(editor(second)->text(), QStringLiteral("SELECT 'second'"));
+        QVERIFY(hasUnsavedChanges(first) && hasUnsavedChanges(second));
     }
 
     void openFailuresChangeNothing_data()
@@ -412,7 +471,7 @@ private Q_SLOTS:
         editor(window)->setText(QStringLiteral("SELECT 42"));
         m_answers = {fileName};
         ShownMessage shown;
-        QCOMPARE(closeAnswering(QDialog::Accepted, &shown), 1);
+        QCOMPARE(closeAnswering("btnOK", &shown), 1);
         QCOMPARE(shown.title, QStringLiteral("Save SQL Script"));
         QCOMPARE(shown.heading, QStringLiteral("Changes have been made to the script."));
         QCOMPARE(shown.text, QStringLiteral("Do you want to save the script to disk?"));
@@ -426,13 +485,13 @@ private Q_SLOTS:
         QVERIFY(window);
         editor(window)->setText(QStringLiteral("SELECT 'precious'"));
         m_answers = {std::nullopt};
-        QCOMPARE(closeAnswering(QDialog::Accepted), 1);
+        QCOMPARE(closeAnswering("btnOK"), 1);
         auto* tabs = m_main->findChild<QTabWidget*>(QStringLiteral("pgcMain"));
         QCOMPARE(tabs->count(), 1);
         QCOMPARE(editor(window)->text(), QStringLiteral("SELECT 'precious'"));
         QVERIFY(hasUnsavedChanges(window));
 
-        QCOMPARE(closeAnswering(QDialog::Rejected), 1);
+        QCOMPARE(closeAnswering("btnNo"), 1);
         QCOMPARE(tabs->count(), 0);
     }
 
@@ -444,7 +503,7 @@ private Q_SLOTS:
         QVERIFY(!hasUnsavedChanges(window));
         chooseEncoding(window, "UseUnicodecharacterset1");
         QCOMPARE(status(window, StatusPanel::Encoding), QStringLiteral("Unicode"));
-        QCOMPARE(closeAnswering(QDialog::Rejected), 0);
+        QCOMPARE(closeAnswering("btnNo"), 0);
     }
 
     void newScriptAfterNoDiscardsTheChanges()
@@ -460,7 +519,10 @@ private Q_SLOTS:
 
         ShownMessage shown;
         {
-            ModalCloser prompt([&shown](QDialog* box) { shown = messageOf(box); }, QDialog::Rejected);
+            ModalCloser prompt([&shown](QDialog* box) {
+                shown = messageOf(box);
+                ModalCloser::clicking("btnNo")(box);
+            });
             action(window, "actNewFile")->trigger();
         }
         QCOMPARE(shown.text, QStringLiteral("The SQL script has been changed since it was last saved to disk.  "

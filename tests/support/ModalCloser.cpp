@@ -1,6 +1,8 @@
 #include "ModalCloser.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QTest>
 
 ModalCloser::ModalCloser(Handler handler, QDialog::DialogCode result)
     : m_handler(std::move(handler)), m_result(result)
@@ -22,4 +24,14 @@ void ModalCloser::poll()
         m_handler(dialog);
     if (dialog->isVisible())
         dialog->done(m_result);
+}
+
+ModalCloser::Handler ModalCloser::clicking(const char* buttonName)
+{
+    const QString name = QString::fromLatin1(buttonName);
+    return [name](QDialog* dialog) {
+        auto* button = dialog->findChild<QAbstractButton*>(name);
+        QVERIFY2(button && button->isVisible(), qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
 }

@@ -14,6 +14,8 @@ public:
     using Handler = std::function<void(QDialog*)>;
 
     explicit ModalCloser(Handler handler = {}, QDialog::DialogCode result = QDialog::Rejected);
+    // A handler that clicks the dialog's button of that objectName ("btnNo" of a question).
+    static Handler clicking(const char* buttonName);
     bool sawDialog() const { return m_dialog != nullptr; }
     QString seenTitle() const { return m_title; }
 
