@@ -62,6 +62,13 @@ QString problemWith(const QString& fileName, const QString& password, const QStr
     return {};
 }
 
+QString withDefaultSuffix(const QString& typedName)
+{
+    const QFileInfo file(typedName);
+    const QString path = file.absoluteFilePath();
+    return file.suffix().isEmpty() ? path + QStringLiteral(".sdf") : path;
+}
+
 bool exists(const QString& fileName)
 {
     const QFileInfo info(fileName);

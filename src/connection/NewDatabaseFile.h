@@ -9,6 +9,9 @@ namespace NewDatabaseFile {
 
 // What the user must mend before a database can be made, or an empty text.
 QString problemWith(const QString& fileName, const QString& password, const QString& confirmation);
+// The absolute path of the typed name, with ".sdf" added to a name without an extension,
+// as the file dialog adds it.
+QString withDefaultSuffix(const QString& typedName);
 // True when something of that name exists, a dangling link included.
 bool exists(const QString& fileName);
 // Makes the database, encrypted when the password is not empty. Throws dal::DalError

@@ -12,7 +12,6 @@
 #include "engine/DalError.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,13 +52,14 @@ QLineEdit* passwordEdit(QWidget* parent, const char* name)
     return edit;
 }
 
+// Yes and No with No the default: Enter keeps what Yes would destroy.
 int askYesNo(QWidget* parent, const QString& heading, const QString& text)
 {
     std::optional<TfrmMessageBox> ownBox;
     TfrmMessageBox* box = TfrmMessageBox::shared();
     if (!box)
         box = &ownBox.emplace(parent);
-    box->Setup(TMessageKind::Warning, heading, TMessageButtons::YesNo, text);
+    box->Setup(TMessageKind::Warning, heading, TMessageButtons::YesNoDefaultNo, text);
     return box->exec();
 }
 
@@ -137,7 +137,8 @@ void TfrmNewDatabase::btnOKClick()
         ShowError(tr_("The database was not created."), problem);
         return;
     }
-    const QString fileName = QFileInfo(edtFileName->text()).absoluteFilePath();
+    const QString fileName = NewDatabaseFile::withDefaultSuffix(edtFileName->text());
+    edtFileName->setText(fileName);
     const bool replaceExisting = NewDatabaseFile::exists(fileName);
     if (replaceExisting && !mayReplace(fileName))
         return;

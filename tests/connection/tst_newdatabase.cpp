@@ -7,6 +7,7 @@
 #include "engine/DalError.h"
 #include "sqlite/TMSCompactConnection.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -187,6 +188,37 @@ private Q_SLOTS:
         QVERIFY(opens(file, QString()));
         QVERIFY(!opens(file, QStringLiteral("old")));
         QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Shop.sdf")});
+    }
+
+    // Enter on the dialog and Enter on the question keep the existing file.
+    void enterKeepsAnExistingFile()
+    {
+        const QString file = fileIn(QStringLiteral("Shop.sdf"));
+        dal::TMSCompactConnection::createDatabase(file, QStringLiteral("old"));
+        const QByteArray before = contentOf(file);
+        fillIn(file, QString(), QString());
+        Shown shown;
+        ModalCloser question(
+            [&shown](QDialog* box) {
+                shown = shownBy(box);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            },
+            QDialog::Accepted);
+        QTest::keyClick(control<QLineEdit>("edtFileName"), Qt::Key_Return);
+        QVERIFY(question.sawDialog());
+        QCOMPARE(shown.heading, QStringLiteral("Replace the existing file?"));
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(contentOf(file), before);
+    }
+
+    void aNameWithoutExtensionGetsSdf()
+    {
+        fillIn(fileIn(QStringLiteral("Shop")), QString(), QString());
+        const auto message = create();
+        QVERIFY2(message.first.heading.isEmpty(), qPrintable(message.first.text));
+        QCOMPARE(m_dialog->properties().DatabaseFile, fileIn(QStringLiteral("Shop.sdf")));
+        QVERIFY(opens(fileIn(QStringLiteral("Shop.sdf")), QString()));
+        QVERIFY(!QFile::exists(fileIn(QStringLiteral("Shop"))));
     }
 
     void neverReplacesAFileInUse_data()
