@@ -58,13 +58,15 @@ qint64 megabytes(int count)
     return qint64(count) * 1024 * 1024;
 }
 
+// The caption marks its menu's access key with "&"; a hint shows the caption without it.
 QAction* makeAction(QObject* owner, const char* name, const QString& caption, bool hintIsCaption)
 {
     auto* action = new QAction(caption, owner);
     action->setObjectName(QString::fromLatin1(name));
     if (hintIsCaption) {
-        action->setToolTip(caption);
-        action->setStatusTip(caption);
+        const QString hint = QString(caption).remove(u'&');
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
     }
     return action;
 }
@@ -154,17 +156,17 @@ void TfrmMain::savePlacement()
 
 void TfrmMain::createActions()
 {
-    m_actConnect = makeAction(this, "actConnect", QStringLiteral("Connect..."), true);
-    m_actNewDatabase = makeAction(this, "actNewDatabase", QStringLiteral("New database..."), true);
-    m_actDisconnect = makeAction(this, "actDisconnect", QStringLiteral("Disconnect"), true);
-    m_actDisconnectAll = makeAction(this, "actDisconnectAll", QStringLiteral("Disconnect all"), true);
-    m_actExit = makeAction(this, "actExit", QStringLiteral("Exit"), true);
-    m_actSaveLayout = makeAction(this, "actSaveLayout", QStringLiteral("Save current layout"), true);
-    m_actOptions = makeAction(this, "actOptions", QStringLiteral("Options"), true);
-    m_actHelp = makeAction(this, "actHelp", QStringLiteral("Help"), false);
-    m_actCheckForUpdates = makeAction(this, "actCheckForUpdates", QStringLiteral("Check for updates..."), false);
-    m_actAbout = makeAction(this, "actAbout", QStringLiteral("About"), false);
-    m_actQueryHistory = makeAction(this, "actQueryHistory", QStringLiteral("Query history"), true);
+    m_actConnect = makeAction(this, "actConnect", QStringLiteral("&Connect..."), true);
+    m_actNewDatabase = makeAction(this, "actNewDatabase", QStringLiteral("&New database..."), true);
+    m_actDisconnect = makeAction(this, "actDisconnect", QStringLiteral("&Disconnect"), true);
+    m_actDisconnectAll = makeAction(this, "actDisconnectAll", QStringLiteral("Disconnect &all"), true);
+    m_actExit = makeAction(this, "actExit", QStringLiteral("E&xit"), true);
+    m_actSaveLayout = makeAction(this, "actSaveLayout", QStringLiteral("&Save current layout"), true);
+    m_actOptions = makeAction(this, "actOptions", QStringLiteral("&Options"), true);
+    m_actHelp = makeAction(this, "actHelp", QStringLiteral("&Help"), false);
+    m_actCheckForUpdates = makeAction(this, "actCheckForUpdates", QStringLiteral("Check for &updates..."), false);
+    m_actAbout = makeAction(this, "actAbout", QStringLiteral("&About"), false);
+    m_actQueryHistory = makeAction(this, "actQueryHistory", QStringLiteral("Query &history"), true);
     m_actQueryHistory->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
 
     connect(m_actConnect, &QAction::triggered, this, &TfrmMain::actConnectExecute);
@@ -216,7 +218,7 @@ void TfrmMain::createWelcomeScreen()
         button->resize(picture.size());
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setAccessibleName(action->text());
+        button->setAccessibleName(QString(action->text()).remove(u'&'));
         button->hide();
         connect(button, &QToolButton::clicked, action, &QAction::trigger);
         return button;

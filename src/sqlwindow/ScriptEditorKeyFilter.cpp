@@ -17,6 +17,10 @@ ScriptEditorKey ScriptEditorKeyFilter::keyFor(int key, Qt::KeyboardModifiers mod
     const Qt::KeyboardModifiers others = modifiers & ~Qt::ShiftModifier;
     if (key == Qt::Key_S && modifiers == Qt::ControlModifier)
         return ScriptEditorKey::Save;
+    if (key == Qt::Key_Escape && modifiers == Qt::NoModifier)
+        return ScriptEditorKey::WindowFirst;
+    if (key >= Qt::Key_Space && key < Qt::Key_Escape && others == Qt::AltModifier)
+        return ScriptEditorKey::AltLetter;
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier)
         return ScriptEditorKey::NewLine;
     if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
@@ -36,7 +40,12 @@ bool ScriptEditorKeyFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (event->type() == QEvent::ShortcutOverride) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
-        if (keyFor(key.key(), key.modifiers()) != ScriptEditorKey::None)
+        const ScriptEditorKey editorKey = keyFor(key.key(), key.modifiers());
+        // Not accepted, and kept from the editor, which would claim Esc: shortcuts and
+        // mnemonics go first, and only a key none of them takes reaches the editor.
+        if (editorKey == ScriptEditorKey::WindowFirst || editorKey == ScriptEditorKey::AltLetter)
+            return true;
+        if (editorKey != ScriptEditorKey::None)
             event->accept();
         return false;
     }
@@ -49,6 +58,8 @@ bool ScriptEditorKeyFilter::handleKey(const QKeyEvent& event)
 {
     switch (keyFor(event.key(), event.modifiers())) {
     case ScriptEditorKey::None: return false;
+    case ScriptEditorKey::WindowFirst: return false;
+    case ScriptEditorKey::AltLetter: return true;
     case ScriptEditorKey::Save: Q_EMIT savePressed(); return true;
     case ScriptEditorKey::PreviousPage: Q_EMIT previousPagePressed(); return true;
     case ScriptEditorKey::NextPage: Q_EMIT nextPagePressed(); return true;

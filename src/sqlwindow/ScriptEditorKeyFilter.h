@@ -5,7 +5,10 @@
 class QsciScintilla;
 class QKeyEvent;
 
-enum class ScriptEditorKey { None, Save, PreviousPage, NextPage, Indent, Outdent, NewLine };
+// WindowFirst: Esc, which stops a running script through the window's shortcut before the
+// editor may take it. AltLetter: Alt with a character key, which belongs to the menus'
+// mnemonics and never types into the script.
+enum class ScriptEditorKey { None, Save, PreviousPage, NextPage, Indent, Outdent, NewLine, WindowFirst, AltLetter };
 
 // The script editor's own keys, decided before the editor sees them. Tab and Shift+Tab indent
 // and outdent here and never move the focus or type a tab; Enter starts a line indented

@@ -102,7 +102,8 @@ void TfrmSQLUi::createActions(QWidget* form)
                                TSQLWindowImages::SaveAs);
     actFind = makeAction("actFind", QString(), tr_("Search... (Ctrl+F)"), TSQLWindowImages::Search);
     actExecute = makeAction("actExecute", tr_("Execute script"), tr_("Execute script (F5)"), TSQLWindowImages::Execute);
-    actCancel = makeAction("actCancel", tr_("Cancel"), tr_("Cancel"), TSQLWindowImages::Cancel);
+    actCancel = makeAction("actCancel", tr_("Cancel"), tr_("Cancel (Esc)"), TSQLWindowImages::Cancel);
+    actCancel->setShortcut(QKeySequence(Qt::Key_Escape));
     actCancel->setEnabled(false);
     actSelectAll = makeAction("actSelectAll", QString(), tr_("Select all"), -1);
     actExportResults = makeAction("actExportResults", tr_("Export results..."), tr_("Export results..."),

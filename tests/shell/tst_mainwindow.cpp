@@ -82,9 +82,9 @@ private Q_SLOTS:
             captions << menu->text() + QLatin1Char(':') + items.join(QLatin1Char('|'));
         }
         QCOMPARE(captions, (QStringList{
-                               "&Database:Connect...|New database...|Disconnect|Disconnect all|-|Exit",
-                               "&Tools:Save current layout|Query history|-|Options",
-                               "&Help:Help|-|Check for updates...|-|About",
+                               "&Database:&Connect...|&New database...|&Disconnect|Disconnect &all|-|E&xit",
+                               "&Tools:&Save current layout|Query &history|-|&Options",
+                               "&Help:&Help|-|Check for &updates...|-|&About",
                            }));
         QCOMPARE(action(window, "actSaveLayout")->toolTip(), QStringLiteral("Save current layout"));
     }

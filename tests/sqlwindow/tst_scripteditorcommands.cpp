@@ -73,6 +73,12 @@ private Q_SLOTS:
         QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << int(ScriptEditorKey::None);
         QTest::newRow("S") << int(Qt::Key_S) << int(Qt::NoModifier) << int(ScriptEditorKey::None);
         QTest::newRow("Alt+Tab") << int(Qt::Key_Tab) << int(Qt::AltModifier) << int(ScriptEditorKey::None);
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier) << int(ScriptEditorKey::WindowFirst);
+        QTest::newRow("Alt+D") << int(Qt::Key_D) << int(Qt::AltModifier) << int(ScriptEditorKey::AltLetter);
+        QTest::newRow("Alt+Shift+7") << int(Qt::Key_7) << int(Qt::AltModifier | Qt::ShiftModifier)
+                                     << int(ScriptEditorKey::AltLetter);
+        QTest::newRow("Ctrl+Alt+D (AltGr)") << int(Qt::Key_D) << int(Qt::ControlModifier | Qt::AltModifier)
+                                            << int(ScriptEditorKey::None);
         QTest::newRow("Ctrl+Alt+S") << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::AltModifier)
                                     << int(ScriptEditorKey::None);
     }

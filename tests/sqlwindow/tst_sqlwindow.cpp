@@ -260,7 +260,7 @@ private Q_SLOTS:
         QTest::newRow("save as") << "actSaveFileAs" << "Save script as..." << "Save script as..." << QKeySequence() << true;
         QTest::newRow("find") << "actFind" << "" << "Search... (Ctrl+F)" << QKeySequence() << true;
         QTest::newRow("execute") << "actExecute" << "Execute script" << "Execute script (F5)" << QKeySequence() << true;
-        QTest::newRow("cancel") << "actCancel" << "Cancel" << "Cancel" << QKeySequence() << false;
+        QTest::newRow("cancel") << "actCancel" << "Cancel" << "Cancel (Esc)" << QKeySequence(Qt::Key_Escape) << false;
         QTest::newRow("select all") << "actSelectAll" << "" << "Select all" << QKeySequence() << true;
     }
 
