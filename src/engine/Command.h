@@ -95,8 +95,10 @@ public:
     // The engine's own text form of the value (a number as the engine writes it as text).
     virtual QByteArray engineText(int field) const = 0;
 
-    // Rows changed by the last statement that changed rows.
-    virtual int rowsAffected() const = 0;
+    // The rows each INSERT, UPDATE and DELETE of the text changed, one count per statement
+    // the user wrote that finished, in the order they ran (a statement run again after its
+    // batch was rolled back counts once). Kept until the next execute().
+    virtual std::vector<int> rowsChangedByStatement() const = 0;
 };
 
 } // namespace dal

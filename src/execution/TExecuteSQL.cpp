@@ -84,6 +84,12 @@ int TExecuteSQL::droppedResultSets() const
     return m_droppedResultSets;
 }
 
+std::vector<int> TExecuteSQL::rowsChangedByStatement() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_rowsChanged;
+}
+
 bool TExecuteSQL::isIdle() const
 {
     const std::lock_guard lock(m_mutex);
@@ -109,6 +115,7 @@ void TExecuteSQL::threadLoop()
         lock.lock();
         m_messages = std::move(messages);
         m_droppedResultSets = m_cycleDropped;
+        m_rowsChanged = std::move(m_cycleRowsChanged);
         lock.unlock();
         postCompletion();
         lock.lock();
@@ -141,6 +148,7 @@ QStringList TExecuteSQL::runCycle(const QString& sql)
     } catch (...) {
         messages.append(tr_("The script failed with an unknown error."));
     }
+    m_cycleRowsChanged = m_query.rowsChangedByStatement();
     closeQuery();
     finishStoreDefinitions();
     // A sorted result leaves the engine's sort memory freed but still held by the heap.

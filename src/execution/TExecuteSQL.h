@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class QObject;
 
@@ -107,6 +108,9 @@ public:
     QStringList Messages() const;
     // The result sets the last cycle received past the stored ones and let go.
     int droppedResultSets() const;
+    // The rows each INSERT, UPDATE and DELETE of the last cycle changed, in the order they ran
+    // (see dal::Command::rowsChangedByStatement); after a failure, those before it.
+    std::vector<int> rowsChangedByStatement() const;
     // True while no cycle runs (before the first, between cycles, after the end).
     bool isIdle() const;
 
@@ -137,6 +141,8 @@ private:
     QStringList m_messages;
     int m_droppedResultSets = 0;
     int m_cycleDropped = 0; // counted by the worker during a cycle
+    std::vector<int> m_rowsChanged;
+    std::vector<int> m_cycleRowsChanged; // read by the worker at the end of a cycle
     bool m_resumePending = false;
     bool m_terminateRequested = false;
     bool m_cycleRunning = false;

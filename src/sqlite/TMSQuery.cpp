@@ -18,6 +18,9 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
+#include <cctype>
+
 namespace dal {
 
 namespace {
@@ -48,6 +51,18 @@ std::vector<IdentityDefinition> identitiesBetween(const CommandText& command, in
 QString utf8OrEmpty(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
+}
+
+// An INSERT, UPDATE, DELETE or REPLACE, whose changed rows sqlite3_changes() counts; the
+// layer's texts start at the statement's first word.
+bool isRowChange(sqlite3_stmt* statement)
+{
+    const QByteArray text = QByteArray(sqlite3_sql(statement)).trimmed();
+    qsizetype length = 0;
+    while (length < text.size() && std::isalpha(static_cast<unsigned char>(text[length])))
+        ++length;
+    const QByteArray word = text.left(length).toUpper();
+    return word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "REPLACE";
 }
 
 } // namespace
@@ -83,7 +98,8 @@ void TMSQuery::execute()
     m_splitter.emplace(m_text);
     m_lastLine = 0;
     m_transaction = std::make_unique<RunTransaction>(db());
-    m_rowsAffected = 0;
+    m_rowsChanged.clear();
+    m_commandRowsChanged = -1;
     m_stop.reset();
     m_executing = true;
     m_connection.state().executingStop = &m_stop;
@@ -159,7 +175,7 @@ void TMSQuery::runUntilResultSet()
                         return;
                     continue;
                 }
-                m_command.reset();
+                finishStatement();
             }
             // What a statement wrote went to the file it ran on: not there, it did not succeed.
             // Work the run's own transaction still holds reaches the file at its commit, which
@@ -189,7 +205,7 @@ void TMSQuery::runUntilResultSet()
 bool TMSQuery::nextStatement(StatementSplitter::Statement& statement)
 {
     if (!m_transaction->holdsEarlierWork())
-        m_batchStart.emplace(BatchStart{*m_splitter, m_connection.state().identities->snapshot()});
+        m_batchStart.emplace(BatchStart{*m_splitter, m_connection.state().identities->snapshot(), m_rowsChanged.size()});
     if (!m_splitter->next(statement)) {
         m_statementOffset = int(m_text.size());
         return false;
@@ -219,6 +235,7 @@ void TMSQuery::redoBatch(int end)
     identities.rowVersions().discard();
     m_connection.state().storedValues->forget();
     m_schemaSeen = false;
+    m_rowsChanged.resize(m_batchStart->rowsChangedCounts);
     m_command.reset();
     m_insertTemplate.reset();
     m_splitter.emplace(m_batchStart->splitter);
@@ -236,6 +253,7 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
     m_insertTable.clear();
     m_insertTemplate.reset();
     m_insertDraws = false;
+    m_commandRowsChanged = -1;
     m_write = RunTransaction::Write::MayRunLong;
     m_schemaSeen = m_schemaSeen && m_transaction->holdsEarlierWork();
     try {
@@ -362,6 +380,7 @@ bool TMSQuery::runStatement(int start)
         return false;
     const bool returnsRows = sqlite3_column_count(statement.get()) > 0;
     const bool writes = !returnsRows && !sqlite3_stmt_readonly(statement.get());
+    const bool changesRows = writes && isRowChange(statement.get());
     const std::vector<IdentityDefinition> identities = identitiesBetween(*m_command, start, m_position);
     IdentityColumns& identityColumns = *m_connection.state().identities;
     StatementGuard guard(statement, identityColumns, *m_transaction);
@@ -396,7 +415,8 @@ bool TMSQuery::runStatement(int start)
         return true;
     }
     statement.release();
-    m_rowsAffected = sqlite3_changes(db());
+    if (changesRows)
+        m_commandRowsChanged = std::max(0, m_commandRowsChanged) + sqlite3_changes(db());
     try {
         if (!identities.empty())
             identityColumns.finishCreate(identities);
@@ -413,6 +433,14 @@ bool TMSQuery::runStatement(int start)
     }
     guard.keep();
     return false;
+}
+
+void TMSQuery::finishStatement()
+{
+    if (m_commandRowsChanged >= 0)
+        m_rowsChanged.push_back(m_commandRowsChanged);
+    m_commandRowsChanged = -1;
+    m_command.reset();
 }
 
 EngineError TMSQuery::statementError(int start, int errorOffset) const

@@ -104,7 +104,7 @@ public:
     void rawRow(std::span<Value> values) const override;
     QByteArray engineText(int field) const override;
 
-    int rowsAffected() const override { return m_rowsAffected; }
+    std::vector<int> rowsChangedByStatement() const override { return m_rowsChanged; }
 
     // The prepared statement of the current result set, standing on the current row, for
     // the benchmarks that compare the layer with a bare SQLite loop.
@@ -137,6 +137,8 @@ private:
     // CommandText; true when it returned columns and became the current result set.
     bool runStatement(int start);
     void describeColumns();
+    // The current statement has run to its end: its changed rows are counted.
+    void finishStatement();
     // Ends the command: finalizes the statement, ends the run's transaction,
     // clears the executing state.
     void finishCommand();
@@ -168,13 +170,15 @@ private:
     {
         StatementSplitter splitter;
         IdentityColumns::Snapshot identity;
+        std::size_t rowsChangedCounts = 0; // entries of m_rowsChanged before the batch
     };
     std::optional<BatchStart> m_batchStart;
     int m_statementOffset = 0; // byte offset in m_text of the statement being run
     int m_redoEnd = 0;         // statements before this byte offset of m_text commit one at a time
     StatementHandle m_statement; // the current result set's
     bool m_hasRow = false;
-    int m_rowsAffected = 0;
+    std::vector<int> m_rowsChanged; // per finished INSERT, UPDATE or DELETE of the run
+    int m_commandRowsChanged = -1;  // rows the current statement's SQLite statements changed; -1: no such statement
     std::vector<FieldDef> m_fields;
     std::vector<ColumnDescription> m_descriptions;
     std::atomic<bool> m_executing{false};

@@ -91,7 +91,8 @@ TExecutionControl::RunResult TExecutionControl::finish()
     }
     QStringList messages = m_thread->Messages();
     const Outcome outcome = messages.isEmpty() ? Outcome::Succeeded : Outcome::Failed;
-    return {outcome, std::move(messages), m_text, m_startedAt, m_runClock.elapsed(), m_thread->droppedResultSets()};
+    return {outcome, std::move(messages), m_text, m_startedAt, m_runClock.elapsed(), m_thread->droppedResultSets(),
+            m_thread->rowsChangedByStatement()};
 }
 
 void TExecutionControl::leaveRunningState()

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class TExecuteSQL;
@@ -35,8 +36,8 @@ public:
     // Dropped: the window is closing, or no run was in progress.
     enum class Outcome { Dropped, Failed, Succeeded };
     // What a finished run leaves: the error lines of a failed run, none otherwise; the text
-    // that ran, when it started and how long it took; and how many result sets past the
-    // stored ones the run let go.
+    // that ran, when it started and how long it took; how many result sets past the
+    // stored ones the run let go; and the rows its statements changed.
     struct RunResult
     {
         Outcome outcome = Outcome::Dropped;
@@ -45,6 +46,7 @@ public:
         QDateTime startedAt;
         qint64 durationMs = 0;
         int droppedResultSets = 0;
+        std::vector<int> rowsChanged; // by each INSERT, UPDATE and DELETE that finished
     };
 
     // The actions and the clock timer belong to the window; the queries too.

@@ -10,6 +10,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TResultPages::TResultPages(QTabWidget& pages, TfmeQueryDetails& firstFrame, PrepareFrame prepareFrame)
     : m_pages(pages), m_prepareFrame(std::move(prepareFrame)), m_frames{&firstFrame}
 {
@@ -61,12 +63,30 @@ int TResultPages::build(const TResultSetDataLinkArray& stores, DisplayLimits lim
     }
     for (int index = resultSetCount; index < count(); ++index)
         m_frames[std::size_t(index)]->clearWithColumns();
+    removePagesFrom(resultSetCount);
     markEmptyPages(resultSetCount);
     return resultSetCount;
 }
 
-// Page buttons of pages without a result of the last run look disabled, but stay
-// selectable: the active page never changes with a run.
+void TResultPages::showFirstPage()
+{
+    m_pages.setCurrentIndex(0);
+}
+
+// The window's own first page stays.
+void TResultPages::removePagesFrom(int first)
+{
+    while (count() > std::max(1, first)) {
+        const int last = count() - 1;
+        QWidget* page = m_pages.widget(last);
+        m_pages.removeTab(last);
+        m_frames.pop_back();
+        delete page;
+    }
+}
+
+// The button of the first page, when the last run left it without a result, looks
+// disabled but stays selectable.
 void TResultPages::markEmptyPages(int resultSetCount)
 {
     QTabBar* buttons = m_pages.tabBar();

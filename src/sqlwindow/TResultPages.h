@@ -11,8 +11,7 @@ class TfmeQueryDetails;
 
 // The result pages of a SQL window: page i presents the store in slot i of the window's
 // stores. Page 0 is the window's own page with its own frame; further pages are made the
-// first time a run needs them and stay until the window goes. Building never removes a
-// page and never changes which page is active.
+// first time a run needs them and go when a finished run has no result for them.
 class TResultPages
 {
 public:
@@ -33,11 +32,14 @@ public:
     // Empties the frame of every page.
     void clearFrames();
     // Shows a successful run: one page per store that has rows, walking the slots up to
-    // the first empty one, captioned "Result %d" from 1; the frames of the pages past
-    // them are emptied, columns included, and their buttons look disabled. Returns the
+    // the first empty one, captioned "Result %d" from 1; the pages past them go (the first
+    // page stays, emptied, columns included, its button looking disabled). Returns the
     // number of result pages in use.
     int build(const TResultSetDataLinkArray& stores, DisplayLimits limits, int windowId,
               int columnsWidth);
+
+    // Makes the first page the active one.
+    void showFirstPage();
 
     // Shows the rows arrived so far of the stores in the slots below `arrived`, making
     // and captioning their pages as build() does (see TExecuteSQL.h for what may be read).
@@ -51,6 +53,7 @@ private:
     TfmeQueryDetails& frameForPage(int index, int windowId, int columnsWidth);
     TfmeQueryDetails& captionedFrame(int index, int windowId, int columnsWidth);
     TfmeQueryDetails& addPage(int windowId, int columnsWidth);
+    void removePagesFrom(int first);
     void markEmptyPages(int resultSetCount);
 
     QTabWidget& m_pages;

@@ -322,6 +322,8 @@ void TfrmSQL::actExecuteExecute()
     }
     m_resultSetCount = 0;
     m_ui.sbMain->setPanelText(StatusPanel::State, tr_("Executing..."));
+    refreshRowsPanel();
+    m_ui.sbMain->updateWidths();
     m_execution->start(text);
 }
 
@@ -336,14 +338,15 @@ void TfrmSQL::ExecutionFinished()
     if (run.outcome == TExecutionControl::Outcome::Dropped)
         return;
     m_ui.btnReconnect->setVisible(run.outcome == TExecutionControl::Outcome::Failed && m_connMainCompact->fileWasReplaced());
+    const QStringList changed = rowsChangedLines(run.rowsChanged);
     if (run.outcome == TExecutionControl::Outcome::Failed) {
         if (keptCancelledRows())
-            showResults(run.droppedResultSets);
+            showResults(run.droppedResultSets, {});
         else
             m_resultPages->clearFrames();
-        showErrors(run.messages);
+        showErrors(changed + run.messages);
     } else {
-        showResults(run.droppedResultSets);
+        showResults(run.droppedResultSets, changed);
     }
     refreshStatusBar();
     m_execution->leaveRunningState();
@@ -374,18 +377,29 @@ void TfrmSQL::keepErrorsPanelHeight(int height)
     m_ui.splitErrors->keepPaneSize(1, height, editorWantedHeight);
 }
 
-// A successful run that received more result sets than the pages keep says so in the
-// errors panel, without counting as failed.
-void TfrmSQL::reportDroppedResultSets(int dropped)
+// A successful run says in the errors panel, without counting as failed, how many rows
+// each statement changed and how many result sets it received past those the pages keep.
+void TfrmSQL::reportInformation(int droppedResultSets, const QStringList& rowsChanged)
 {
-    if (dropped <= 0)
+    QStringList lines = rowsChanged;
+    if (droppedResultSets == 1)
+        lines.append(trNumbers("1 more result set was not kept: a run keeps the first %d.",
+                               {TExecuteSQL::StoredResultSets}));
+    else if (droppedResultSets > 1)
+        lines.append(trNumbers("%d more result sets were not kept: a run keeps the first %d.",
+                               {droppedResultSets, TExecuteSQL::StoredResultSets}));
+    if (lines.isEmpty())
         return;
-    m_ui.mmErrors->setPlainText(dropped == 1
-                                  ? trNumbers("1 more result set was not kept: a run keeps the first %d.",
-                                              {TExecuteSQL::StoredResultSets})
-                                  : trNumbers("%d more result sets were not kept: a run keeps the first %d.",
-                                              {dropped, TExecuteSQL::StoredResultSets}));
+    m_ui.mmErrors->setPlainText(lines.join(u'\n'));
     revealErrorsPanel();
+}
+
+QStringList TfrmSQL::rowsChangedLines(const std::vector<int>& rowsChanged)
+{
+    QStringList lines;
+    for (const int rows : rowsChanged)
+        lines.append(trNumbers("(%d row(s) affected)", {rows}));
+    return lines;
 }
 
 void TfrmSQL::hideErrors()
@@ -399,14 +413,19 @@ DisplayLimits TfrmSQL::displayLimits() const
     return {options.displayMaxText, options.displayMaxBinary};
 }
 
-// The rows of a result set show while they arrive; the first of a run bring the results to the front.
+// The rows of a result set show while they arrive; the first of a run bring the results, and
+// the run's first page, to the front.
 void TfrmSQL::showArrivedResults()
 {
     const bool first = m_resultPages->count() == 0 || !m_resultPages->frame(0)->dataFrame()->binding().store();
     m_resultPages->showArrived(*m_resultSets, m_execution->arrivedResultSets(), displayLimits(), m_windowId,
                                TdmCommon::instance()->layout().ColumnsPanelWidth);
-    if (first && m_resultPages->frame(0)->dataFrame()->binding().store())
+    if (first && m_resultPages->frame(0)->dataFrame()->binding().store()) {
+        m_resultPages->showFirstPage();
         m_ui.pgcSQL->setCurrentWidget(m_ui.tabResults);
+    }
+    refreshRowsPanel();
+    m_ui.sbMain->updateWidths();
 }
 
 // A cancel keeps the rows that had arrived of the result set it stopped.
@@ -416,13 +435,13 @@ bool TfrmSQL::keptCancelledRows() const
                        [](const std::unique_ptr<TResultSetDataLink>& store) { return store && store->isIncomplete(); });
 }
 
-void TfrmSQL::showResults(int droppedResultSets)
+void TfrmSQL::showResults(int droppedResultSets, const QStringList& rowsChanged)
 {
     m_ui.sbMain->setPanelText(StatusPanel::State, tr_("Ready"));
     m_resultSetCount = m_resultPages->build(*m_resultSets, displayLimits(), m_windowId,
                                             TdmCommon::instance()->layout().ColumnsPanelWidth);
     hideErrors();
-    reportDroppedResultSets(droppedResultSets);
+    reportInformation(droppedResultSets, rowsChanged);
     if (m_resultSetCount > 0)
         m_ui.pgcSQL->setCurrentWidget(m_ui.tabResults);
 }

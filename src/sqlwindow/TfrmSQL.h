@@ -115,8 +115,9 @@ private:
     void revealErrorsPanel();
     void keepErrorsPanelHeight(int height);
     void hideErrors();
-    void reportDroppedResultSets(int dropped);
-    void showResults(int droppedResultSets);
+    void reportInformation(int droppedResultSets, const QStringList& rowsChanged);
+    static QStringList rowsChangedLines(const std::vector<int>& rowsChanged);
+    void showResults(int droppedResultSets, const QStringList& rowsChanged);
     void showArrivedResults();
     bool keptCancelledRows() const;
     DisplayLimits displayLimits() const;

@@ -328,7 +328,7 @@ private Q_SLOTS:
 
         run(window, QStringLiteral("INSERT INTO items VALUES (3, 'three')"));
         QCOMPARE(status(window, StatusPanel::State), QStringLiteral("Ready"));
-        QVERIFY(!errorsShown(window));
+        QCOMPARE(errorsText(window), QStringLiteral("(1 row(s) affected)"));
         QCOMPARE(currentPage(window)->objectName(), QStringLiteral("tabSQLEditor"));
         run(window, QStringLiteral("DELETE FROM items WHERE id = 3"));
     }
@@ -348,7 +348,7 @@ private Q_SLOTS:
         QVERIFY(!window->ResultSets()[15]);
     }
 
-    void aShorterRunKeepsTheSurplusPagesEmptied()
+    void aShorterRunRemovesTheSurplusPagesAndShowsItsFirst()
     {
         TfrmSQL* window = openWindow(m_database);
         QVERIFY(window);
@@ -356,16 +356,15 @@ private Q_SLOTS:
         resultPages(window)->setCurrentIndex(1);
         run(window, selects(3));
         QCOMPARE(window->ResultSetCount(), 3);
-        QCOMPARE(resultPages(window)->count(), 5);
-        QCOMPARE(resultPages(window)->currentIndex(), 1);
-        QCOMPARE(resultPages(window)->tabText(3), QStringLiteral("Result 4"));
-        QCOMPARE(resultPages(window)->tabText(4), QStringLiteral("Result 5"));
+        QCOMPARE(resultPages(window)->count(), 3);
+        QCOMPARE(resultPages(window)->currentIndex(), 0);
+        QCOMPARE(resultPages(window)->tabText(2), QStringLiteral("Result 3"));
         QCOMPARE(window->findChild<TfmeQueryDetails*>(QStringLiteral("fmeResultSet3"))->rowCount(), 1);
-        QCOMPARE(window->findChild<TfmeQueryDetails*>(QStringLiteral("fmeResultSet4"))->rowCount(), 0);
-        QCOMPARE(window->findChild<TfmeQueryDetails*>(QStringLiteral("fmeResultSet5"))->rowCount(), 0);
-        resultPages(window)->setCurrentIndex(4);
+        QVERIFY(!window->findChild<TfmeQueryDetails*>(QStringLiteral("fmeResultSet4")));
+        QVERIFY(!window->findChild<TfmeQueryDetails*>(QStringLiteral("fmeResultSet5")));
+        resultPages(window)->setCurrentIndex(2);
         QVERIFY(window->activeResultStore());
-        QVERIFY(!window->activeResultStore()->hasRows());
+        QVERIFY(window->activeResultStore()->hasRows());
     }
 
     void emptyRunTextDoesNothing()

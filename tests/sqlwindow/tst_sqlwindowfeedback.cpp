@@ -140,7 +140,9 @@ private Q_SLOTS:
         QVERIFY(!errorsShown(window));
     }
 
-    void pagesPastTheRunShowNothingOfTheEarlierResult()
+    // Pages past a run's results go; the first page stays, its button looking disabled
+    // after a run without a result.
+    void pagesPastTheRunGo()
     {
         TfrmSQL* window = openWindow();
         QVERIFY(window);
@@ -149,25 +151,22 @@ private Q_SLOTS:
         QCOMPARE(resultFrame(window, 3)->rowsGrid()->model()->columnCount(), 1);
 
         run(window, selects(1, QStringLiteral("CustomerName")));
-        QCOMPARE(resultPages(window)->currentIndex(), 2);
-        for (int page : {2, 3}) {
-            const TfmeQueryDetails* frame = resultFrame(window, page);
-            QCOMPARE(frame->rowsGrid()->model()->columnCount(), 0);
-            QCOMPARE(frame->columnGrid()->model()->rowCount(), 0);
-            QCOMPARE(frame->rowCount(), 0);
-        }
+        QCOMPARE(resultPages(window)->count(), 1);
+        QCOMPARE(resultPages(window)->currentIndex(), 0);
+        QVERIFY(!resultFrame(window, 2));
+        QVERIFY(!resultFrame(window, 3));
         QCOMPARE(resultFrame(window, 1)->rowsGrid()->model()->headerData(0, Qt::Horizontal).toString(),
                  QStringLiteral("CustomerName"));
 
-        // The buttons of the empty pages look disabled, the others as usual.
+        run(window, QStringLiteral("CREATE TABLE NoResultHere (id int)"));
+        QCOMPARE(resultPages(window)->count(), 1);
         QTabBar* buttons = resultPages(window)->tabBar();
-        const QColor disabled = buttons->palette().color(QPalette::Disabled, QPalette::ButtonText);
-        QVERIFY(!buttons->tabTextColor(0).isValid());
-        QCOMPARE(buttons->tabTextColor(1), disabled);
-        QCOMPARE(buttons->tabTextColor(2), disabled);
-        QVERIFY(!buttons->tabToolTip(2).isEmpty());
+        QCOMPARE(buttons->tabTextColor(0), buttons->palette().color(QPalette::Disabled, QPalette::ButtonText));
+        QVERIFY(!buttons->tabToolTip(0).isEmpty());
+        QCOMPARE(resultFrame(window, 1)->rowsGrid()->model()->columnCount(), 0);
 
         run(window, selects(3));
+        QCOMPARE(resultPages(window)->count(), 3);
         for (int index = 0; index < 3; ++index)
             QVERIFY(!buttons->tabTextColor(index).isValid());
         QCOMPARE(resultFrame(window, 3)->rowsGrid()->model()->columnCount(), 1);
