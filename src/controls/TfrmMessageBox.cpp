@@ -177,6 +177,12 @@ void TfrmMessageBox::ShowError(const QString& heading, const QString& text)
     exec();
 }
 
+void TfrmMessageBox::ShowInformation(const QString& heading, const QString& text)
+{
+    Setup(TMessageKind::Information, heading, TMessageButtons::OK, text);
+    exec();
+}
+
 void TfrmMessageBox::ShowEngineError(const dal::EngineError& error)
 {
     ShowError(EngineErrorText::heading(error), EngineErrorText::errorLines(error).join(u'\n'));
@@ -213,6 +219,11 @@ void showInFreeBox(Show show)
 void ShowError(const QString& heading, const QString& text)
 {
     showInFreeBox([&](TfrmMessageBox& box) { box.ShowError(heading, text); });
+}
+
+void ShowInformation(const QString& heading, const QString& text)
+{
+    showInFreeBox([&](TfrmMessageBox& box) { box.ShowInformation(heading, text); });
 }
 
 void ShowEngineError(const dal::EngineError& error)

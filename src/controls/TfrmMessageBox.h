@@ -34,6 +34,7 @@ public:
     void Setup(TMessageKind kind, const QString& heading, TMessageButtons buttons,
                const QString& text);
     void ShowError(const QString& heading, const QString& text);
+    void ShowInformation(const QString& heading, const QString& text);
     void ShowEngineError(const dal::EngineError& error);
 
     // The program's shared box, or none while no box exists.
@@ -58,6 +59,9 @@ private:
 // Shows an error in the shared message box (or, before there is one, in a box of
 // its own) and waits until the user closes it.
 void ShowError(const QString& heading, const QString& text);
+
+// Shows an information with OK in the shared message box, as ShowError does.
+void ShowInformation(const QString& heading, const QString& text);
 
 // Shows an engine error: its severity class, state and line as the heading, one
 // "SQL error" line per error of its collection as the text.

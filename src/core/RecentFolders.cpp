@@ -9,7 +9,12 @@ namespace {
 
 const TStringSetting& settingOf(FolderKind kind)
 {
-    return kind == FolderKind::Scripts ? SettingsKeys::ScriptFolder : SettingsKeys::DatabaseFolder;
+    switch (kind) {
+    case FolderKind::Scripts: return SettingsKeys::ScriptFolder;
+    case FolderKind::Exports: return SettingsKeys::ExportFolder;
+    case FolderKind::Databases: break;
+    }
+    return SettingsKeys::DatabaseFolder;
 }
 
 } // namespace

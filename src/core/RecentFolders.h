@@ -3,7 +3,7 @@
 #include <QString>
 
 // The kinds of file whose dialogs each start in the folder of their own last choice.
-enum class FolderKind { Scripts, Databases };
+enum class FolderKind { Scripts, Databases, Exports };
 
 // Where the file dialogs of each kind of file start: the folder of the file the user last
 // chose in a dialog of that kind, kept in the settings file across program runs.

@@ -50,9 +50,10 @@ inline constexpr TIntegerSetting QueryHistorySize{settingsSection, "QueryHistory
 // Connection history: entries "name*timeout*size*escalation*version*", each closed by "|".
 inline constexpr TStringSetting ConnectionList{settingsSection, "ConnectionList", ""};
 
-// The folders in which the file dialogs last chose a script and a database file.
+// The folders in which the file dialogs last chose a script, a database file and an export file.
 inline constexpr TStringSetting ScriptFolder{settingsSection, "ScriptFolder", ""};
 inline constexpr TStringSetting DatabaseFolder{settingsSection, "DatabaseFolder", ""};
+inline constexpr TStringSetting ExportFolder{settingsSection, "ExportFolder", ""};
 
 // Pane sizes of the saved layout, in pixels.
 inline constexpr TIntegerSetting EditorHeight01{settingsSection, "Editor_Height_01", 84};

@@ -301,7 +301,7 @@ bool TfrmMain::OpenSQLWindow(const TSQLConnectionProperties& properties)
             [this, sqlWindow](bool running) { SetTabImage(sqlWindow, running ? 1 : 0); });
     connect(sqlWindow, &TfrmSQL::runFinished, this, [this](const THistoryEntry& entry) { m_history->record(entry); });
     new TScriptRecovery(*sqlWindow, *m_recovery);
-    const int index = m_pgcMain->addTab(sqlWindow, TProgramPictures::idleTabImage(), properties.DatabaseFile);
+    const int index = m_pgcMain->addTab(sqlWindow, TProgramPictures::idleTabImage(), captionForNewTab(properties.DatabaseFile));
     m_pgcMain->setTabToolTip(index, sqlWindow->TabHint());
     connect(sqlWindow, &TfrmSQL::tabHintChanged, this,
             [this, sqlWindow] { m_pgcMain->setTabToolTip(m_pgcMain->indexOf(sqlWindow), sqlWindow->TabHint()); });
@@ -509,17 +509,35 @@ void TfrmMain::actNewDatabaseExecute()
     UpdateConnectionState();
 }
 
-// A tab's caption is the database file of its SQL window.
 bool TfrmMain::isDatabaseOpen(const QString& fileName) const
 {
+    return !captionsOfTabsOn(fileName).isEmpty();
+}
+
+// The captions of the tabs whose SQL window has that file open.
+QStringList TfrmMain::captionsOfTabsOn(const QString& fileName) const
+{
+    QStringList captions;
     const QString wanted = QFileInfo(fileName).canonicalFilePath();
     if (wanted.isEmpty())
-        return false;
+        return captions;
     for (int index = 0; index < m_pgcMain->count(); ++index) {
-        if (SQLWindowOfTab(index) && QFileInfo(m_pgcMain->tabText(index)).canonicalFilePath() == wanted)
-            return true;
+        const TfrmSQL* window = SQLWindowOfTab(index);
+        if (window && QFileInfo(window->DatabaseFile()).canonicalFilePath() == wanted)
+            captions.append(m_pgcMain->tabText(index));
     }
-    return false;
+    return captions;
+}
+
+// A tab's caption is the database file of its SQL window; a further tab on a file already
+// open says which it is: "file (2)", with the lowest number no tab on the file shows.
+QString TfrmMain::captionForNewTab(const QString& databaseFile) const
+{
+    const QStringList taken = captionsOfTabsOn(databaseFile);
+    QString caption = databaseFile;
+    for (int number = 2; taken.contains(caption); ++number)
+        caption = QStringLiteral("%1 (%2)").arg(databaseFile).arg(number);
+    return caption;
 }
 
 void TfrmMain::setInitialDatabaseFile(const QString& fileName)

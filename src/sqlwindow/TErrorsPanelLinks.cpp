@@ -44,6 +44,12 @@ void TErrorsPanelLinks::runStarted(int firstEditorLine)
     clearMark();
 }
 
+void TErrorsPanelLinks::scriptReplaced()
+{
+    m_errors.clear();
+    clearMark();
+}
+
 std::optional<int> TErrorsPanelLinks::runLineAt(const QStringList& errorLines, int index)
 {
     for (int line = std::min(index, int(errorLines.size()) - 1); line >= 0; --line) {

@@ -21,6 +21,10 @@ public:
     // A run starts with its text on this editor line; the mark of the last run goes.
     void runStarted(int firstEditorLine);
 
+    // Another script replaced the editor's text: the errors no longer name its lines, and
+    // the panel is emptied along with the mark.
+    void scriptReplaced();
+
     // The line named by the error that the line at `index` of the errors text belongs to
     // (its heading, or one of the error lines below it), counted from 1 in the text that
     // ran; none when no heading above it names a line from 1 on.

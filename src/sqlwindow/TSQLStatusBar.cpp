@@ -119,8 +119,9 @@ void TSQLStatusBar::updateWidths()
     // let their widths feed back into the bar's minimum width and grow the window.
     int left = PanelBorder / 2;
     for (std::size_t index = 0; index < m_panels.size(); ++index) {
-        const int panelWidth = std::max(0, widths[index]);
+        const int panelWidth = widths[index];
         m_panels[index]->setGeometry(left, 1, panelWidth, height() - 2);
+        m_panels[index]->setVisible(panelWidth > 0);
         left += panelWidth + PanelBorder;
     }
     m_fileNameWidth = m_panels[std::size_t(StatusPanel::FileName)]->width();
@@ -132,14 +133,21 @@ TSQLStatusBar::Widths TSQLStatusBar::fittedWidths(const Widths& textWidths, int 
 {
     Widths widths{};
     widths[std::size_t(StatusPanel::State)] = statePanelWidth;
-    int fitted = 0;
-    for (int index = int(StatusPanel::Engine); index < PanelCount; ++index) {
+    for (int index = int(StatusPanel::Engine); index < PanelCount; ++index)
         widths[std::size_t(index)] = textWidths[std::size_t(index)] + margin;
-        fitted += widths[std::size_t(index)];
-    }
     widths[PanelCount - 1] += LastPanelExtra;
-    fitted += LastPanelExtra;
-    widths[std::size_t(StatusPanel::FileName)] = barWidth - fitted - statePanelWidth - PanelBorder * PanelCount;
+    const auto fileNameRoom = [&widths, barWidth] {
+        int others = 0;
+        for (int index = 0; index < PanelCount; ++index)
+            others += index == int(StatusPanel::FileName) ? 0 : widths[std::size_t(index)];
+        return barWidth - others - PanelBorder * PanelCount;
+    };
+    for (const StatusPanel panel : DropOrder) {
+        if (fileNameRoom() >= 0)
+            break;
+        widths[std::size_t(panel)] = 0;
+    }
+    widths[std::size_t(StatusPanel::FileName)] = std::max(0, fileNameRoom());
     return widths;
 }
 

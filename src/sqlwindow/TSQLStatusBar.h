@@ -49,8 +49,17 @@ public:
     void showProgress(qsizetype done, qsizetype total);
     void hideProgress();
 
+    // Where the bar is too narrow for every panel, the file name panel shrinks to nothing
+    // first, then panels give up their room in this order: the run's clock, its row count
+    // and the caret position go last.
+    static constexpr std::array<StatusPanel, 7> DropOrder{StatusPanel::Engine,  StatusPanel::Account,
+                                                           StatusPanel::Encoding, StatusPanel::State,
+                                                           StatusPanel::Caret,   StatusPanel::Rows,
+                                                           StatusPanel::Elapsed};
+
     // Panel widths for the texts' widths: each fitted panel gets its text and a margin,
-    // the last 8 pixels more; panel 1 gets the bar's width less the others and the borders.
+    // the last 8 pixels more; panel 1 gets the bar's width less the others and the borders,
+    // and panels of DropOrder get 0 while panel 1 would get less than nothing.
     static Widths fittedWidths(const Widths& textWidths, int margin, int barWidth, int statePanelWidth);
     // The panel at x, adding up the widths from the left; the last panel past them all.
     static int panelAt(const Widths& widths, int x);

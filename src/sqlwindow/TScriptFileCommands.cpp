@@ -206,6 +206,7 @@ void TScriptFileCommands::replaceText(const QString& text)
 {
     m_ui.mmSQLEx->setText(text);
     m_ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    Q_EMIT scriptReplaced();
 }
 
 // Choosing an encoding is no change of the script: it needs no save prompt.

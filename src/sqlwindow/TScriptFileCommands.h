@@ -62,6 +62,10 @@ public:
 
     static std::optional<QString> chooseWithFileDialog(ScriptFileDialog kind, QWidget* owner);
 
+Q_SIGNALS:
+    // New, Open, a reopen or a restore put another text into the editor.
+    void scriptReplaced();
+
 private:
     void createEncodingMenu();
     void actNewFileExecute();

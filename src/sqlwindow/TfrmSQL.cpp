@@ -6,6 +6,7 @@
 #include "controls/TqorSplitterEx.h"
 #include "core/ConnectionSetup.h"
 #include "core/EngineErrorText.h"
+#include "core/RecentFolders.h"
 #include "core/SharedRoutines.h"
 #include "core/TdmCommon.h"
 #include "core/Translation.h"
@@ -127,6 +128,10 @@ void TfrmSQL::wireControls()
     connect(m_ui.actSaveFile, &QAction::changed, this, &TfrmSQL::scriptChanged);
     connect(m_ui.pgcSQL, &QTabWidget::currentChanged, this, &TfrmSQL::pgcSQLChange);
     m_errorLinks = new TErrorsPanelLinks(*m_ui.mmErrors, *m_ui.mmSQLEx);
+    connect(m_scriptFiles, &TScriptFileCommands::scriptReplaced, this, [this] {
+        m_errorLinks->scriptReplaced();
+        hideErrors();
+    });
     connect(m_ui.frameObjectBrowser, &TfmeObjectBrowser::scriptRequested, this, &TfrmSQL::insertScript);
     connect(m_ui.actExportResults, &QAction::triggered, this, &TfrmSQL::actExportResultsExecute);
     connect(m_ui.btnReconnect, &QPushButton::clicked, this, &TfrmSQL::reconnect);
@@ -517,15 +522,25 @@ bool TfrmSQL::isExporting() const
     return m_export->isRunning();
 }
 
+// The file dialog starts in the folder of the last export.
 void TfrmSQL::actExportResultsExecute()
 {
-    if (!activeBinding() || isExporting())
+    if (isExporting())
         return;
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, tr_("Export results"), QString(),
-        tr_("CSV (*.csv);;Tab-separated text (*.tsv *.txt);;JSON (*.json);;JSON Lines (*.jsonl);;SQL (*.sql)"));
-    if (!fileName.isEmpty())
-        exportResultsTo(fileName);
+    if (!activeBinding() || !activeBinding()->store()) {
+        ShowInformation(tr_("There is no result to export."),
+                        tr_("Run a query that returns rows, then choose its result page and export it."));
+        return;
+    }
+    QFileDialog dialog(this, tr_("Export results"), RecentFolders::folderFor(FolderKind::Exports),
+                       tr_("CSV (*.csv);;Tab-separated text (*.tsv *.txt);;JSON (*.json);;JSON Lines (*.jsonl);;SQL (*.sql)"));
+    dialog.setObjectName(QStringLiteral("dlgExport"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = dialog.selectedFiles().constFirst();
+    RecentFolders::remember(FolderKind::Exports, fileName);
+    exportResultsTo(fileName);
 }
 
 bool TfrmSQL::exportResultsTo(const QString& fileName)

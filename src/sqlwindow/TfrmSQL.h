@@ -58,6 +58,8 @@ public:
     // The hint of the window's tab: the database file, and "read-only" when the file or its
     // folder cannot be written.
     QString TabHint() const;
+    // The database file the window was connected to, as the connect dialog named it.
+    const QString& DatabaseFile() const { return m_properties.DatabaseFile; }
     // Full path of the script's file; empty while the script has none.
     const QString& ScriptFileName() const;
 

@@ -196,14 +196,16 @@ private Q_SLOTS:
         QCOMPARE(window.geometry().size(), saved.size());
     }
 
-    void twoTabsOnOneFileHaveTheSameCaptionAndTheirOwnCompletion()
+    void twoTabsOnOneFileSayWhichTheyAreAndHaveTheirOwnCompletion()
     {
         TdmCommon common;
         TfrmMain window;
         showWithoutStartupConnect(window);
-        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("shop.sdf"))));
-        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("shop.sdf"))));
-        QCOMPARE(tabs(window)->tabText(0), tabs(window)->tabText(1));
+        const TSQLConnectionProperties shop = databaseRecord(QStringLiteral("shop.sdf"));
+        QVERIFY(window.OpenSQLWindow(shop));
+        QVERIFY(window.OpenSQLWindow(shop));
+        QCOMPARE(tabs(window)->tabText(0), shop.DatabaseFile);
+        QCOMPARE(tabs(window)->tabText(1), shop.DatabaseFile + QStringLiteral(" (2)"));
         QCOMPARE(window.NextWindowId(), 3);
         window.SetTabImage(tabs(window)->widget(0), 1);
 

@@ -17,6 +17,35 @@ private Q_SLOTS:
         QCOMPARE(widths, expected);
     }
 
+    // Texts of 100 pixels each with a margin of 20: every fitted panel takes 120, the last 128;
+    // the state panel 150 and the eight borders 32.
+    void narrowBarsDropPanelsClockRowsAndCaretLast_data()
+    {
+        QTest::addColumn<int>("barWidth");
+        QTest::addColumn<QList<int>>("dropped");
+        QTest::addColumn<int>("fileNameWidth");
+        QTest::newRow("room for all") << 1000 << QList<int>{} << 1000 - 150 - 32 - 5 * 120 - 128;
+        QTest::newRow("file name shrinks to nothing first") << 910 << QList<int>{} << 0;
+        QTest::newRow("then the engine goes") << 909 << QList<int>{2} << 120 - 1;
+        QTest::newRow("then the account and the encoding") << 640 << QList<int>{2, 3, 4} << 640 - 150 - 32 - 2 * 120 - 128;
+        QTest::newRow("then the state") << 400 << QList<int>{0, 2, 3, 4} << 400 - 32 - 2 * 120 - 128;
+        QTest::newRow("the clock goes last") << 160 << QList<int>{0, 2, 3, 4, 6, 7} << 160 - 32 - 120;
+    }
+
+    void narrowBarsDropPanelsClockRowsAndCaretLast()
+    {
+        QFETCH(int, barWidth);
+        QFETCH(QList<int>, dropped);
+        QFETCH(int, fileNameWidth);
+        const TSQLStatusBar::Widths texts{999, 999, 100, 100, 100, 100, 100, 100};
+        const TSQLStatusBar::Widths widths = TSQLStatusBar::fittedWidths(texts, 20, barWidth, 150);
+        QCOMPARE(widths[1], fileNameWidth);
+        for (int panel = 0; panel < TSQLStatusBar::PanelCount; ++panel) {
+            if (panel != 1)
+                QCOMPARE(widths[std::size_t(panel)] == 0, dropped.contains(panel));
+        }
+    }
+
     void panelUnderTheMouse_data()
     {
         QTest::addColumn<int>("x");

@@ -14,10 +14,13 @@
 #include "sqlwindow/TfrmSQL.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabBar>
@@ -170,6 +173,104 @@ private Q_SLOTS:
         for (int index = 0; index < 3; ++index)
             QVERIFY(!buttons->tabTextColor(index).isValid());
         QCOMPARE(resultFrame(window, 3)->rowsGrid()->model()->columnCount(), 1);
+    }
+
+    // With a later page chosen, a long run shows its first page as its rows arrive, and the
+    // status bar counts the rows of this run, not those of the last; Esc stops the run.
+    void aRunShowsItsFirstPageAndItsOwnRowsWhileRowsArrive()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        auto* statusBar = window->findChild<TSQLStatusBar*>();
+        run(window, selects(3));
+        resultPages(window)->setCurrentIndex(2);
+        QCOMPARE(statusBar->panelText(StatusPanel::Rows), QStringLiteral("Rows: 1"));
+
+        editor(window)->setText(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                                               "SELECT i AS id FROM n"));
+        editor(window)->setFocus();
+        QTest::keyClick(editor(window), Qt::Key_F5);
+        QVERIFY(window->isRunning());
+        QCOMPARE(statusBar->panelText(StatusPanel::Rows), QStringLiteral("Rows: 0"));
+        QTRY_VERIFY_WITH_TIMEOUT(resultFrame(window, 1)->rowCount() > 0, RunTimeout);
+        QVERIFY(window->isRunning());
+        QCOMPARE(resultPages(window)->currentIndex(), 0);
+        QCOMPARE(child<QTabWidget>(window, QStringLiteral("pgcSQL"))->currentWidget()->objectName(),
+                 QStringLiteral("tabResults"));
+        QTRY_VERIFY(statusBar->panelText(StatusPanel::Rows) != QStringLiteral("Rows: 0"));
+
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([window] { return !window->isRunning(); }, RunTimeout));
+        QCOMPARE(statusBar->panelText(StatusPanel::Rows),
+                 QStringLiteral("Rows: %1").arg(resultFrame(window, 1)->rowCount()));
+    }
+
+    // Each statement that changes rows says how many in the errors panel, as information
+    // after a successful run and before the error of a failed one.
+    void statementsThatChangeRowsSayHowMany()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        run(window, QStringLiteral("CREATE TABLE Counted (id int);\n"
+                                   "INSERT INTO Counted VALUES (1);\n"
+                                   "INSERT INTO Counted SELECT 2 UNION ALL SELECT 3;\n"
+                                   "UPDATE Counted SET id = id + 10 WHERE id < 3;\n"
+                                   "SELECT * FROM Counted;\n"
+                                   "DELETE FROM Counted WHERE id = 99"));
+        QVERIFY(errorsShown(window));
+        QCOMPARE(errors(window)->toPlainText(), QStringLiteral("(1 row(s) affected)\n(2 row(s) affected)\n"
+                                                               "(2 row(s) affected)\n(0 row(s) affected)"));
+        QCOMPARE(window->findChild<TSQLStatusBar*>()->panelText(StatusPanel::State), QStringLiteral("Ready"));
+        QCOMPARE(window->findChild<TSQLStatusBar*>()->panelText(StatusPanel::Rows), QStringLiteral("Rows: 3"));
+
+        run(window, QStringLiteral("UPDATE Counted SET id = 0;\nSELECT * FROM NoSuchTable"));
+        QVERIFY(errorsShown(window));
+        QVERIFY2(errors(window)->toPlainText().startsWith(QStringLiteral("(3 row(s) affected)\n")),
+                 qPrintable(errors(window)->toPlainText()));
+        QVERIFY(errors(window)->toPlainText().contains(QStringLiteral("NoSuchTable")));
+
+        run(window, QStringLiteral("SELECT 1 AS n"));
+        QVERIFY(!errorsShown(window));
+    }
+
+    // "Export results..." starts where the last export went, and says so when there is
+    // nothing to export.
+    void exportStartsInTheLastExportFolderAndNeedsAResult()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        auto* exportAction = window->findChild<QAction*>(QStringLiteral("actExportResults"));
+        QString heading;
+        {
+            ModalCloser box([&heading](QDialog* dialog) {
+                heading = dialog->findChild<QLabel*>(QStringLiteral("lblCaption"))->text();
+            });
+            exportAction->trigger();
+            QVERIFY(box.sawDialog());
+        }
+        QCOMPARE(heading, QStringLiteral("There is no result to export."));
+
+        const QString first = m_files.scratchPath(QStringLiteral("exports-1"));
+        const QString second = m_files.scratchPath(QStringLiteral("exports-2"));
+        QVERIFY(QDir().mkpath(first) && QDir().mkpath(second));
+        RecentFolders::remember(FolderKind::Exports, first + QStringLiteral("/earlier.csv"));
+        run(window, selects(1));
+        const QString target = QDir(second).filePath(QStringLiteral("result.csv"));
+        QString shownFolder;
+        {
+            ModalCloser dialog([&](QDialog* shown) {
+                auto* files = qobject_cast<QFileDialog*>(shown);
+                QVERIFY(files);
+                shownFolder = files->directory().absolutePath();
+                files->selectFile(target);
+                static_cast<QDialog*>(files)->accept();
+            });
+            exportAction->trigger();
+            QVERIFY(dialog.sawDialog());
+        }
+        QCOMPARE(shownFolder, QDir(first).absolutePath());
+        QTRY_VERIFY(QFile::exists(target) && !window->isExporting());
+        QCOMPARE(RecentFolders::folderFor(FolderKind::Exports), QDir(second).absolutePath());
     }
 
     void theColumnGridFitsEveryNewResult()
@@ -374,6 +475,43 @@ private Q_SLOTS:
         window->findChild<QAction*>(QStringLiteral("actLoadFile"))->trigger();
         QVERIFY(closer.sawDialog());
         QCOMPARE(shownFolder, QDir(folder).absolutePath());
+    }
+
+    // In a narrow window the run's clock, its row count and the caret position stay in
+    // sight; the engine and account panels give way first.
+    void aNarrowStatusBarKeepsClockRowsAndCaret()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        m_main->resize(640, 600);
+        auto* statusBar = window->findChild<TSQLStatusBar*>();
+        QTRY_VERIFY(statusBar->width() <= 640);
+        QTRY_VERIFY(!child<QLabel>(window, QStringLiteral("sbMainPanel2"))->isVisible());
+        for (const char* name : {"sbMainPanel5", "sbMainPanel6", "sbMainPanel7"}) {
+            auto* panel = child<QLabel>(window, QString::fromLatin1(name));
+            QVERIFY2(panel->isVisible() && panel->width() > 0, name);
+            QVERIFY2(panel->geometry().right() < statusBar->width(), name);
+        }
+    }
+
+    // The editor keeps Tab for indenting: Ctrl+Tab leaves it for the results page, from where
+    // Tab reaches the encoding panel, and Space opens its menu.
+    void theEncodingPanelIsReachedFromTheEditorByKeys()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        QApplication::setActiveWindow(m_main.get());
+        editor(window)->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor(window)));
+        QTest::keyClick(editor(window), Qt::Key_Tab, Qt::ControlModifier);
+        auto* panel = child<QLabel>(window, QStringLiteral("sbMainPanel4"));
+        for (int step = 0; step < 20 && QApplication::focusWidget() != panel; ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel));
+        QTest::keyClick(panel, Qt::Key_Space);
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("popupEncoding"));
+        QTRY_VERIFY(menu->isVisible());
+        menu->close();
     }
 
     void theEncodingPanelReadsOutItsValue()

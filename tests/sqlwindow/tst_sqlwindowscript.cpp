@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -558,6 +559,52 @@ private Q_SLOTS:
         QCOMPARE(editor(window)->text(), QStringLiteral("SELECT 'precious'"));
         QVERIFY(hasUnsavedChanges(window));
         QCOMPARE(status(window, StatusPanel::FileName), QStringLiteral("(unnamed)"));
+    }
+
+    // Alt with a letter in the editor opens the menu of that access key, and types nothing
+    // where no menu has it.
+    void altLettersOpenMenusAndNeverType()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        QTest::keyClicks(editor(window), QStringLiteral("SELECT 1"));
+        QTest::keyClick(editor(window), Qt::Key_Q, Qt::AltModifier);
+        QCOMPARE(editor(window)->text(), QStringLiteral("SELECT 1"));
+
+        QTest::keyClick(editor(window), Qt::Key_D, Qt::AltModifier);
+        QMenu* database = nullptr;
+        QTRY_VERIFY((database = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QVERIFY(database->actions().contains(action(m_main.get(), "actConnect")));
+        QCOMPARE(action(m_main.get(), "actConnect")->text(), QStringLiteral("&Connect..."));
+        database->close();
+        QCOMPARE(editor(window)->text(), QStringLiteral("SELECT 1"));
+        QCOMPARE(closeAnswering("btnNo"), 1);
+    }
+
+    // The errors of the last run name lines of the script they ran on: another file takes them away.
+    void openingAnotherFileClearsTheErrors()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        const QString fileName = scriptPath(QStringLiteral("after-errors.sql"));
+        writeFile(fileName, "SELECT 2");
+        editor(window)->setText(QStringLiteral("SELECT * FROM NoSuchTable"));
+        QTest::keyClick(editor(window), Qt::Key_F5);
+        QVERIFY(QTest::qWaitFor([window] { return !window->isRunning(); }, 20000));
+        auto* errors = window->findChild<QPlainTextEdit*>(QStringLiteral("mmErrors"));
+        auto* errorsPanel = window->findChild<QWidget*>(QStringLiteral("pnlErrors"));
+        QVERIFY(errors->toPlainText().contains(QStringLiteral("NoSuchTable")));
+        QVERIFY(!errorsPanel->isHidden());
+
+        m_answers = {fileName};
+        {
+            ModalCloser prompt(ModalCloser::clicking("btnNo"));
+            action(window, "actLoadFile")->trigger();
+            QVERIFY(prompt.sawDialog());
+        }
+        QCOMPARE(editor(window)->text(), QStringLiteral("SELECT 2"));
+        QCOMPARE(errors->toPlainText(), QString());
+        QVERIFY(errorsPanel->isHidden());
     }
 
     void ctrlSWithoutChangesDoesNothing()
