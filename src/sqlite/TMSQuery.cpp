@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace dal {
 
@@ -57,12 +58,11 @@ QString utf8OrEmpty(const char* text)
 // layer's texts start at the statement's first word.
 bool isRowChange(sqlite3_stmt* statement)
 {
-    const QByteArray text = QByteArray(sqlite3_sql(statement)).trimmed();
-    qsizetype length = 0;
-    while (length < text.size() && std::isalpha(static_cast<unsigned char>(text[length])))
-        ++length;
-    const QByteArray word = text.left(length).toUpper();
-    return word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "REPLACE";
+    const char* text = sqlite3_sql(statement);
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    const auto startsWith = [text](const char* word) { return sqlite3_strnicmp(text, word, int(std::strlen(word))) == 0; };
+    return startsWith("INSERT") || startsWith("UPDATE") || startsWith("DELETE") || startsWith("REPLACE");
 }
 
 } // namespace
