@@ -198,7 +198,7 @@ void ResultSetBinding::rowsHeaderClicked(int column)
     const dal::TVirtualTable& rows = m_store->rowsTable();
     QHeaderView* header = m_frame.rowsGrid()->horizontalHeader();
     const int field = m_frame.rowsModel()->columnTag(column);
-    if (m_showingArrivals || field < 0 || field >= rows.fieldCount() || !NodeSorter::isSortable(rows.fieldDef(field), GridKind::ResultRows)) {
+    if (m_showingArrivals || field < 0 || field >= rows.fieldCount()) {
         // The header flips its glyph on every click; put back what the grid shows.
         header->setSortIndicator(m_sortedColumn, NodeSorter::sortOrder(m_store->sortDescending()));
         return;

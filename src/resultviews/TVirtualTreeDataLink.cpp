@@ -195,8 +195,7 @@ void TVirtualTreeDataLink::headerClicked(int column)
 {
     QHeaderView* header = m_grid->horizontalHeader();
     const int field = model()->columnTag(column);
-    if (!m_dataSet || field < 0 || field >= m_dataSet->fieldCount()
-        || !NodeSorter::isSortable(m_dataSet->fieldDef(field), GridKind::Generic)) {
+    if (!m_dataSet || field < 0 || field >= m_dataSet->fieldCount()) {
         // The header flips its glyph on every click; put back what the grid shows.
         header->setSortIndicator(m_sortColumn, NodeSorter::sortOrder(m_sortDescending));
         return;
