@@ -259,5 +259,11 @@ void ResultSetSearch::repeatFind(TResultSetDataLink& store, ResultFrame& frame)
     params.StartRow = focusedRowPosition(frame);
     TSearchParams once = params;
     once.FromTop = false;
+    if (params.MatchingLines) {
+        // The grid shows the matching rows only: the repeat moves to the next of them and
+        // leaves the rows shown as they are.
+        once.MatchingLines = false;
+        once.StartRow = frame.rowsGrid()->currentIndex().isValid() ? params.StartRow + 1 : 1;
+    }
     gridSearch(store, frame, once);
 }

@@ -184,6 +184,22 @@ private Q_SLOTS:
         QVERIFY(frame().displayAllButton()->isHidden());
     }
 
+    void repeatFindKeepsTheMatchingRowsAndMovesToTheNext()
+    {
+        findWithDialog(QStringLiteral("hit"), true);
+        QCOMPARE(rowsGrid().model()->rowCount(), 3);
+        const QRect second = rowsGrid().visualRect(rowsGrid().model()->index(1, 0));
+        QTest::mouseClick(rowsGrid().viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(focusedCell(), std::make_pair(0, 16));
+        frame().binding().repeatFind();
+        QCOMPARE(rowsGrid().model()->rowCount(), 3);
+        QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 50  (Matching search criteria: 3)"));
+        QCOMPARE(focusedCell(), std::make_pair(1, 39));
+        frame().binding().repeatFind();
+        QCOMPARE(rowsGrid().model()->rowCount(), 3);
+        QCOMPARE(focusedCell(), std::make_pair(1, 4));
+    }
+
     void findProposesFocusedCellAndMovesRightThenDown()
     {
         QCOMPARE(findWithDialog(QStringLiteral("hit")), QString());
