@@ -7,6 +7,7 @@
 #include "resultsets/TResultSetToTextRenderEngine.h"
 #include "resultviews/ColumnWidths.h"
 #include "resultviews/ResultSetBinding.h"
+#include "resultviews/ResultTextCopy.h"
 #include "resultviews/ResultTextView.h"
 #include "resultviews/TfmeQueryDetails.h"
 #include "resultviews/TfmeQueryDetailsData.h"
@@ -17,6 +18,7 @@
 #include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -441,6 +443,34 @@ private Q_SLOTS:
         frame().textView()->setSelection({0, 0}, {0, 0});
         frame().binding().copy();
         QCOMPARE(clipboard->text(), QString());
+    }
+
+    // A large selection is copied on a worker behind a progress, in the grid's order, and a
+    // new run cancels a copy still running.
+    void copyOfALargeSelectionRunsOnAWorker()
+    {
+        execute(QStringLiteral("CREATE TABLE many (id int, name nvarchar(10));"
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150000)"
+                               " INSERT INTO many SELECT i, 'n' || i FROM n;"));
+        run(QStringLiteral("SELECT id, name FROM many ORDER BY id"));
+        clickHeader(rowsGrid(), 0); // descending
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        rowsGrid().selectAll();
+        frame().binding().copy(true);
+        QVERIFY(rowsGrid().findChild<QProgressDialog*>(QStringLiteral("copyProgress")));
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text() != QStringLiteral("before"), 20000);
+        const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 150001);
+        QCOMPARE(lines.front(), QStringLiteral("id\tname"));
+        QCOMPARE(lines.at(1), QStringLiteral("150000\tn150000"));
+        QCOMPARE(lines.back(), QStringLiteral("1\tn1"));
+
+        rowsGrid().selectAll();
+        frame().binding().copy();
+        m_view->clear();
+        m_store->clear();
+        QVERIFY(!ResultTextCopy::isRunning(&rowsGrid()));
+        execute(QStringLiteral("DROP TABLE many"));
     }
 
     void doubleClickOnADefinitionFocusesItsColumn()
