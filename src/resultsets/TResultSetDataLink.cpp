@@ -290,3 +290,11 @@ QString TResultSetDataLink::cellText(int row, int field) const
         return {};
     return CellTextRules::text(m_rows, row, field, m_limits, GridKind::ResultRows);
 }
+
+bool TResultSetDataLink::isNullCell(int row, int field) const
+{
+    const auto lock = readLock();
+    if (m_busy || field < 0 || field >= m_rows.fieldCount() || !m_rows.isOpen() || row >= m_rows.recordCount())
+        return false;
+    return m_rows.isNull(row, field);
+}

@@ -187,7 +187,8 @@ void ResultSetBinding::showFromStart()
 void ResultSetBinding::connectRowsGrid()
 {
     TResultSetDataLink* store = m_store;
-    m_frame.rowsModel()->setTextProvider([store](int record, int field) { return store->cellText(record, field); });
+    m_frame.rowsModel()->setTextProvider([store](int record, int field) { return store->cellText(record, field); },
+                                         [store](int record, int field) { return store->isNullCell(record, field); });
     QTableView* grid = m_frame.rowsGrid();
     m_connections.push_back(QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, grid,
                                              [this](int column) { rowsHeaderClicked(column); }));

@@ -161,7 +161,8 @@ void TVirtualTreeDataLink::bind(const dal::TVirtualTable& dataSet)
 void TVirtualTreeDataLink::installHandlers()
 {
     removeHandlers();
-    model()->setTextProvider([this](int record, int field) { return cellText(record, field); });
+    model()->setTextProvider([this](int record, int field) { return cellText(record, field); },
+                             [this](int record, int field) { return isNullCell(record, field); });
     m_headerConnection = QObject::connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, m_grid,
                                           [this](int column) { headerClicked(column); });
 }
@@ -189,6 +190,12 @@ QString TVirtualTreeDataLink::cellText(int record, int field) const
     if (m_busy || !m_dataSet || field < 0 || field >= m_dataSet->fieldCount())
         return {};
     return CellTextRules::text(*m_dataSet, record, field, m_limits, GridKind::Generic);
+}
+
+bool TVirtualTreeDataLink::isNullCell(int record, int field) const
+{
+    return !m_busy && m_dataSet && field >= 0 && field < m_dataSet->fieldCount() && record < m_dataSet->recordCount()
+        && m_dataSet->isNull(record, field);
 }
 
 void TVirtualTreeDataLink::headerClicked(int column)

@@ -171,6 +171,23 @@ private Q_SLOTS:
         QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 0"));
     }
 
+    // A null shows greyed and in italics, unlike the text 'NULL'.
+    void nullCellsLookUnlikeTheirText()
+    {
+        run(QStringLiteral("SELECT id, amount, 'NULL' AS word FROM items ORDER BY id"));
+        const QAbstractItemModel& rows = *rowsGrid().model();
+        const QModelIndex null = rows.index(1, 1);
+        const QModelIndex word = rows.index(1, 2);
+        QCOMPARE(null.data().toString(), QStringLiteral("NULL"));
+        QCOMPARE(word.data().toString(), QStringLiteral("NULL"));
+        QVERIFY(null.data(Qt::FontRole).value<QFont>().italic());
+        QCOMPARE(null.data(Qt::ForegroundRole).value<QBrush>().color(),
+                 QGuiApplication::palette().color(QPalette::PlaceholderText));
+        QVERIFY(!word.data(Qt::FontRole).isValid());
+        QVERIFY(!word.data(Qt::ForegroundRole).isValid());
+        QVERIFY(!rows.index(0, 1).data(Qt::FontRole).isValid());
+    }
+
     void resultGridSortsByHeaderClicks()
     {
         run(QStringLiteral("SELECT id, name, code, amount, day, note, pic FROM items ORDER BY id"));
