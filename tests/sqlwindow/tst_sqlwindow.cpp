@@ -395,14 +395,15 @@ private Q_SLOTS:
     }
 
     // The rows show while they arrive, counted with "..." in the caption; Cancel keeps
-    // those that arrived and says that the result is incomplete.
+    // those that arrived and says that the result is incomplete. A text column sized by
+    // its values takes the size of the longest value that arrived.
     void rowsShowWhileTheyArriveAndCancelKeepsThem()
     {
         TfrmSQL* window = openWindow(m_database);
         QVERIFY(window);
         showPage(window, 0);
         pressF5On(window, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
-                                         " WHERE i < 1000000000) SELECT i AS id FROM n"));
+                                         " WHERE i < 1000000000) SELECT i AS id, 'n' || i AS name FROM n"));
         TfmeQueryDetailsData* frame = firstFrame(window)->dataFrame();
         QTRY_VERIFY(frame->rowsCaption().endsWith(QStringLiteral("...")));
         QVERIFY(window->isRunning());
@@ -422,6 +423,9 @@ private Q_SLOTS:
         QCOMPARE(frame->rowsCaption(),
                  QStringLiteral("Rows: %1  (incomplete: the run was cancelled)").arg(QLocale().toString(kept)));
         QCOMPARE(window->ResultSetCount(), 1);
+        const QString longest = QStringLiteral("n") + QString::number(kept);
+        QCOMPARE(fixtures::columnTexts(*frame->columnGrid(), 2).at(1),
+                 QStringLiteral("nvarchar (%1)").arg(longest.size()));
     }
 
     void aResultSetFailingAfterRowsArrivedEndsAsAFailedRun()
