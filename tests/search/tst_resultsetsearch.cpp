@@ -198,6 +198,17 @@ private Q_SLOTS:
         frame().binding().repeatFind();
         QCOMPARE(rowsGrid().model()->rowCount(), 3);
         QCOMPARE(focusedCell(), std::make_pair(1, 4));
+
+        // Marked from the focused row down, the rows above stay hidden, and the repeat
+        // after the last shown row goes to the first shown, not to a match above it.
+        QTest::mouseClick(frame().displayAllButton(), Qt::LeftButton);
+        rowsGrid().setCurrentIndex(rowsGrid().model()->index(16, 0));
+        findWithDialog(QStringLiteral("hit"), true);
+        QCOMPARE(rowsGrid().model()->rowCount(), 2);
+        rowsGrid().setCurrentIndex(rowsGrid().model()->index(1, 0));
+        frame().binding().repeatFind();
+        QCOMPARE(rowsGrid().model()->rowCount(), 2);
+        QCOMPARE(focusedCell(), std::make_pair(1, 16));
     }
 
     void findProposesFocusedCellAndMovesRightThenDown()
