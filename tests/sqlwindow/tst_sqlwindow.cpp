@@ -764,7 +764,7 @@ private Q_SLOTS:
         QTest::keyClick(grid, Qt::Key_End);
         QCOMPARE(grid->currentIndex(), grid->model()->index(2999, 29));
         if (sorted)
-            fixtures::clickHeader(*grid, 0);
+            fixtures::clickHeader(*grid, 29); // a header click also selects its column
         QVERIFY(grid->currentIndex().row() > 0);
         QVERIFY(grid->verticalScrollBar()->value() > 0);
         QVERIFY(grid->horizontalScrollBar()->value() > 0);
