@@ -88,21 +88,18 @@ double orderableDouble(double value)
 class ByteKeys
 {
 public:
-    // keyOf(record, key) appends the record's key to key, which arrives empty.
+    // keyOf(record, arena) appends the record's key to the arena.
     template <typename KeyOf>
     ByteKeys(const std::vector<int>& order, const CancelCheck& check, KeyOf keyOf)
     {
         m_offsets.reserve(order.size() + 1);
         m_offsets.push_back(0);
-        std::string key;
         for (int record : order) {
             if (m_offsets.size() % recordsPerCheck == 0)
                 check();
-            key.clear();
-            keyOf(record, key);
-            m_arena.append(key);
+            keyOf(record, m_arena);
+            m_longest = std::max(m_longest, m_arena.size() - m_offsets.back());
             m_offsets.push_back(m_arena.size());
-            m_longest = std::max(m_longest, key.size());
         }
     }
 
@@ -133,8 +130,12 @@ void appendFoldedText(std::string_view text, std::string& key)
         key.append(QString::fromUtf8(text.data(), qsizetype(text.size())).toCaseFolded().toStdString());
         return;
     }
-    for (char c : text)
-        key.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+    const std::size_t start = key.size();
+    key.append(text);
+    for (std::size_t i = start; i < key.size(); ++i) {
+        if (key[i] >= 'A' && key[i] <= 'Z')
+            key[i] = char(key[i] - 'A' + 'a');
+    }
 }
 
 // A stored decimal text ([+-]digits[.digits]) as a key whose byte order is the
@@ -270,15 +271,15 @@ std::vector<int> sortValues(const dal::TVirtualTable& table, int field, const st
         return sortByValue<double>(order, descending, check,
                                    [&](int record) { return orderableDouble(table.asFloat(record, field)); });
     if (definition.isFmtBcdField())
-        return sortByBytes(order, descending, check, [&](int record, std::string& key) {
-            appendDecimalKey(viewOf(table.asBytes(record, field)), key);
+        return sortByBytes(order, descending, check, [&](int record, std::string& arena) {
+            appendDecimalKey(viewOf(table.asBytes(record, field)), arena);
         });
     if (definition.isBinaryField() || (definition.isBlobField() && !definition.isMemoField()))
-        return sortByBytes(order, descending, check, [&](int record, std::string& key) {
-            key.append(viewOf(table.asBytes(record, field)));
+        return sortByBytes(order, descending, check, [&](int record, std::string& arena) {
+            arena.append(viewOf(table.asBytes(record, field)));
         });
-    return sortByBytes(order, descending, check, [&](int record, std::string& key) {
-        appendFoldedText(viewOf(table.asBytes(record, field)), key);
+    return sortByBytes(order, descending, check, [&](int record, std::string& arena) {
+        appendFoldedText(viewOf(table.asBytes(record, field)), arena);
     });
 }
 
