@@ -32,7 +32,7 @@ void TResultsMenus::createPopupResults(QWidget* window)
     QAction* repeat = addItem(m_popupResults, "Repeatlastfind1", tr_("Repeat last find"), QKeySequence(Qt::Key_F3));
     m_popupResults->addSeparator();
     QAction* copy = addItem(m_popupResults, "Copy1", tr_("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    m_miCopyWithHeaders = addItem(m_popupResults, "CopyWithHeaders1", tr_("Copy with headers"),
+    m_miCopyWithHeaders = addItem(m_popupResults, "Copywithheaders1", tr_("Copy with headers"),
                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     m_popupResults->addSeparator();
     QAction* selectAll =

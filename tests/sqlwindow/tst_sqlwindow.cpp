@@ -796,7 +796,7 @@ private Q_SLOTS:
         QVERIFY(window);
         auto* menu = window->findChild<QMenu*>(QStringLiteral("popupResults"));
         auto* selectAll = window->findChild<QAction*>(QStringLiteral("miResultSetSelectAll"));
-        auto* withHeaders = window->findChild<QAction*>(QStringLiteral("CopyWithHeaders1"));
+        auto* withHeaders = window->findChild<QAction*>(QStringLiteral("Copywithheaders1"));
         QCOMPARE(withHeaders->text(), QStringLiteral("Copy with headers"));
         QCOMPARE(withHeaders->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
         auto* frame = window->findChild<TfmeQueryDetails*>(QStringLiteral("frameQueryDetails"));
