@@ -2,6 +2,6 @@
 
 // The two kinds of bound grids. They share the scheme (one node per row, cell
 // texts on demand, header clicks sort) and differ in a few display and sort
-// rules: the generic binding formats floats as "0.######" and sorts date-time
-// columns; the rows grid of a result set does neither.
+// rules: the generic binding formats floats as "0.######"; the rows grid of a
+// result set shows them in their default text form.
 enum class GridKind { Generic, ResultRows };

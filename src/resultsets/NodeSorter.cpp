@@ -2,8 +2,7 @@
 
 #include "table/TVirtualTable.h"
 
-#include <QCollator>
-#include <QDateTime>
+#include <QString>
 
 #include <algorithm>
 #include <array>
@@ -84,27 +83,23 @@ double orderableDouble(double value)
     return std::isnan(value) ? -std::numeric_limits<double>::infinity() : value;
 }
 
-// The case-folded texts of the records in node order, as UTF-8 in one arena.
-// Byte order of UTF-8 is code point order, so comparing the bytes compares the
-// folded texts.
-class FoldedKeys
+// One byte string per record in node order, in one arena, whose byte order
+// (memcmp, a shorter prefix first) is the order of the records' values.
+class ByteKeys
 {
 public:
-    FoldedKeys(const dal::TVirtualTable& table, int field, const std::vector<int>& order, const CancelCheck& check)
+    // keyOf(record, arena) appends the record's key to the arena.
+    template <typename KeyOf>
+    ByteKeys(const std::vector<int>& order, const CancelCheck& check, KeyOf keyOf)
     {
         m_offsets.reserve(order.size() + 1);
         m_offsets.push_back(0);
         for (int record : order) {
             if (m_offsets.size() % recordsPerCheck == 0)
                 check();
-            QByteArray text = table.asBytes(record, field);
-            if (isAscii(text))
-                foldAscii(text);
-            else
-                text = QString::fromUtf8(text).toCaseFolded().toUtf8();
-            m_arena.append(text.constData(), std::size_t(text.size()));
+            keyOf(record, m_arena);
+            m_longest = std::max(m_longest, m_arena.size() - m_offsets.back());
             m_offsets.push_back(m_arena.size());
-            m_longest = std::max(m_longest, std::size_t(text.size()));
         }
     }
 
@@ -116,23 +111,70 @@ public:
     }
 
 private:
-    static bool isAscii(const QByteArray& text)
-    {
-        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    }
-
-    static void foldAscii(QByteArray& text)
-    {
-        for (char& c : text) {
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-        }
-    }
-
     std::string m_arena;
     std::vector<std::size_t> m_offsets;
     std::size_t m_longest = 0;
 };
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The case-folded text as UTF-8: byte order of UTF-8 is code point order, so
+// comparing the bytes compares the folded texts, ignoring case as the dialect's
+// default collation does.
+void appendFoldedText(std::string_view text, std::string& key)
+{
+    if (!isAscii(text)) {
+        key.append(QString::fromUtf8(text.data(), qsizetype(text.size())).toCaseFolded().toStdString());
+        return;
+    }
+    const std::size_t start = key.size();
+    key.append(text);
+    for (std::size_t i = start; i < key.size(); ++i) {
+        if (key[i] >= 'A' && key[i] <= 'Z')
+            key[i] = char(key[i] - 'A' + 'a');
+    }
+}
+
+// A stored decimal text ([+-]digits[.digits]) as a key whose byte order is the
+// numbers' order, exactly at any length: a sign byte, then the decimal exponent of
+// the first significant digit and the significant digits, both inverted for
+// negative numbers (which end with 0xFF, so that a longer magnitude sorts first).
+void appendDecimalKey(std::string_view text, std::string& key)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+        text.remove_prefix(1);
+    const std::size_t point = std::min(text.find('.'), text.size());
+    std::string_view whole = text.substr(0, point);
+    std::string_view fraction = point < text.size() ? text.substr(point + 1) : std::string_view();
+    whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
+    fraction.remove_suffix(fraction.size() - std::min(fraction.find_last_not_of('0') + 1, fraction.size()));
+    std::string digits(whole);
+    int exponent = int(whole.size());
+    if (whole.empty()) {
+        const std::size_t zeros = std::min(fraction.find_first_not_of('0'), fraction.size());
+        exponent = -int(zeros);
+        fraction.remove_prefix(zeros);
+    }
+    digits.append(fraction);
+    digits.erase(std::min(digits.find_last_not_of('0') + 1, digits.size()));
+    if (digits.empty()) {
+        key.push_back('\x02');
+        return;
+    }
+    const auto biased = std::uint16_t(exponent + 0x8000);
+    const std::uint16_t ordered = negative ? std::uint16_t(0xFFFF - biased) : biased;
+    key.push_back(negative ? '\x01' : '\x03');
+    key.push_back(char(ordered >> 8));
+    key.push_back(char(ordered & 0xFF));
+    for (char digit : digits)
+        key.push_back(negative ? char(0xFF - static_cast<unsigned char>(digit)) : digit);
+    if (negative)
+        key.push_back('\xFF');
+}
 
 // A key of at most Size bytes, zero-padded, kept inline so that sorting
 // touches no other memory.
@@ -145,7 +187,7 @@ struct InlineKey
 };
 
 template <std::size_t Size>
-std::vector<int> sortInlineKeys(const FoldedKeys& keys, const std::vector<int>& order, bool descending,
+std::vector<int> sortInlineKeys(const ByteKeys& keys, const std::vector<int>& order, bool descending,
                                 const CancelCheck& check)
 {
     std::vector<InlineKey<Size>> nodes(keys.count());
@@ -195,10 +237,10 @@ std::vector<int> sortPositions(const std::vector<int>& order, bool descending, c
     return result;
 }
 
-std::vector<int> sortWideStrings(const dal::TVirtualTable& table, int field, const std::vector<int>& order,
-                                 bool descending, const CancelCheck& check)
+template <typename KeyOf>
+std::vector<int> sortByBytes(const std::vector<int>& order, bool descending, const CancelCheck& check, KeyOf keyOf)
 {
-    const FoldedKeys keys(table, field, order, check);
+    const ByteKeys keys(order, check, keyOf);
     if (keys.longest() <= 16)
         return sortInlineKeys<16>(keys, order, descending, check);
     if (keys.longest() <= 32)
@@ -211,25 +253,34 @@ std::vector<int> sortWideStrings(const dal::TVirtualTable& table, int field, con
                          [&keys](std::size_t a, std::size_t b) { return keys.key(a).compare(keys.key(b)); });
 }
 
-std::vector<int> sortLocaleStrings(const dal::TVirtualTable& table, int field, const std::vector<int>& order,
-                                   bool descending, const CancelCheck& check)
+std::string_view viewOf(const QByteArray& bytes)
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseSensitive);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(order.size());
-    for (int record : order) {
-        if (keys.size() % recordsPerCheck == 0)
-            check();
-        keys.push_back(collator.sortKey(table.asString(record, field)));
-    }
-    return sortPositions(order, descending, check,
-                         [&keys](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]); });
+    return {bytes.constData(), std::size_t(bytes.size())};
 }
 
-qint64 nullDateTimeKey()
+// The records of order, none of them null, sorted by the field's values.
+std::vector<int> sortValues(const dal::TVirtualTable& table, int field, const std::vector<int>& order,
+                            bool descending, const CancelCheck& check)
 {
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    const dal::FieldDef& definition = table.fieldDef(field);
+    if (definition.isIntegerField() || definition.isLargeIntField() || definition.isBooleanField()
+        || definition.isDateTimeField())
+        return sortByValue<qint64>(order, descending, check,
+                                   [&](int record) { return table.asInteger(record, field); });
+    if (definition.isFloatField())
+        return sortByValue<double>(order, descending, check,
+                                   [&](int record) { return orderableDouble(table.asFloat(record, field)); });
+    if (definition.isFmtBcdField())
+        return sortByBytes(order, descending, check, [&](int record, std::string& arena) {
+            appendDecimalKey(viewOf(table.asBytes(record, field)), arena);
+        });
+    if (definition.isBinaryField() || (definition.isBlobField() && !definition.isMemoField()))
+        return sortByBytes(order, descending, check, [&](int record, std::string& arena) {
+            arena.append(viewOf(table.asBytes(record, field)));
+        });
+    return sortByBytes(order, descending, check, [&](int record, std::string& arena) {
+        appendFoldedText(viewOf(table.asBytes(record, field)), arena);
+    });
 }
 
 } // namespace
@@ -244,33 +295,16 @@ void NodeSorter::applyHeaderClick(int clicked, int& column, bool& descending)
     }
 }
 
-bool NodeSorter::isSortable(const dal::FieldDef& field, GridKind kind)
-{
-    if (field.isStringField() || field.isIntegerField() || field.isFloatField() || field.isLargeIntField())
-        return true;
-    return kind == GridKind::Generic && field.isDateTimeField();
-}
-
 std::vector<int> NodeSorter::sorted(const dal::TVirtualTable& table, int field, const std::vector<int>& order,
                                     bool descending, const std::atomic<bool>* cancelled)
 {
     const CancelCheck check(cancelled);
-    const dal::FieldDef& definition = table.fieldDef(field);
-    if (definition.isWideStringField())
-        return sortWideStrings(table, field, order, descending, check);
-    if (definition.isStringField())
-        return sortLocaleStrings(table, field, order, descending, check);
-    if (definition.isIntegerField() || definition.isLargeIntField())
-        return sortByValue<qint64>(order, descending, check,
-                                   [&](int record) { return table.asInteger(record, field); });
-    if (definition.isFloatField())
-        return sortByValue<double>(order, descending, check,
-                                   [&](int record) { return orderableDouble(table.asFloat(record, field)); });
-    if (definition.isDateTimeField()) {
-        const qint64 nullKey = nullDateTimeKey();
-        return sortByValue<qint64>(order, descending, check, [&](int record) {
-            return table.isNull(record, field) ? nullKey : table.asDateTime(record, field).toMSecsSinceEpoch();
-        });
-    }
-    return order;
+    std::vector<int> nulls;
+    std::vector<int> values;
+    values.reserve(order.size());
+    for (int record : order)
+        (table.isNull(record, field) ? nulls : values).push_back(record);
+    std::vector<int> result = sortValues(table, field, values, descending, check);
+    result.insert(descending ? result.end() : result.begin(), nulls.begin(), nulls.end());
+    return result;
 }

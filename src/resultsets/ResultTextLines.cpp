@@ -9,7 +9,6 @@
 namespace {
 
 constexpr qint64 linesPerProgressStep = 4096;
-constexpr qint64 headerLines = 2;
 
 } // namespace
 

@@ -52,6 +52,9 @@ public:
     // The same lines in another order (nullptr: record order).
     ResultTextLines withOrder(const std::vector<int>* order) const;
     const std::vector<int>* order() const { return m_order; }
+    // The header and the dashes come before the rows.
+    static constexpr qint64 headerLines = 2;
+
     qint64 lineCount() const;
     int lineWidth() const { return m_lineWidth; }
     // The record a row line shows; -1 for the header and dashes lines.

@@ -104,8 +104,9 @@ void TResultSetDataLink::copyRows(dal::Command& query, const RowsArrived& rowsAr
 }
 
 // A cancel keeps the rows that arrived, with the definitions taken before the first of
-// them (the query has dropped its fields by now); any other failure while reading leaves
-// nothing: a result set that could not be read to its end is not kept in part.
+// them (the query has dropped its fields by now) and the sizes the copy gave their fields
+// (a text sized by its values the longest that arrived); any other failure while reading
+// leaves nothing: a result set that could not be read to its end is not kept in part.
 void TResultSetDataLink::keepOrDropAfterFailure(const std::exception_ptr& failure)
 {
     bool cancelled = false;
@@ -117,6 +118,10 @@ void TResultSetDataLink::keepOrDropAfterFailure(const std::exception_ptr& failur
     }
     const std::lock_guard lock(m_readMutex);
     if (cancelled && m_rows.isOpen()) {
+        for (int row = 0; row < m_definitions.recordCount(); ++row) {
+            const int field = int(m_definitions.asInteger(row, fldMemtableIndex));
+            m_definitions.setValue(row, fldSize, m_rows.fieldDef(field).size);
+        }
         m_incomplete.store(true, std::memory_order_release);
         return;
     }
@@ -289,4 +294,12 @@ QString TResultSetDataLink::cellText(int row, int field) const
     if (m_busy || field < 0 || field >= m_rows.fieldCount() || !m_rows.isOpen() || row >= m_rows.recordCount())
         return {};
     return CellTextRules::text(m_rows, row, field, m_limits, GridKind::ResultRows);
+}
+
+bool TResultSetDataLink::isNullCell(int row, int field) const
+{
+    const auto lock = readLock();
+    if (m_busy || field < 0 || field >= m_rows.fieldCount() || !m_rows.isOpen() || row >= m_rows.recordCount())
+        return false;
+    return m_rows.isNull(row, field);
 }

@@ -163,6 +163,8 @@ public:
     // The text of a cell of the rows grid by the display rules; row is the
     // 0-based record of the rows table, field its field index.
     QString cellText(int row, int field) const;
+    // Whether that cell holds a null (its text is then "NULL", as a text may be).
+    bool isNullCell(int row, int field) const;
 
 private:
     // The copy's hand-over of arriving rows to the window.

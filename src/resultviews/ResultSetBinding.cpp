@@ -6,8 +6,10 @@
 #include "resultsets/TResultSetDataLink.h"
 #include "resultviews/ColumnWidths.h"
 #include "resultviews/GridRoutines.h"
+#include "resultviews/GridSelectionText.h"
 #include "resultviews/ResultFrame.h"
 #include "resultviews/ResultSetFinder.h"
+#include "resultviews/ResultTextCopy.h"
 #include "resultviews/ResultTextView.h"
 #include "resultviews/VirtualGridModel.h"
 
@@ -66,6 +68,8 @@ void ResultSetBinding::attach(TResultSetDataLink& store)
 void ResultSetBinding::detach()
 {
     stopSorting();
+    // A copy of the grid's selection reads the store.
+    ResultTextCopy::cancel(m_frame.rowsGrid());
     for (const QMetaObject::Connection& connection : m_connections)
         QObject::disconnect(connection);
     m_connections.clear();
@@ -183,7 +187,8 @@ void ResultSetBinding::showFromStart()
 void ResultSetBinding::connectRowsGrid()
 {
     TResultSetDataLink* store = m_store;
-    m_frame.rowsModel()->setTextProvider([store](int record, int field) { return store->cellText(record, field); });
+    m_frame.rowsModel()->setTextProvider([store](int record, int field) { return store->cellText(record, field); },
+                                         [store](int record, int field) { return store->isNullCell(record, field); });
     QTableView* grid = m_frame.rowsGrid();
     m_connections.push_back(QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, grid,
                                              [this](int column) { rowsHeaderClicked(column); }));
@@ -198,7 +203,7 @@ void ResultSetBinding::rowsHeaderClicked(int column)
     const dal::TVirtualTable& rows = m_store->rowsTable();
     QHeaderView* header = m_frame.rowsGrid()->horizontalHeader();
     const int field = m_frame.rowsModel()->columnTag(column);
-    if (m_showingArrivals || field < 0 || field >= rows.fieldCount() || !NodeSorter::isSortable(rows.fieldDef(field), GridKind::ResultRows)) {
+    if (m_showingArrivals || field < 0 || field >= rows.fieldCount()) {
         // The header flips its glyph on every click; put back what the grid shows.
         header->setSortIndicator(m_sortedColumn, NodeSorter::sortOrder(m_store->sortDescending()));
         return;
@@ -260,7 +265,7 @@ void ResultSetBinding::showTextRendered()
     m_frame.showText();
 }
 
-void ResultSetBinding::copy()
+void ResultSetBinding::copy(bool withHeaders)
 {
     if (!m_store)
         return;
@@ -268,10 +273,24 @@ void ResultSetBinding::copy()
         m_frame.textView()->copy();
         return;
     }
-    const QModelIndex focused = m_frame.rowsGrid()->currentIndex();
-    if (!focused.isValid())
+    QTableView* grid = m_frame.rowsGrid();
+    const GridSelectionText selection(*grid, *m_frame.rowsModel(), withHeaders);
+    if (selection.isEmpty()) {
+        const QModelIndex focused = grid->currentIndex();
+        if (focused.isValid())
+            QApplication::clipboard()->setText(m_frame.rowsModel()->cellText(focused.row(), focused.column()));
         return;
-    QApplication::clipboard()->setText(m_frame.rowsModel()->cellText(focused.row(), focused.column()));
+    }
+    if (selection.cellCount() < asyncCopyCells) {
+        QString text;
+        selection.appendText(*m_store, text);
+        QApplication::clipboard()->setText(text);
+        return;
+    }
+    ResultTextCopy::startBuilding(grid, selection.rowCount(),
+                                  [store = m_store, selection](QString& text, const std::function<bool(qint64)>& progress) {
+                                      return selection.appendText(*store, text, progress);
+                                  });
 }
 
 void ResultSetBinding::exportColumnDefinitions(bool tabDelimited)

@@ -51,9 +51,15 @@ public:
     // True from a header click that sorts until the sorted order is in the grid.
     bool isSorting() const { return m_sortJob != nullptr; }
 
-    // Copies the text view's selection when text is shown, otherwise the focused cell's
-    // text; nothing when no cell is focused.
-    void copy();
+    // A copy of at least this many selected cells of the rows grid is built on a worker
+    // (ResultTextCopy), behind a progress with Cancel.
+    static constexpr qint64 asyncCopyCells = 200'000;
+
+    // Copies the text view's selection when text is shown, otherwise the selected cells
+    // of the rows grid as tab-separated lines (GridSelectionText), with a line of the
+    // columns' captions first when asked; without a selection the focused cell's text,
+    // and nothing when no cell is focused either.
+    void copy(bool withHeaders = false);
     // The columns in the order the user arranged them and the rows in the order the grid
     // shows them, rows it hides left out.
     ExportLayout exportLayout() const;

@@ -9,6 +9,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 constexpr int pollInterval = 100;
@@ -45,17 +47,25 @@ void ResultTextCopy::start(QWidget* view, const ResultTextLines& lines, TextPosi
         QApplication::clipboard()->setText(lines.text(from, to));
         return;
     }
-    new ResultTextCopy(view, lines, from, to);
+    auto order = std::make_shared<std::vector<int>>();
+    if (lines.order())
+        *order = *lines.order();
+    const ResultTextLines ownLines = lines.withOrder(lines.order() ? order.get() : nullptr);
+    startBuilding(view, to.line - from.line + 1,
+                  [order, ownLines, from, to](QString& text, const std::function<bool(qint64)>& progress) {
+                      return ownLines.appendText(from, to, text, progress);
+                  });
 }
 
-ResultTextCopy::ResultTextCopy(QWidget* view, const ResultTextLines& lines, TextPosition from, TextPosition to)
-    : QObject(view), m_from(from), m_to(to)
+void ResultTextCopy::startBuilding(QWidget* view, qint64 total, Builder builder)
+{
+    cancel(view);
+    new ResultTextCopy(view, total, std::move(builder));
+}
+
+ResultTextCopy::ResultTextCopy(QWidget* view, qint64 total, Builder builder) : QObject(view), m_total(total)
 {
     setObjectName(QStringLiteral("resultTextCopy"));
-    if (lines.order())
-        m_order = *lines.order();
-    m_lines = lines.withOrder(lines.order() ? &m_order : nullptr);
-    const qint64 total = to.line - from.line + 1;
 
     m_progress = new QProgressDialog(tr_("Copying the selected lines..."), tr_("Cancel"), 0, progressSteps, view);
     m_progress->setObjectName(QStringLiteral("copyProgress"));
@@ -77,9 +87,9 @@ ResultTextCopy::ResultTextCopy(QWidget* view, const ResultTextLines& lines, Text
     connect(m_timer, &QTimer::timeout, this, &ResultTextCopy::poll);
     m_timer->start();
 
-    m_worker = std::thread([this, total] {
-        m_complete = m_lines.appendText(m_from, m_to, m_text, [this, total](qint64 linesDone) {
-            m_linesDone.store(std::min(linesDone, total));
+    m_worker = std::thread([this, builder = std::move(builder)] {
+        m_complete = builder(m_text, [this](qint64 done) {
+            m_linesDone.store(std::min(done, m_total));
             return !m_cancelled.load() && m_text.size() <= clipboardLimit;
         });
         m_done.store(true);
@@ -95,9 +105,8 @@ ResultTextCopy::~ResultTextCopy()
 
 void ResultTextCopy::poll()
 {
-    const qint64 total = m_to.line - m_from.line + 1;
     if (m_progress)
-        m_progress->setValue(int(m_linesDone.load() * progressSteps / std::max<qint64>(total, 1)));
+        m_progress->setValue(int(m_linesDone.load() * progressSteps / std::max<qint64>(m_total, 1)));
     if (!m_done.load())
         return;
     m_timer->stop();

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <functional>
 #include <utility>
 #include <thread>
 #include <vector>
@@ -27,6 +28,9 @@ class QTimer;
 // The worker reads the store through a copy of the line order taken at the
 // start, so that sorting the grid meanwhile changes nothing it reads; the
 // view cancels the copy (and waits for the worker) before its lines change.
+//
+// The same job builds any other long text for the clipboard (startBuilding): the
+// selected cells of a rows grid among them.
 class ResultTextCopy : public QObject
 {
     Q_OBJECT
@@ -46,6 +50,13 @@ public:
 
     // Copies from..to of lines for view (the owner of the job and of its dialog).
     static void start(QWidget* view, const ResultTextLines& lines, TextPosition from, TextPosition to);
+    // Appends a text to the clipboard's text on the worker, the progress counting
+    // `total` steps; returns false when it stopped because progress(done) said so.
+    using Builder = std::function<bool(QString& text, const std::function<bool(qint64 done)>& progress)>;
+    // Builds a text of `total` steps on a worker, with the progress and Cancel, for
+    // view (the owner of the job), and puts it on the clipboard. The builder must
+    // read nothing that view lets change before it cancels the copy.
+    static void startBuilding(QWidget* view, qint64 total, Builder builder);
     // Cancels a copy of view that is still running and waits for its worker.
     static void cancel(QWidget* view);
     // Whether view has a copy running.
@@ -57,14 +68,11 @@ Q_SIGNALS:
     void finished(bool copied);
 
 private:
-    ResultTextCopy(QWidget* view, const ResultTextLines& lines, TextPosition from, TextPosition to);
+    ResultTextCopy(QWidget* view, qint64 total, Builder builder);
     void poll();
     void stop();
 
-    std::vector<int> m_order;
-    ResultTextLines m_lines;
-    TextPosition m_from;
-    TextPosition m_to;
+    qint64 m_total;
     QString m_text;
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_done{false};

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int gutterPadding = 8;
+// Blank between the line numbers' band and the text.
+constexpr int textGap = 4;
 constexpr int caretWidth = 2;
 constexpr int dragScrollInterval = 50;
 const QColor highlightColour(255, 255, 0);
@@ -127,8 +129,10 @@ void ResultTextView::updateMetrics()
     constexpr int probeLength = 100;
     const qreal advance = QFontMetricsF(font()).horizontalAdvance(QString(probeLength, QLatin1Char('X')));
     m_characterWidth = std::max<qreal>(advance / probeLength, 1.0);
-    const int digits = int(QString::number(std::max<qint64>(lineCount(), 1)).size());
-    m_gutterWidth = std::max(minimumGutterWidth, digits * metrics.horizontalAdvance(QLatin1Char('9')) + gutterPadding);
+    const qint64 lastRow = lineCount() - ResultTextLines::headerLines;
+    const int digits = int(QString::number(std::max<qint64>(lastRow, 1)).size());
+    m_gutterWidth = std::max(minimumGutterWidth,
+                             digits * metrics.horizontalAdvance(QLatin1Char('9')) + gutterPadding + textGap);
     updateScrollBars();
 }
 
@@ -429,11 +433,16 @@ void ResultTextView::paintEvent(QPaintEvent*)
     }
 
     painter.setClipping(false);
-    painter.fillRect(0, 0, m_gutterWidth, height, colours.color(QPalette::Button));
+    // The rows are numbered from 1, as in the grid; the header and dashes get no number.
+    const int band = m_gutterWidth - textGap;
+    painter.fillRect(0, 0, band, height, colours.color(QPalette::Button));
     painter.setPen(colours.color(QPalette::ButtonText));
-    for (qint64 line = first, top = 0; line < lineCount() && top < height; ++line, top += m_lineHeight)
-        painter.drawText(QRect(0, int(top), m_gutterWidth - gutterPadding / 2, m_lineHeight),
-                         Qt::AlignRight | Qt::AlignVCenter, QString::number(line + 1));
+    for (qint64 line = first, top = 0; line < lineCount() && top < height; ++line, top += m_lineHeight) {
+        if (line >= ResultTextLines::headerLines)
+            painter.drawText(QRect(0, int(top), band - gutterPadding / 2, m_lineHeight),
+                             Qt::AlignRight | Qt::AlignVCenter,
+                             QString::number(line - ResultTextLines::headerLines + 1));
+    }
 }
 
 void ResultTextView::paintLine(QPainter& painter, qint64 line, int top, int firstColumn, int lastColumn)

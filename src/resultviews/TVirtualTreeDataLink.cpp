@@ -161,7 +161,8 @@ void TVirtualTreeDataLink::bind(const dal::TVirtualTable& dataSet)
 void TVirtualTreeDataLink::installHandlers()
 {
     removeHandlers();
-    model()->setTextProvider([this](int record, int field) { return cellText(record, field); });
+    model()->setTextProvider([this](int record, int field) { return cellText(record, field); },
+                             [this](int record, int field) { return isNullCell(record, field); });
     m_headerConnection = QObject::connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, m_grid,
                                           [this](int column) { headerClicked(column); });
 }
@@ -191,12 +192,17 @@ QString TVirtualTreeDataLink::cellText(int record, int field) const
     return CellTextRules::text(*m_dataSet, record, field, m_limits, GridKind::Generic);
 }
 
+bool TVirtualTreeDataLink::isNullCell(int record, int field) const
+{
+    return !m_busy && m_dataSet && field >= 0 && field < m_dataSet->fieldCount() && record < m_dataSet->recordCount()
+        && m_dataSet->isNull(record, field);
+}
+
 void TVirtualTreeDataLink::headerClicked(int column)
 {
     QHeaderView* header = m_grid->horizontalHeader();
     const int field = model()->columnTag(column);
-    if (!m_dataSet || field < 0 || field >= m_dataSet->fieldCount()
-        || !NodeSorter::isSortable(m_dataSet->fieldDef(field), GridKind::Generic)) {
+    if (!m_dataSet || field < 0 || field >= m_dataSet->fieldCount()) {
         // The header flips its glyph on every click; put back what the grid shows.
         header->setSortIndicator(m_sortColumn, NodeSorter::sortOrder(m_sortDescending));
         return;

@@ -90,6 +90,7 @@ private:
     void headerClicked(int column);
     void sortGrid();
     QString cellText(int record, int field) const;
+    bool isNullCell(int record, int field) const;
 
     QPointer<QTableView> m_grid;
     const dal::TVirtualTable* m_dataSet = nullptr;

@@ -6,6 +6,7 @@
 #include "resultviews/VirtualGridModel.h"
 
 #include <QTabBar>
+#include <QTableView>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -46,6 +47,12 @@ QTableView* TfmeQueryDetails::rowsGrid() const { return m_frameQueryDetailsData-
 ResultTextView* TfmeQueryDetails::textView() const { return m_frameQueryDetailsData->textView(); }
 QTableView* TfmeQueryDetails::columnGrid() const { return m_frameQueryDetailsData->columnGrid(); }
 int TfmeQueryDetails::rowCount() const { return m_frameQueryDetailsData->rowsModel()->nodeCount(); }
-void TfmeQueryDetails::selectAll() { m_frameQueryDetailsData->textView()->selectAll(); }
+void TfmeQueryDetails::selectAll()
+{
+    if (m_frameQueryDetailsData->isTextShown())
+        m_frameQueryDetailsData->textView()->selectAll();
+    else
+        m_frameQueryDetailsData->rowsGrid()->selectAll();
+}
 int TfmeQueryDetails::columnsWidth() const { return m_frameQueryDetailsData->columnsWidth(); }
 void TfmeQueryDetails::setColumnsWidth(int width) { m_frameQueryDetailsData->setColumnsWidth(width); }

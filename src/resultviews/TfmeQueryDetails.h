@@ -30,6 +30,7 @@ public:
     int windowId() const { return m_windowId; }
     // Nodes of the rows grid, hidden ones included.
     int rowCount() const;
+    // Selects the whole text, or every cell of the rows grid, whichever is shown.
     void selectAll();
     int columnsWidth() const;
     void setColumnsWidth(int width);

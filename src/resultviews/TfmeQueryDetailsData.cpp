@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLocale>
 #include <QTableView>
 #include <QToolButton>
@@ -141,6 +142,11 @@ void TfmeQueryDetailsData::initialise(int windowId)
 void TfmeQueryDetailsData::reset()
 {
     SetupGrid(m_vstQueryResults);
+    // The rows grid selects cells, rows (by their numbers) and columns (by their headers),
+    // several at once, for copying.
+    m_vstQueryResults->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_vstQueryResults->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_vstQueryResults->verticalHeader()->setVisible(true);
     SetupTextView(m_mmResults);
     const bool text = !m_btnResultsToGrid->isChecked();
     m_vstQueryResults->setVisible(!text);

@@ -1,5 +1,9 @@
 #include "resultviews/VirtualGridModel.h"
 
+#include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
+
 #include <algorithm>
 #include <numeric>
 
@@ -133,15 +137,17 @@ void VirtualGridModel::rebuildVisibleNodes()
     }
 }
 
-void VirtualGridModel::setTextProvider(TextProvider provider)
+void VirtualGridModel::setTextProvider(TextProvider provider, NullTest isNull)
 {
     m_provider = std::move(provider);
+    m_isNull = std::move(isNull);
     emitAllDataChanged();
 }
 
 void VirtualGridModel::clearTextProvider()
 {
     m_provider = nullptr;
+    m_isNull = nullptr;
     emitAllDataChanged();
 }
 
@@ -156,6 +162,12 @@ QString VirtualGridModel::cellText(int row, int column) const
     if (!m_provider || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return {};
     return m_provider(recordOfRow(row), columnTag(column));
+}
+
+bool VirtualGridModel::isNullCell(int row, int column) const
+{
+    return m_provider && m_isNull && row >= 0 && row < rowCount() && column >= 0 && column < columnCount()
+        && m_isNull(recordOfRow(row), columnTag(column));
 }
 
 int VirtualGridModel::rowCount(const QModelIndex& parent) const
@@ -181,6 +193,17 @@ QVariant VirtualGridModel::data(const QModelIndex& index, int role) const
         return cellText(index.row(), index.column());
     case Qt::TextAlignmentRole:
         return int(m_columns[std::size_t(index.column())].alignment);
+    case Qt::ForegroundRole:
+        if (isNullCell(index.row(), index.column()))
+            return QGuiApplication::palette().brush(QPalette::PlaceholderText);
+        return {};
+    case Qt::FontRole:
+        if (isNullCell(index.row(), index.column())) {
+            QFont italic;
+            italic.setItalic(true);
+            return italic;
+        }
+        return {};
     default:
         return {};
     }

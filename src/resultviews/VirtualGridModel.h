@@ -27,6 +27,8 @@ public:
     };
     // Text of the cell of a record (0-based) in the column with that tag.
     using TextProvider = std::function<QString(int record, int tag)>;
+    // Whether that cell holds a null, which the view shows greyed and in italics.
+    using NullTest = std::function<bool(int record, int tag)>;
 
     explicit VirtualGridModel(QObject* parent = nullptr);
 
@@ -62,7 +64,7 @@ public:
     void showAllNodes();
 
     // --- cell texts ---
-    void setTextProvider(TextProvider provider);
+    void setTextProvider(TextProvider provider, NullTest isNull = {});
     void clearTextProvider();
     // The text the view shows in a cell; empty without a provider.
     QString cellText(int row, int column) const;
@@ -82,5 +84,8 @@ private:
     std::vector<int> m_order;        // records in node order
     std::vector<bool> m_hidden;      // per record; empty when no node is hidden
     std::vector<int> m_visibleNodes; // node positions of the visible nodes, ascending
+    bool isNullCell(int row, int column) const;
+
     TextProvider m_provider;
+    NullTest m_isNull;
 };

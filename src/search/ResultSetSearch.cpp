@@ -259,5 +259,16 @@ void ResultSetSearch::repeatFind(TResultSetDataLink& store, ResultFrame& frame)
     params.StartRow = focusedRowPosition(frame);
     TSearchParams once = params;
     once.FromTop = false;
+    if (params.MatchingLines) {
+        // The grid shows the matching rows only: the repeat moves to the next row it shows
+        // (after the last, the first), each of them a match, and leaves the rows as they are.
+        const VirtualGridModel& model = *frame.rowsModel();
+        if (model.rowCount() == 0)
+            return;
+        const QModelIndex focused = frame.rowsGrid()->currentIndex();
+        const int next = focused.isValid() ? (focused.row() + 1) % model.rowCount() : 0;
+        once.MatchingLines = false;
+        once.StartRow = model.nodeOfRow(next) + 1;
+    }
     gridSearch(store, frame, once);
 }

@@ -32,13 +32,16 @@ void TResultsMenus::createPopupResults(QWidget* window)
     QAction* repeat = addItem(m_popupResults, "Repeatlastfind1", tr_("Repeat last find"), QKeySequence(Qt::Key_F3));
     m_popupResults->addSeparator();
     QAction* copy = addItem(m_popupResults, "Copy1", tr_("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    m_miCopyWithHeaders = addItem(m_popupResults, "Copywithheaders1", tr_("Copy with headers"),
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     m_popupResults->addSeparator();
-    m_miResultSetSelectAll =
+    QAction* selectAll =
         addItem(m_popupResults, "miResultSetSelectAll", tr_("Select all"), QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(find, &QAction::triggered, this, &TResultsMenus::findRequested);
     connect(repeat, &QAction::triggered, this, &TResultsMenus::repeatFindRequested);
     connect(copy, &QAction::triggered, this, &TResultsMenus::copyRequested);
-    connect(m_miResultSetSelectAll, &QAction::triggered, this, &TResultsMenus::selectAllRequested);
+    connect(m_miCopyWithHeaders, &QAction::triggered, this, &TResultsMenus::copyWithHeadersRequested);
+    connect(selectAll, &QAction::triggered, this, &TResultsMenus::selectAllRequested);
 }
 
 void TResultsMenus::createPopupFieldDefinitions(QWidget* window)
@@ -53,18 +56,18 @@ void TResultsMenus::createPopupFieldDefinitions(QWidget* window)
     connect(tabbed, &QAction::triggered, this, [this] { Q_EMIT exportRequested(true); });
 }
 
-void TResultsMenus::attachResults(QWidget* control, bool offersSelectAll)
+void TResultsMenus::attachResults(QWidget* control, bool isRowsGrid)
 {
     for (QAction* item : m_popupResults->actions()) {
-        if (!item->isSeparator() && (offersSelectAll || item != m_miResultSetSelectAll))
+        if (!item->isSeparator() && (isRowsGrid || item != m_miCopyWithHeaders))
             control->addAction(item);
     }
     control->setContextMenuPolicy(Qt::CustomContextMenu);
     // A scroll area reports the position in its viewport's coordinates.
     auto* scrollArea = qobject_cast<QAbstractScrollArea*>(control);
     QWidget* origin = scrollArea ? scrollArea->viewport() : control;
-    connect(control, &QWidget::customContextMenuRequested, this, [this, origin, offersSelectAll](const QPoint& position) {
-        m_miResultSetSelectAll->setVisible(offersSelectAll);
+    connect(control, &QWidget::customContextMenuRequested, this, [this, origin, isRowsGrid](const QPoint& position) {
+        m_miCopyWithHeaders->setVisible(isRowsGrid);
         m_popupResults->popup(origin->mapToGlobal(position));
     });
 }

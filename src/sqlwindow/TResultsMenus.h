@@ -20,14 +20,15 @@ public:
     QMenu* popupFieldDefinitions() const { return m_popupFieldDefinitions; }
 
     // popupResults opens on the control, and its items' keys work while the control has
-    // the focus; "Select all" only where offered (the editor and text views).
-    void attachResults(QWidget* control, bool offersSelectAll);
+    // the focus; "Copy with headers" only on the rows grids.
+    void attachResults(QWidget* control, bool isRowsGrid);
     void attachFieldDefinitions(QAbstractItemView* grid);
 
 Q_SIGNALS:
     void findRequested();
     void repeatFindRequested();
     void copyRequested();
+    void copyWithHeadersRequested();
     void selectAllRequested();
     void exportRequested(bool tabDelimited);
 
@@ -36,6 +37,6 @@ private:
     void createPopupFieldDefinitions(QWidget* window);
 
     QMenu* m_popupResults = nullptr;
-    QAction* m_miResultSetSelectAll = nullptr;
+    QAction* m_miCopyWithHeaders = nullptr;
     QMenu* m_popupFieldDefinitions = nullptr;
 };

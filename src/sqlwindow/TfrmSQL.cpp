@@ -111,12 +111,13 @@ void TfrmSQL::wireControls()
     connect(m_menus, &TResultsMenus::findRequested, m_ui.actFind, &QAction::trigger);
     connect(m_menus, &TResultsMenus::repeatFindRequested, this, &TfrmSQL::repeatLastFind);
     connect(m_menus, &TResultsMenus::copyRequested, this, &TfrmSQL::copySelection);
+    connect(m_menus, &TResultsMenus::copyWithHeadersRequested, this, &TfrmSQL::copySelectionWithHeaders);
     connect(m_menus, &TResultsMenus::selectAllRequested, m_ui.actSelectAll, &QAction::trigger);
     connect(m_menus, &TResultsMenus::exportRequested, this, &TfrmSQL::exportFieldDefinitions);
 
     // The editor's own Ctrl+C would copy the Unicode text only.
     m_ui.mmSQLEx->standardCommands()->find(QsciCommand::SelectionCopy)->setKey(0);
-    m_menus->attachResults(m_ui.mmSQLEx, true);
+    m_menus->attachResults(m_ui.mmSQLEx, false);
     m_ui.mmSQLEx->installEventFilter(this);
     // The editor claims Ctrl+S before the action's shortcut does, and saves through the action.
     auto* editorKeys = new ScriptEditorKeyFilter(*m_ui.mmSQLEx);
@@ -155,8 +156,8 @@ void TfrmSQL::wireControls()
 void TfrmSQL::prepareResultFrame(TfmeQueryDetails& frame)
 {
     m_menus->attachFieldDefinitions(frame.columnGrid());
-    m_menus->attachResults(frame.rowsGrid(), false);
-    m_menus->attachResults(frame.textView(), true);
+    m_menus->attachResults(frame.rowsGrid(), true);
+    m_menus->attachResults(frame.textView(), false);
     frame.rowsGrid()->installEventFilter(this);
     frame.textView()->installEventFilter(this);
     frame.dataFrame()->binding().setFinder(m_resultSearch.get());
@@ -501,6 +502,12 @@ void TfrmSQL::copySelection()
         desktop::copyTextWithAnsi(m_ui.mmSQLEx->selectedText());
     else if (ResultSetBinding* binding = activeBinding())
         binding->copy();
+}
+
+void TfrmSQL::copySelectionWithHeaders()
+{
+    if (ResultSetBinding* binding = activeBinding())
+        binding->copy(true);
 }
 
 void TfrmSQL::actSelectAllExecute()

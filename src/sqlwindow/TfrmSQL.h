@@ -132,6 +132,7 @@ private:
     void actSelectAllExecute();
     void repeatLastFind();
     void copySelection();
+    void copySelectionWithHeaders();
     void exportFieldDefinitions(bool tabDelimited);
     void actExportResultsExecute();
     void exportFinished(bool written, bool cancelled, const QString& message);

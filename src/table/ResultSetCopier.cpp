@@ -128,6 +128,7 @@ void ResultSetCopier::copyRows()
         }
     } catch (...) {
         publish();
+        finish();
         throw;
     }
     finish();

@@ -48,7 +48,8 @@ public:
     // table during the copy.
     ResultSetCopier(Command& query, TVirtualTable& table, CopyObserver* observer = nullptr);
     // Copies the rows from the query's current one to the end. When reading
-    // fails, the complete rows stay counted and the failure propagates.
+    // fails, the complete rows stay counted, fields sized by values get the
+    // longest of them as size, and the failure propagates.
     void copyRows();
     // Copies at most limit rows (and hands them out); returns how many it
     // copied, 0 at the end of the result set. finish() after the last.

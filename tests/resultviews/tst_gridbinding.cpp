@@ -161,21 +161,47 @@ private Q_SLOTS:
             << wide << QVariantList{"b", "A", "ä", "a", "Ä", "B"} << false << QList<int>{1, 3, 0, 5, 2, 4};
         QTest::newRow("unicode descending keeps equal in order")
             << wide << QVariantList{"b", "A", "ä", "a", "Ä", "B"} << true << QList<int>{2, 4, 0, 5, 1, 3};
-        QTest::newRow("null as empty text") << wide << QVariantList{"b", QVariant(), "a", ""} << false
-                                            << QList<int>{1, 3, 2, 0};
+        QTest::newRow("null first") << wide << QVariantList{"b", QVariant(), "a", ""} << false
+                                    << QList<int>{1, 3, 2, 0};
+        QTest::newRow("null last descending") << wide << QVariantList{"b", QVariant(), "a", QVariant()} << true
+                                              << QList<int>{0, 2, 1, 3};
         const QString longPrefix(150, QLatin1Char('x'));
         QTest::newRow("long texts") << wide << QVariantList{longPrefix + "b", longPrefix + "A", longPrefix}
                                     << false << QList<int>{2, 1, 0};
-        QTest::newRow("integers with null as 0") << field("I", DataType::Integer)
-                                                 << QVariantList{5, -2, QVariant(), 0, 1} << false
-                                                 << QList<int>{1, 2, 3, 4, 0};
+        QTest::newRow("strings ignore case") << field("S", DataType::String, 10)
+                                             << QVariantList{"b", "C", "a", "B"} << false << QList<int>{2, 0, 3, 1};
+        QTest::newRow("memo text ignores case") << field("T", DataType::Memo)
+                                                << QVariantList{"beta", "Delta", QVariant(), "alpha"} << false
+                                                << QList<int>{2, 3, 0, 1};
+        QTest::newRow("integers with null first") << field("I", DataType::Integer)
+                                                  << QVariantList{5, -2, QVariant(), 0, 1} << false
+                                                  << QList<int>{2, 1, 3, 4, 0};
         QTest::newRow("64-bit integers") << field("L", DataType::LargeInt)
                                          << QVariantList{Q_INT64_C(9000000000), -1, Q_INT64_C(-9000000000)} << true
                                          << QList<int>{0, 1, 2};
+        QTest::newRow("bits") << field("X", DataType::Boolean) << QVariantList{true, false, QVariant()} << false
+                              << QList<int>{2, 1, 0};
         QTest::newRow("floats") << field("F", DataType::Float, 0, 15) << QVariantList{2.5, -1.0, QVariant(), 0.5}
-                                << false << QList<int>{1, 2, 3, 0};
-        QTest::newRow("blobs stay") << field("P", DataType::Blob) << QVariantList{QByteArray("b"), QByteArray("a")}
-                                    << false << QList<int>{0, 1};
+                                << false << QList<int>{2, 1, 3, 0};
+        const FieldDef decimal = field("C", DataType::FmtBcd, 0, 38);
+        QTest::newRow("decimals by value")
+            << decimal << QVariantList{"100.50", "9.99", "-3.25", "1000", "0.05", "-0.5", "0", "-12", "100.5"}
+            << false << QList<int>{7, 2, 5, 6, 4, 1, 0, 8, 3};
+        QTest::newRow("decimals exactly beyond a double")
+            << decimal
+            << QVariantList{"12345678901234567890.123456789", "12345678901234567890.123456788",
+                            "-12345678901234567890.123456788", "-12345678901234567890.123456789"}
+            << false << QList<int>{3, 2, 1, 0};
+        QTest::newRow("date-times by time")
+            << field("D", DataType::DateTime)
+            << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(10, 0), Qt::UTC), QVariant(),
+                            QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC),
+                            QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC)}
+            << false << QList<int>{1, 3, 2, 0};
+        QTest::newRow("binary by bytes") << field("P", DataType::Blob)
+                                         << QVariantList{QByteArray("b"), QByteArray("a\x01"), QByteArray("a"),
+                                                         QByteArray("B")}
+                                         << false << QList<int>{3, 2, 1, 0};
     }
 
     void sortsRecordsByKind()
@@ -193,21 +219,6 @@ private Q_SLOTS:
         std::iota(nodes.begin(), nodes.end(), 0);
         const std::vector<int> sorted = NodeSorter::sorted(table, 0, nodes, descending);
         QCOMPARE(QList<int>(sorted.begin(), sorted.end()), order);
-    }
-
-    void sortableKindsDifferByGrid()
-    {
-        QVERIFY(NodeSorter::isSortable(field("D", DataType::DateTime), GridKind::Generic));
-        QVERIFY(!NodeSorter::isSortable(field("D", DataType::DateTime), GridKind::ResultRows));
-        for (DataType type : {DataType::String, DataType::WideString, DataType::Guid, DataType::Integer,
-                              DataType::SmallInt, DataType::Word, DataType::LargeInt, DataType::Float,
-                              DataType::Currency}) {
-            QVERIFY(NodeSorter::isSortable(field("X", type), GridKind::Generic));
-            QVERIFY(NodeSorter::isSortable(field("X", type), GridKind::ResultRows));
-        }
-        for (DataType type : {DataType::Boolean, DataType::Memo, DataType::Blob, DataType::Bytes, DataType::VarBytes,
-                              DataType::FmtBcd})
-            QVERIFY(!NodeSorter::isSortable(field("X", type), GridKind::Generic));
     }
 
     void genericLinkSortsByHeaderClicks()
@@ -239,12 +250,11 @@ private Q_SLOTS:
         QCOMPARE(columnTexts(grid, 0), (QStringList{"gamma", "beta", "Alpha"}));
         QCOMPARE(grid.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 
-        clickHeader(grid, 2); // a blob column does not react
-        QCOMPARE(columnTexts(grid, 0), (QStringList{"gamma", "beta", "Alpha"}));
-        QCOMPARE(grid.horizontalHeader()->sortIndicatorSection(), 0);
-        QCOMPARE(grid.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        clickHeader(grid, 2); // blobs by their bytes, the null first
+        QCOMPARE(columnTexts(grid, 0), (QStringList{"gamma", "Alpha", "beta"}));
+        QCOMPARE(grid.horizontalHeader()->sortIndicatorSection(), 2);
 
-        clickHeader(grid, 1); // date-times sort here, the null as the earliest
+        clickHeader(grid, 1); // date-times, the null first
         QCOMPARE(columnTexts(grid, 0), (QStringList{"Alpha", "gamma", "beta"}));
 
         // The remembered sort applies again to new rows of the same shape.

@@ -7,6 +7,7 @@
 #include "resultsets/TResultSetToTextRenderEngine.h"
 #include "resultviews/ColumnWidths.h"
 #include "resultviews/ResultSetBinding.h"
+#include "resultviews/ResultTextCopy.h"
 #include "resultviews/ResultTextView.h"
 #include "resultviews/TfmeQueryDetails.h"
 #include "resultviews/TfmeQueryDetailsData.h"
@@ -17,6 +18,7 @@
 #include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -74,7 +76,14 @@ private Q_SLOTS:
             "INSERT INTO items VALUES (3, 'gamma', 'a', -1, NULL, NULL, NULL);"
             "CREATE TABLE big (id int, name nvarchar(40));"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)"
-            " INSERT INTO big SELECT i, 'a' FROM n;"));
+            " INSERT INTO big SELECT i, 'a' FROM n;"
+            "CREATE TABLE Orders (OrderId int, Total numeric(10,2), OrderedAt datetime, Quantity int, Note text,"
+            " Remark ntext, Code varchar(10), Stamp varbinary(4));"
+            "INSERT INTO Orders VALUES (1, 100.50, '2024-03-01 10:00', 5, 'beta', 'Beta', 'b', x'02');"
+            "INSERT INTO Orders VALUES (2, 9.99, '2023-12-31 23:59', 2, 'Alpha', 'alpha', 'B', x'0101');"
+            "INSERT INTO Orders VALUES (3, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
+            "INSERT INTO Orders VALUES (4, -3.25, '2024-03-01 09:00', 7, 'gamma', 'Gamma', 'a', x'01');"
+            "INSERT INTO Orders VALUES (5, 1000.00, '2025-01-01', 1, 'Delta', 'delta', 'C', x'FF');"));
     }
 
     void init()
@@ -162,7 +171,24 @@ private Q_SLOTS:
         QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 0"));
     }
 
-    void resultGridSortsOnlySortableKinds()
+    // A null shows greyed and in italics, unlike the text 'NULL'.
+    void nullCellsLookUnlikeTheirText()
+    {
+        run(QStringLiteral("SELECT id, amount, 'NULL' AS word FROM items ORDER BY id"));
+        const QAbstractItemModel& rows = *rowsGrid().model();
+        const QModelIndex null = rows.index(1, 1);
+        const QModelIndex word = rows.index(1, 2);
+        QCOMPARE(null.data().toString(), QStringLiteral("NULL"));
+        QCOMPARE(word.data().toString(), QStringLiteral("NULL"));
+        QVERIFY(null.data(Qt::FontRole).value<QFont>().italic());
+        QCOMPARE(null.data(Qt::ForegroundRole).value<QBrush>().color(),
+                 QGuiApplication::palette().color(QPalette::PlaceholderText));
+        QVERIFY(!word.data(Qt::FontRole).isValid());
+        QVERIFY(!word.data(Qt::ForegroundRole).isValid());
+        QVERIFY(!rows.index(0, 1).data(Qt::FontRole).isValid());
+    }
+
+    void resultGridSortsByHeaderClicks()
     {
         run(QStringLiteral("SELECT id, name, code, amount, day, note, pic FROM items ORDER BY id"));
         const QStringList byId{"1", "2", "3"};
@@ -174,14 +200,8 @@ private Q_SLOTS:
         QCOMPARE(rowsGrid().horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
         clickHeader(rowsGrid(), 1);
         QCOMPARE(columnTexts(rowsGrid(), 1), (QStringList{"gamma", "beta", "Alpha"}));
-        clickHeader(rowsGrid(), 3); // the null float sorts as 0
-        QCOMPARE(columnTexts(rowsGrid(), 3), (QStringList{"-1", "NULL", "2.5"}));
-        for (int column : {4, 5, 6}) { // date-time, memo and image columns do not react
-            clickHeader(rowsGrid(), column);
-            QCOMPARE(columnTexts(rowsGrid(), 3), (QStringList{"-1", "NULL", "2.5"}));
-            QCOMPARE(rowsGrid().horizontalHeader()->sortIndicatorSection(), 3);
-            QCOMPARE(rowsGrid().horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
-        }
+        clickHeader(rowsGrid(), 3); // the null float first
+        QCOMPARE(columnTexts(rowsGrid(), 3), (QStringList{"NULL", "-1", "2.5"}));
         QCOMPARE(m_store->sortColumn(), 3);
 
         // The sort state survives a new run; the new rows come unsorted.
@@ -189,7 +209,41 @@ private Q_SLOTS:
         QCOMPARE(columnTexts(rowsGrid(), 0), byId);
         QCOMPARE(rowsGrid().horizontalHeader()->sortIndicatorSection(), -1);
         clickHeader(rowsGrid(), 3);
-        QCOMPARE(columnTexts(rowsGrid(), 3), (QStringList{"2.5", "NULL", "-1"}));
+        QCOMPARE(columnTexts(rowsGrid(), 3), (QStringList{"2.5", "-1", "NULL"}));
+    }
+
+    // Every kind sorts by its values' order, as the engine's ORDER BY does: nulls first
+    // ascending, exact numerics by value, date-times by time, texts ignoring case,
+    // binary values by their bytes.
+    void resultGridSortsEveryKind_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("ascendingIds");
+        QTest::addColumn<QStringList>("descendingIds");
+        QTest::newRow("numeric") << 1 << QStringList{"3", "4", "2", "1", "5"} << QStringList{"5", "1", "2", "4", "3"};
+        QTest::newRow("datetime") << 2 << QStringList{"3", "2", "4", "1", "5"} << QStringList{"5", "1", "4", "2", "3"};
+        QTest::newRow("int") << 3 << QStringList{"3", "5", "2", "1", "4"} << QStringList{"4", "1", "2", "5", "3"};
+        QTest::newRow("text") << 4 << QStringList{"3", "2", "1", "5", "4"} << QStringList{"4", "5", "1", "2", "3"};
+        QTest::newRow("ntext") << 5 << QStringList{"3", "2", "1", "5", "4"} << QStringList{"4", "5", "1", "2", "3"};
+        QTest::newRow("varchar, equal keep their order")
+            << 6 << QStringList{"3", "4", "1", "2", "5"} << QStringList{"5", "1", "2", "4", "3"};
+        QTest::newRow("varbinary") << 7 << QStringList{"3", "4", "2", "1", "5"} << QStringList{"5", "1", "2", "4", "3"};
+    }
+
+    void resultGridSortsEveryKind()
+    {
+        QFETCH(int, column);
+        QFETCH(QStringList, ascendingIds);
+        QFETCH(QStringList, descendingIds);
+        run(QStringLiteral("SELECT OrderId, Total, OrderedAt, Quantity, Note, Remark, Code, Stamp FROM Orders"
+                           " ORDER BY OrderId"));
+        rowsGrid().scrollTo(rowsGrid().model()->index(0, column));
+        clickHeader(rowsGrid(), column);
+        QCOMPARE(columnTexts(rowsGrid(), 0), ascendingIds);
+        QCOMPARE(rowsGrid().horizontalHeader()->sortIndicatorSection(), column);
+        clickHeader(rowsGrid(), column);
+        QCOMPARE(columnTexts(rowsGrid(), 0), descendingIds);
+        QCOMPARE(rowsGrid().horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     }
 
     // The sort runs on a worker: the arrow shows at once, the grid keeps its rows in their
@@ -406,6 +460,34 @@ private Q_SLOTS:
         frame().textView()->setSelection({0, 0}, {0, 0});
         frame().binding().copy();
         QCOMPARE(clipboard->text(), QString());
+    }
+
+    // A large selection is copied on a worker behind a progress, in the grid's order, and a
+    // new run cancels a copy still running.
+    void copyOfALargeSelectionRunsOnAWorker()
+    {
+        execute(QStringLiteral("CREATE TABLE many (id int, name nvarchar(10));"
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150000)"
+                               " INSERT INTO many SELECT i, 'n' || i FROM n;"));
+        run(QStringLiteral("SELECT id, name FROM many ORDER BY id"));
+        clickHeader(rowsGrid(), 0); // descending
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        rowsGrid().selectAll();
+        frame().binding().copy(true);
+        QVERIFY(rowsGrid().findChild<QProgressDialog*>(QStringLiteral("copyProgress")));
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text() != QStringLiteral("before"), 20000);
+        const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 150001);
+        QCOMPARE(lines.front(), QStringLiteral("id\tname"));
+        QCOMPARE(lines.at(1), QStringLiteral("150000\tn150000"));
+        QCOMPARE(lines.back(), QStringLiteral("1\tn1"));
+
+        rowsGrid().selectAll();
+        frame().binding().copy();
+        m_view->clear();
+        m_store->clear();
+        QVERIFY(!ResultTextCopy::isRunning(&rowsGrid()));
+        execute(QStringLiteral("DROP TABLE many"));
     }
 
     void doubleClickOnADefinitionFocusesItsColumn()

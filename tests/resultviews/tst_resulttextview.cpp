@@ -493,6 +493,32 @@ private Q_SLOTS:
         QCOMPARE(noteCells(4), noteCells(2));
     }
 
+    // The gutter numbers the rows from 1 as the grid does, leaves the header and dashes
+    // lines unnumbered, and keeps a blank of the text's background before the text.
+    void gutterNumbersTheRowsApartFromTheText()
+    {
+        fill(12);
+        view().resize(400, 300);
+        const QImage painted = view().viewport()->grab().toImage();
+        const int lineHeight = view().lineHeight();
+        const QColor band = view().palette().color(QPalette::Button);
+        const auto gutterOfLineIsBlank = [&](int line) {
+            for (int y = line * lineHeight; y < (line + 1) * lineHeight; ++y) {
+                for (int x = 0; x < view().gutterWidth() - 4; ++x) {
+                    if (painted.pixelColor(x, y) != band)
+                        return false;
+                }
+            }
+            return true;
+        };
+        QVERIFY(gutterOfLineIsBlank(0));
+        QVERIFY(gutterOfLineIsBlank(1));
+        QVERIFY(!gutterOfLineIsBlank(2));
+        const QColor text = view().palette().color(QPalette::Base);
+        for (int y = 0; y < 12 * lineHeight; ++y)
+            QCOMPARE(painted.pixelColor(view().gutterWidth() - 1, y), text);
+    }
+
     void gutterFitsTheLastNumber()
     {
         fill(3);

@@ -184,6 +184,33 @@ private Q_SLOTS:
         QVERIFY(frame().displayAllButton()->isHidden());
     }
 
+    void repeatFindKeepsTheMatchingRowsAndMovesToTheNext()
+    {
+        findWithDialog(QStringLiteral("hit"), true);
+        QCOMPARE(rowsGrid().model()->rowCount(), 3);
+        const QRect second = rowsGrid().visualRect(rowsGrid().model()->index(1, 0));
+        QTest::mouseClick(rowsGrid().viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(focusedCell(), std::make_pair(0, 16));
+        frame().binding().repeatFind();
+        QCOMPARE(rowsGrid().model()->rowCount(), 3);
+        QCOMPARE(frame().rowsCaption(), QStringLiteral("Rows: 50  (Matching search criteria: 3)"));
+        QCOMPARE(focusedCell(), std::make_pair(1, 39));
+        frame().binding().repeatFind();
+        QCOMPARE(rowsGrid().model()->rowCount(), 3);
+        QCOMPARE(focusedCell(), std::make_pair(1, 4));
+
+        // Marked from the focused row down, the rows above stay hidden, and the repeat
+        // after the last shown row goes to the first shown, not to a match above it.
+        QTest::mouseClick(frame().displayAllButton(), Qt::LeftButton);
+        rowsGrid().setCurrentIndex(rowsGrid().model()->index(16, 0));
+        findWithDialog(QStringLiteral("hit"), true);
+        QCOMPARE(rowsGrid().model()->rowCount(), 2);
+        rowsGrid().setCurrentIndex(rowsGrid().model()->index(1, 0));
+        frame().binding().repeatFind();
+        QCOMPARE(rowsGrid().model()->rowCount(), 2);
+        QCOMPARE(focusedCell(), std::make_pair(1, 16));
+    }
+
     void findProposesFocusedCellAndMovesRightThenDown()
     {
         QCOMPARE(findWithDialog(QStringLiteral("hit")), QString());

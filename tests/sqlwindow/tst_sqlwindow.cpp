@@ -394,14 +394,15 @@ private Q_SLOTS:
     }
 
     // The rows show while they arrive, counted with "..." in the caption; Cancel keeps
-    // those that arrived and says that the result is incomplete.
+    // those that arrived and says that the result is incomplete. A text column sized by
+    // its values takes the size of the longest value that arrived.
     void rowsShowWhileTheyArriveAndCancelKeepsThem()
     {
         TfrmSQL* window = openWindow(m_database);
         QVERIFY(window);
         showPage(window, 0);
         pressF5On(window, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
-                                         " WHERE i < 1000000000) SELECT i AS id FROM n"));
+                                         " WHERE i < 1000000000) SELECT i AS id, 'n' || i AS name FROM n"));
         TfmeQueryDetailsData* frame = firstFrame(window)->dataFrame();
         QTRY_VERIFY(frame->rowsCaption().endsWith(QStringLiteral("...")));
         QVERIFY(window->isRunning());
@@ -421,6 +422,9 @@ private Q_SLOTS:
         QCOMPARE(frame->rowsCaption(),
                  QStringLiteral("Rows: %1  (incomplete: the run was cancelled)").arg(QLocale().toString(kept)));
         QCOMPARE(window->ResultSetCount(), 1);
+        const QString longest = QStringLiteral("n") + QString::number(kept);
+        QCOMPARE(fixtures::columnTexts(*frame->columnGrid(), 2).at(1),
+                 QStringLiteral("nvarchar (%1)").arg(longest.size()));
     }
 
     void aResultSetFailingAfterRowsArrivedEndsAsAFailedRun()
@@ -760,7 +764,7 @@ private Q_SLOTS:
         QTest::keyClick(grid, Qt::Key_End);
         QCOMPARE(grid->currentIndex(), grid->model()->index(2999, 29));
         if (sorted)
-            fixtures::clickHeader(*grid, 0);
+            fixtures::clickHeader(*grid, 29); // a header click also selects its column
         QVERIFY(grid->currentIndex().row() > 0);
         QVERIFY(grid->verticalScrollBar()->value() > 0);
         QVERIFY(grid->horizontalScrollBar()->value() > 0);
@@ -786,27 +790,76 @@ private Q_SLOTS:
         QVERIFY(scrolledToStart(*grid));
     }
 
-    void selectAllIsOfferedOnTheEditorAndTextViewsOnly()
+    void copyWithHeadersIsOfferedOnTheRowsGridsOnly()
     {
         TfrmSQL* window = openWindow(m_database);
         QVERIFY(window);
         auto* menu = window->findChild<QMenu*>(QStringLiteral("popupResults"));
         auto* selectAll = window->findChild<QAction*>(QStringLiteral("miResultSetSelectAll"));
+        auto* withHeaders = window->findChild<QAction*>(QStringLiteral("Copywithheaders1"));
+        QCOMPARE(withHeaders->text(), QStringLiteral("Copy with headers"));
+        QCOMPARE(withHeaders->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
         auto* frame = window->findChild<TfmeQueryDetails*>(QStringLiteral("frameQueryDetails"));
         Q_EMIT frame->rowsGrid()->customContextMenuRequested(QPoint(2, 2));
         QVERIFY(menu->isVisible());
-        QVERIFY(!selectAll->isVisible());
+        QVERIFY(selectAll->isVisible());
+        QVERIFY(withHeaders->isVisible());
         menu->hide();
         Q_EMIT editor(window)->customContextMenuRequested(QPoint(2, 2));
         QVERIFY(menu->isVisible());
         QVERIFY(selectAll->isVisible());
+        QVERIFY(!withHeaders->isVisible());
         menu->hide();
         Q_EMIT frame->textView()->customContextMenuRequested(QPoint(2, 2));
         QVERIFY(selectAll->isVisible());
+        QVERIFY(!withHeaders->isVisible());
         menu->hide();
         Q_EMIT frame->columnGrid()->customContextMenuRequested(QPoint(2, 2));
         QVERIFY(window->findChild<QMenu*>(QStringLiteral("popupFieldDefinitions"))->isVisible());
         window->findChild<QMenu*>(QStringLiteral("popupFieldDefinitions"))->hide();
+    }
+
+    // Ctrl+A selects every cell, Ctrl+C copies the selection as tab-separated lines and
+    // Ctrl+Shift+C with the captions first; cells, rows and columns select together.
+    void theRowsGridCopiesItsSelectedCells()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        QApplication::setActiveWindow(m_main.get());
+        run(window, QStringLiteral("SELECT id, name, NULL AS note FROM items ORDER BY id"));
+        QTableView* grid = firstFrame(window)->rowsGrid();
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        QClipboard* clipboard = QGuiApplication::clipboard();
+
+        QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("1\tone\tNULL\n2\ttwo\tNULL"));
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("id\tname\tnote\n1\tone\tNULL\n2\ttwo\tNULL"));
+
+        const auto cellCentre = [grid](int row, int column) {
+            return grid->visualRect(grid->model()->index(row, column)).center();
+        };
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCentre(1, 1));
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("1\t\n\ttwo"));
+
+        QHeaderView* rowNumbers = grid->verticalHeader();
+        QVERIFY(rowNumbers->isVisible());
+        QTest::mouseClick(rowNumbers->viewport(), Qt::LeftButton, {},
+                          QPoint(rowNumbers->width() / 2,
+                                 rowNumbers->sectionViewportPosition(1) + rowNumbers->sectionSize(1) / 2));
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("id\tname\tnote\n2\ttwo\tNULL"));
+
+        QHeaderView* captions = grid->horizontalHeader();
+        QTest::mouseClick(captions->viewport(), Qt::LeftButton, {},
+                          QPoint(captions->sectionViewportPosition(1) + captions->sectionSize(1) / 2, captions->height() / 2));
+        QTRY_VERIFY(!fixtures::isSorting(*grid));
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("one\ntwo"));
     }
 
     void optionsReachEveryOpenEditorOnOKOnly()
