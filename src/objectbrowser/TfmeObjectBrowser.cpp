@@ -34,6 +34,8 @@ constexpr char userTablesTemplate[] = "user tables - no USE";
 constexpr char columnsTemplate[] = "get table columns";
 constexpr char identityTemplate[] = "get identity columns";
 constexpr char indexesTemplate[] = "get indexes";
+constexpr char foreignKeysTemplate[] = "get foreign keys";
+constexpr char checksTemplate[] = "get check constraints";
 
 const QString noResultSetMessage = QStringLiteral("Query must return exactly one result set - use Execute");
 
@@ -194,6 +196,21 @@ void TfmeObjectBrowser::createCatalogueTemplates()
                   joinedLines({"SELECT ", " INDEX_NAME,", " PRIMARY_KEY,", " [UNIQUE],", " COLUMN_NAME,",
                                " COLLATION -- 1 = ASC, 2 = DESC", "FROM INFORMATION_SCHEMA.INDEXES",
                                "WHERE TABLE_NAME = '%s'", "ORDER BY INDEX_NAME, ORDINAL_POSITION"}));
+    m_txtSQL->add(QString::fromLatin1(foreignKeysTemplate),
+                  joinedLines({"SELECT ", " rc.CONSTRAINT_NAME,", " fk.COLUMN_NAME,", " rc.UNIQUE_CONSTRAINT_TABLE_NAME,",
+                               " pk.COLUMN_NAME AS UNIQUE_COLUMN_NAME,", " rc.UPDATE_RULE,", " rc.DELETE_RULE",
+                               "FROM INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS rc",
+                               "INNER JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE fk",
+                               "  ON fk.TABLE_NAME = rc.CONSTRAINT_TABLE_NAME AND fk.CONSTRAINT_NAME = rc.CONSTRAINT_NAME",
+                               "LEFT OUTER JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE pk",
+                               "  ON pk.TABLE_NAME = rc.UNIQUE_CONSTRAINT_TABLE_NAME",
+                               "  AND pk.CONSTRAINT_NAME = rc.UNIQUE_CONSTRAINT_NAME",
+                               "  AND pk.ORDINAL_POSITION = fk.ORDINAL_POSITION",
+                               "WHERE rc.CONSTRAINT_TABLE_NAME = '%s'",
+                               "ORDER BY rc.CONSTRAINT_NAME, fk.ORDINAL_POSITION"}));
+    m_txtSQL->add(QString::fromLatin1(checksTemplate),
+                  joinedLines({"SELECT CONSTRAINT_NAME, CHECK_CLAUSE", "FROM INFORMATION_SCHEMA.CHECK_CONSTRAINTS",
+                               "WHERE CONSTRAINT_TABLE_NAME = '%s'"}));
 }
 
 void TfmeObjectBrowser::SetQuery(dal::Command& query)
@@ -427,6 +444,18 @@ void TfmeObjectBrowser::ScriptAsCreate()
         DisplayObjectProperties();
     if (m_displayedTable.isEmpty() || !m_memColumns.isOpen())
         return;
+    CatalogueTable table{m_displayedTable, readColumnRows(), m_indexRows, {}, {}};
+    const auto text = [this](const char* name) { return m_query->asString(m_query->fieldIndex(QString::fromLatin1(name))); };
+    readCatalogue(foreignKeysTemplate, [&] {
+        table.foreignKeys.push_back({text("CONSTRAINT_NAME"), text("COLUMN_NAME"), text("UNIQUE_CONSTRAINT_TABLE_NAME"),
+                                     text("UNIQUE_COLUMN_NAME"), text("UPDATE_RULE"), text("DELETE_RULE")});
+    });
+    readCatalogue(checksTemplate, [&] { table.checks.push_back({text("CONSTRAINT_NAME"), text("CHECK_CLAUSE")}); });
+    Q_EMIT scriptRequested(createTableScript(table));
+}
+
+std::vector<CatalogueColumnRow> TfmeObjectBrowser::readColumnRows() const
+{
     std::vector<CatalogueColumnRow> columns;
     const auto field = [this](const char* name) { return m_memColumns.fieldIndex(QString::fromLatin1(name)); };
     for (int row = 0; row < m_memColumns.recordCount(); ++row) {
@@ -445,7 +474,17 @@ void TfmeObjectBrowser::ScriptAsCreate()
         }
         columns.push_back(std::move(column));
     }
-    Q_EMIT scriptRequested(createTableScript(m_displayedTable, columns, m_indexRows));
+    return columns;
+}
+
+void TfmeObjectBrowser::readCatalogue(const char* title, const std::function<void()>& readRow)
+{
+    m_query->setSql(catalogueSql(title));
+    if (OpenQuery(true)) {
+        for (; !m_query->eof(); m_query->next())
+            readRow();
+    }
+    m_query->close();
 }
 
 int TfmeObjectBrowser::objectListWidth() const

@@ -22,6 +22,7 @@
 #include "resultviews/TfmeQueryDetails.h"
 #include "resultviews/TfmeQueryDetailsData.h"
 #include "script/ScriptBlock.h"
+#include "script/ScriptInsertion.h"
 #include "search/ResultSetSearch.h"
 #include "sqlite/TMSCompactConnection.h"
 #include "sqlite/TMSQuery.h"
@@ -538,14 +539,33 @@ void TfrmSQL::pgcSQLChange()
 }
 
 // Puts a script the object browser made into the editor at the caret, as one undoable step.
-void TfrmSQL::insertScript(const QString& script)
+std::pair<long, long> TfrmSQL::insertScript(const QString& script)
 {
     m_ui.pgcSQL->setCurrentWidget(m_ui.tabSQLEditor);
-    m_ui.mmSQLEx->beginUndoAction();
-    m_ui.mmSQLEx->removeSelectedText();
-    m_ui.mmSQLEx->insert(script);
-    m_ui.mmSQLEx->endUndoAction();
-    m_ui.mmSQLEx->setFocus();
+    QsciScintilla& editor = *m_ui.mmSQLEx;
+    editor.beginUndoAction();
+    editor.removeSelectedText();
+    const long caret = editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long line = editor.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, caret);
+    const long lineStart = editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    const long lineEnd = editor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+    const ScriptInsertion insertion(script, editor.text(int(lineStart), int(caret)), editor.text(int(caret), int(lineEnd)),
+                                    editorLineBreak());
+    editor.insert(insertion.inserted());
+    editor.endUndoAction();
+    const auto bytes = [&](qsizetype characters) { return long(insertion.inserted().left(characters).toUtf8().size()); };
+    editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, caret + bytes(insertion.inserted().size()));
+    editor.setFocus();
+    return {caret + bytes(insertion.textStart()), caret + bytes(insertion.textEnd())};
+}
+
+QString TfrmSQL::editorLineBreak() const
+{
+    switch (m_ui.mmSQLEx->eolMode()) {
+    case QsciScintilla::EolWindows: return QStringLiteral("\r\n");
+    case QsciScintilla::EolMac: return QStringLiteral("\r");
+    default: return QStringLiteral("\n");
+    }
 }
 
 TScriptSnapshot TfrmSQL::snapshot() const
@@ -566,19 +586,11 @@ void TfrmSQL::restoreScript(const TScriptSnapshot& snapshot)
 // The text goes in with the editor's line breaks; the caret ends after it.
 void TfrmSQL::insertHistoryText(const QString& text, bool run)
 {
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (m_ui.mmSQLEx->eolMode() == QsciScintilla::EolWindows)
-        lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    const long start = m_ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
-    insertScript(lines);
-    const long end = start + long(lines.toUtf8().size());
-    if (!run) {
-        m_ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, end);
-        return;
+    const auto [start, end] = insertScript(text);
+    if (run) {
+        m_ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_SETSEL, start, end);
+        m_ui.actExecute->trigger();
     }
-    m_ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_SETSEL, start, end);
-    m_ui.actExecute->trigger();
 }
 
 // Steps through the pages of the window, wrapping around at either end.

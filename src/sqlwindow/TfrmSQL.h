@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 class QAction;
 class ResultSetBinding;
@@ -65,8 +66,8 @@ public:
     TScriptSnapshot snapshot() const;
     // Puts a recovered or reopened script into the editor (see TScriptFileCommands::restore).
     void restoreScript(const TScriptSnapshot& snapshot);
-    // Puts a text from the query history into the editor at the caret; with run, selects it
-    // and runs it.
+    // Puts a text from the query history into the editor at the caret, on lines of its own;
+    // with run, selects it and runs it.
     void insertHistoryText(const QString& text, bool run);
 
     bool isRunning() const;
@@ -129,7 +130,10 @@ private:
     void pgcSQLChange();
     void switchPage(int step);
     void runCloseSequence();
-    void insertScript(const QString& script);
+    // Puts the script in place of the selection on lines of its own (ScriptInsertion), the
+    // caret after it; returns the editor positions where the script's own text starts and ends.
+    std::pair<long, long> insertScript(const QString& script);
+    QString editorLineBreak() const;
     QString textToRun() const;
     int firstLineToRun() const;
 

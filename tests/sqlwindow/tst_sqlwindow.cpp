@@ -210,6 +210,21 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_common.reset(); }
 
+    // "Script as CREATE" puts the script on lines of its own below the text at the caret.
+    void scriptAsCreateGoesOnLinesOfItsOwn()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        editor(window)->setText(QStringLiteral("SELECT 1"));
+        editor(window)->setCursorPosition(0, 8);
+        showPage(window, 2);
+        window->findChild<QAction*>(QStringLiteral("actScriptAsCreate"))->trigger();
+        QCOMPARE(currentPage(window)->objectName(), QStringLiteral("tabSQLEditor"));
+        const QStringList lines = editor(window)->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), QStringLiteral("SELECT 1"));
+        QVERIFY2(lines.value(1).startsWith(QStringLiteral("CREATE TABLE [items]")), qPrintable(lines.value(1)));
+    }
+
     void windowStartsReadyWithItsDesignedControls()
     {
         TfrmSQL* window = openWindow(m_database);
