@@ -297,14 +297,21 @@ QString TfmeObjectBrowser::catalogueSql(const char* title) const
     return sql.replace(QStringLiteral("%s"), quotedTableName(m_selectedTable));
 }
 
+// Keeps the selected table when it is still listed, else selects the first. The properties
+// are stale then: a shown page loads them at once, a hidden one when it is shown.
 void TfmeObjectBrowser::RefreshObjectList()
 {
     if (m_busy || !m_query)
         return;
-    const BusyScope busy(m_busy);
-    clearPropertyPanels();
-    loadObjectList();
-    selectFirstTable();
+    {
+        const BusyScope busy(m_busy);
+        clearPropertyPanels();
+        loadObjectList();
+        selectTable(m_selectedTable);
+    }
+    m_displayedTable.clear();
+    if (isVisible())
+        DisplayObjectProperties();
 }
 
 void TfmeObjectBrowser::clearPropertyPanels()
@@ -342,14 +349,18 @@ void TfmeObjectBrowser::loadObjectList()
     m_query->close();
 }
 
-void TfmeObjectBrowser::selectFirstTable()
+void TfmeObjectBrowser::selectTable(const QString& table)
 {
     QAbstractItemModel* model = m_grdObjectList->model();
     if (!model || model->rowCount() == 0)
         return;
+    const QModelIndexList listed =
+        table.isEmpty() ? QModelIndexList()
+                        : model->match(model->index(0, 0), Qt::DisplayRole, table, 1, Qt::MatchFixedString);
+    const int row = listed.isEmpty() ? 0 : listed.first().row();
     const QSignalBlocker quiet(m_grdObjectList->selectionModel());
-    m_grdObjectList->setCurrentIndex(model->index(0, 0));
-    m_grdObjectList->selectRow(0);
+    m_grdObjectList->setCurrentIndex(model->index(row, 0));
+    m_grdObjectList->selectRow(row);
     m_selectedTable = m_objectListLink->fieldText(QStringLiteral("TABLE_NAME"));
 }
 

@@ -81,7 +81,8 @@ private:
     QString catalogueSql(const char* title) const;
     void clearPropertyPanels();
     void loadObjectList();
-    void selectFirstTable();
+    // Focuses and selects the table's row, or the first row when it is not listed.
+    void selectTable(const QString& table);
     void showResultInPanel(const char* title, dal::TVirtualTable& copy, int panel, const char* captionPrefix);
     void showIndexes();
     std::vector<CatalogueIndexRow> readIndexRows();

@@ -323,6 +323,7 @@ void TfrmSQL::actExecuteExecute()
     }
     m_resultSetCount = 0;
     m_ui.sbMain->setPanelText(StatusPanel::State, tr_("Executing..."));
+    m_schemaBeforeRun = schemaVersion();
     m_execution->start(text);
 }
 
@@ -348,7 +349,20 @@ void TfrmSQL::ExecutionFinished()
     }
     refreshStatusBar();
     m_execution->leaveRunningState();
+    const std::optional<qint64> schemaAfterRun = schemaVersion();
+    if (m_schemaBeforeRun && schemaAfterRun && m_schemaBeforeRun != schemaAfterRun)
+        m_ui.frameObjectBrowser->RefreshObjectList();
     Q_EMIT runFinished(RunHistory::entryOf(run, m_properties.DatabaseFile, *m_resultSets));
+}
+
+// Nothing when the file cannot tell, as when it was removed: the run's errors say why.
+std::optional<qint64> TfrmSQL::schemaVersion() const
+{
+    try {
+        return m_connMainCompact->schemaVersion();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 void TfrmSQL::showErrors(const QStringList& messages)

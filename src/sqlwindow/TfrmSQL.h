@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QAction;
@@ -107,6 +108,9 @@ private:
     void refreshRowsPanel();
     void refreshCaretPanel();
     void showErrors(const QStringList& messages);
+    // The schema version of the window's database; a run that changes it refreshes the
+    // object browser.
+    std::optional<qint64> schemaVersion() const;
     void revealErrorsPanel();
     void keepErrorsPanelHeight(int height);
     void hideErrors();
@@ -146,6 +150,7 @@ private:
     TSQLConnectionProperties m_properties;
     int m_windowId = 0;
     int m_resultSetCount = 0;
+    std::optional<qint64> m_schemaBeforeRun;
     bool m_closed = false;
     bool m_readOnly = false;
 

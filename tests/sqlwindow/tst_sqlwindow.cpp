@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 #include "TestFixtures.h"
 
+#include "controls/TCollapsiblePanel.h"
 #include "controls/TProgramPictures.h"
 #include "core/SharedRoutines.h"
 #include "core/TdmCommon.h"
@@ -209,6 +210,40 @@ private Q_SLOTS:
     }
 
     void cleanupTestCase() { m_common.reset(); }
+
+    // A run that creates or drops tables refreshes the object browser; F5 in its list
+    // refreshes it too, and the focused table's properties show either way.
+    void theObjectBrowserFollowsTheSchemaARunChanges()
+    {
+        const QString file = m_files.scratchPath(QStringLiteral("ddl.sdf"));
+        dal::TMSCompactConnection::createDatabase(file, {});
+        TfrmSQL* window = openWindow(file);
+        QVERIFY(window);
+        auto* count = window->findChild<QLabel*>(QStringLiteral("lblCount"));
+        auto* list = window->findChild<QTableView*>(QStringLiteral("grdObjectList"));
+        auto* columns = window->findChild<TCollapsiblePanel*>(QStringLiteral("pnlResultSet1"));
+        QCOMPARE(count->text(), QStringLiteral("0"));
+
+        run(window, QStringLiteral("CREATE TABLE Alpha (a int, b int)\nGO\nCREATE TABLE Beta (c int)"));
+        QCOMPARE(count->text(), QStringLiteral("2"));
+        showPage(window, 2);
+        QCOMPARE(columns->caption(), QStringLiteral("Columns: 2"));
+
+        showPage(window, 0);
+        run(window, QStringLiteral("SELECT * FROM Alpha"));
+        QCOMPARE(count->text(), QStringLiteral("2"));
+        run(window, QStringLiteral("DROP TABLE Alpha"));
+        QCOMPARE(count->text(), QStringLiteral("1"));
+        showPage(window, 2);
+        QCOMPARE(columns->caption(), QStringLiteral("Columns: 1"));
+
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_F5);
+        QCOMPARE(count->text(), QStringLiteral("1"));
+        QCOMPARE(columns->caption(), QStringLiteral("Columns: 1"));
+        QCOMPARE(list->model()->rowCount(), 1);
+    }
 
     // "Script as CREATE" puts the script on lines of its own below the text at the caret.
     void scriptAsCreateGoesOnLinesOfItsOwn()
