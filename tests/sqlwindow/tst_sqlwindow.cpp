@@ -1041,7 +1041,8 @@ private Q_SLOTS:
         QVERIFY(waitForRunEnd(window));
         window->findChild<QTabWidget*>(QStringLiteral("pgcSQL"))->setCurrentIndex(2);
         auto* list = window->findChild<QTableView*>(QStringLiteral("grdObjectList"));
-        QCOMPARE(fixtures::columnTexts(*list, 0), QStringList{QStringLiteral("items")});
+        // The run changed the schema: the list already follows it.
+        QCOMPARE(fixtures::columnTexts(*list, 0), (QStringList{"items", "made_here"}));
 
         list->setFocus();
         QTRY_VERIFY(list->hasFocus());
