@@ -1,7 +1,6 @@
 #include "sqlwindow/TfrmSQL.h"
 
 #include "controls/DisplayAdaptation.h"
-#include "controls/TColorComboBox.h"
 #include "controls/TfrmMessageBox.h"
 #include "controls/TqorSplitterEx.h"
 #include "core/ConnectionSetup.h"
@@ -26,6 +25,7 @@
 #include "search/ResultSetSearch.h"
 #include "sqlite/TMSCompactConnection.h"
 #include "sqlite/TMSQuery.h"
+#include "sqlwindow/EditorColours.h"
 #include "sqlwindow/RunHistory.h"
 #include "sqlwindow/ScriptEditorCommands.h"
 #include "sqlwindow/ScriptEditorKeyFilter.h"
@@ -254,7 +254,13 @@ void TfrmSQL::ApplyEditorOptions()
     }
     m_ui.mmSQLEx->setTabWidth(options.tabSize);
     m_ui.mmSQLEx->setCaretLineVisible(options.highlightRow);
-    m_ui.mmSQLEx->setCaretLineBackgroundColor(colorFromBgr(options.rowColor));
+    const EditorColours colours(m_ui.mmSQLEx->palette());
+    m_ui.mmSQLEx->setCaretLineBackgroundColor(colours.caretLine(options.rowColor));
+    if (colours.isDark()) {
+        m_ui.mmSQLEx->setCaretForegroundColor(colours.caret());
+        m_ui.mmSQLEx->setMarginsBackgroundColor(colours.marginsBackground());
+        m_ui.mmSQLEx->setMarginsForegroundColor(colours.marginsText());
+    }
 }
 
 void TfrmSQL::ApplyLayout()

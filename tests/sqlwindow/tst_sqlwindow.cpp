@@ -26,6 +26,8 @@
 #include "sqlwindow/TfrmSQL.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -210,6 +212,44 @@ private Q_SLOTS:
     }
 
     void cleanupTestCase() { m_common.reset(); }
+
+    // On a dark desktop palette the editor and its highlighter start from their dark set: light
+    // text and keywords on dark paper, a dark caret line; a caret line colour the user chose stays.
+    void aDarkPaletteKeepsTheEditorReadable()
+    {
+        const QPalette light = QApplication::palette();
+        const int chosenRow = m_common->options().EditorOptions.rowColor;
+        const auto restore = qScopeGuard([&] {
+            QApplication::setPalette(light);
+            m_common->options().EditorOptions.rowColor = chosenRow;
+        });
+        QPalette dark = light;
+        dark.setColor(QPalette::Base, QColor(0x1E1E1E));
+        dark.setColor(QPalette::Text, QColor(0xDCDCDC));
+        dark.setColor(QPalette::Window, QColor(0x2D2D2D));
+        dark.setColor(QPalette::WindowText, QColor(0xDCDCDC));
+        QApplication::setPalette(dark);
+        MainWindows::close(m_main, *m_common);
+        m_main = MainWindows::open();
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        QsciScintilla* script = editor(window);
+        const auto colour = [script](int message, long style) {
+            const long bgr = script->SendScintilla(message, style);
+            return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+        };
+        const auto lightness = [&](int message, SqlStyle style) { return colour(message, long(style)).lightness(); };
+        QVERIFY(lightness(QsciScintillaBase::SCI_STYLEGETBACK, SqlStyle::Default) < 128);
+        QVERIFY(lightness(QsciScintillaBase::SCI_STYLEGETBACK, SqlStyle::Keyword) < 128);
+        for (SqlStyle style : {SqlStyle::Default, SqlStyle::Keyword, SqlStyle::DataType, SqlStyle::Function,
+                               SqlStyle::Predicate, SqlStyle::String, SqlStyle::Comment})
+            QVERIFY2(lightness(QsciScintillaBase::SCI_STYLEGETFORE, style) >= 128, qPrintable(QString::number(int(style))));
+        QVERIFY(colour(QsciScintillaBase::SCI_GETCARETLINEBACK, 0).lightness() < 128);
+
+        m_common->options().EditorOptions.rowColor = 0x203040;
+        window->ApplyEditorOptions();
+        QCOMPARE(colour(QsciScintillaBase::SCI_GETCARETLINEBACK, 0), QColor(0x40, 0x30, 0x20));
+    }
 
     // A run that creates or drops tables refreshes the object browser; F5 in its list
     // refreshes it too, and the focused table's properties show either way.
