@@ -6,6 +6,7 @@
 #include "engine/Command.h"
 #include "engine/EngineError.h"
 #include "platform/CommittedFile.h"
+#include "platform/ProgramVersion.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "resultsets/TResultSetToTextRenderEngine.h"
 #include "script/ScriptFile.h"
@@ -117,6 +118,10 @@ int TCommandLineRunner::run(const QStringList& arguments)
         write(m_output, helpText());
         return 0;
     }
+    if (options.version) {
+        write(m_output, versionText());
+        return 0;
+    }
     try {
         runOnDatabase(options, readScript(options.script));
         return 0;
@@ -142,6 +147,8 @@ CommandLineOptions TCommandLineRunner::parseArguments(const QStringList& argumen
             optionsEnded = true;
         else if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
             options.help = true;
+        else if (argument == QLatin1String("--version"))
+            options.version = true;
         else if (argument == QLatin1String("--create"))
             options.create = true;
         else if (isOption(argument, QStringLiteral("--password")))
@@ -155,7 +162,7 @@ CommandLineOptions TCommandLineRunner::parseArguments(const QStringList& argumen
         else // the name only: an option mistyped with "=" may carry the password
             refuseArguments(tr_("unknown option %1").arg(argument.section(QLatin1Char('='), 0, 0)));
     }
-    if (options.help)
+    if (options.help || options.version)
         return options;
     if (positional.isEmpty())
         refuseArguments(tr_("no database file given"));
@@ -213,11 +220,13 @@ Options:
                 (0, the default: no limit).
   --format F    write result sets as text (the default), csv, tsv, json, jsonl
                 (one JSON object a line) or sql (CREATE TABLE and INSERT
-                statements that recreate the rows).
+                statements that recreate the rows). In csv, tsv and json a
+                blank line separates one result set from the next.
   --output FILE write result sets to FILE instead of standard output. The
                 file appears, or replaces an earlier one, only once the whole
                 script has run.
   --help        show this text.
+  --version     show the program's name and version.
 
 Engine errors go to standard error as the lines
   Level <severity class>, State <state>, Line <line in the script>
@@ -227,6 +236,11 @@ Other failures go there as one line each.
 Exit status: 0 when the whole script ran, 1 on any failure (bad arguments
 included).
 )");
+}
+
+QString TCommandLineRunner::versionText()
+{
+    return QStringLiteral("tessaly-cli %1\n").arg(platform::programVersionText());
 }
 
 void TCommandLineRunner::runOnDatabase(const CommandLineOptions& options, const QString& script)
@@ -279,14 +293,16 @@ void TCommandLineRunner::executeScript(const CommandLineOptions& options, const 
     query.setSql(script);
     query.setCommandTimeout(options.timeoutSeconds);
     query.execute();
-    while (query.isActive()) {
-        printResultSet(query, options);
+    for (bool first = true; query.isActive(); first = false) {
+        printResultSet(query, options, first);
         if (!query.nextResultSet())
             break;
     }
 }
 
-void TCommandLineRunner::printResultSet(dal::Command& query, const CommandLineOptions& options)
+// The text ends every result set with a blank line; csv, tsv and json put one between
+// result sets only, so that a single result set is a file of its format as it stands.
+void TCommandLineRunner::printResultSet(dal::Command& query, const CommandLineOptions& options, bool first)
 {
     if (!options.format) {
         printText(query);
@@ -294,9 +310,9 @@ void TCommandLineRunner::printResultSet(dal::Command& query, const CommandLineOp
     } else if (*options.format == ExportFormat::Sql) {
         printSql(query);
     } else {
-        printRows(query, *options.format);
-        if (*options.format != ExportFormat::JsonLines)
+        if (!first && *options.format != ExportFormat::JsonLines)
             m_results("\r\n");
+        printRows(query, *options.format);
     }
     m_output.flush();
 }

@@ -25,6 +25,7 @@ struct CommandLineOptions
     std::optional<ExportFormat> format; // --format; none: fixed-width text
     QString output;          // --output; empty: standard output
     bool help = false;       // --help
+    bool version = false;    // --version
 };
 
 // tessaly-cli without its process: parses the arguments, runs the script as
@@ -71,13 +72,15 @@ public:
 
     static QString usageText();
     static QString helpText();
+    // "tessaly-cli 1.0.0.0" and a line break.
+    static QString versionText();
 
 private:
     void runOnDatabase(const CommandLineOptions& options, const QString& script);
     void writeToFile(const CommandLineOptions& options, const QString& script);
     void runScript(const CommandLineOptions& options, const QString& script);
     void executeScript(const CommandLineOptions& options, const QString& script);
-    void printResultSet(dal::Command& query, const CommandLineOptions& options);
+    void printResultSet(dal::Command& query, const CommandLineOptions& options, bool first);
     void printText(dal::Command& query);
     void printRows(dal::Command& query, ExportFormat format);
     void printSql(dal::Command& query);

@@ -4,6 +4,7 @@
 #include "dialect/RewriteWords.h"
 #include "dialect/SqlQuoting.h"
 #include "dialect/SqlTokenizer.h"
+#include "dialect/StoredFunctions.h"
 #include "dialect/TableSchema.h"
 #include "engine/EngineError.h"
 
@@ -382,16 +383,11 @@ private:
         return (isWord(i, "getdate") || isWord(i, "newid")) && isPunct(i + 1, '(') && isPunct(i + 2, ')');
     }
 
-    // The call becomes SQLite's own expression for the same value (local time
-    // with milliseconds; a random upper-case version 4 GUID), bracketed when it
-    // follows DEFAULT directly. Returns the last token replaced.
+    // The call becomes SQLite's own expression for the same value (StoredFunctions),
+    // bracketed when it follows DEFAULT directly. Returns the last token replaced.
     std::size_t rewriteDefaultFunction(std::size_t i)
     {
-        static const QByteArray now = "strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')";
-        static const QByteArray guid =
-            "upper(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || substr(hex(randomblob(2)), 2) || '-'"
-            " || substr('89AB', 1 + abs(random() % 4), 1) || substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6)))";
-        const QByteArray expression = isWord(i, "getdate") ? now : guid;
+        const QByteArray expression = StoredFunctions::stored(textOf(i));
         const bool bare = i > 0 && isWord(i - 1, "default");
         replace(m_tokens[i].start, m_tokens[i + 2].end, bare ? "(" + expression + ")" : expression);
         return i + 2;

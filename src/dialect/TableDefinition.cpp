@@ -286,6 +286,33 @@ std::vector<TableDefinition::KeyConstraint> TableDefinition::keyConstraints() co
     return found;
 }
 
+std::vector<TableDefinition::CheckConstraint> TableDefinition::checkConstraints() const
+{
+    std::vector<CheckConstraint> found;
+    for (const Item& item : m_items) {
+        const std::vector<Token> tokens = significantTokens(item.text);
+        QString name;
+        for (std::size_t i = item.isConstraint ? 0 : 1; i < tokens.size(); i = pastGroup(item.text, tokens, i)) {
+            if (isWord(item.text, tokens, i, "constraint") && i + 1 < tokens.size()) {
+                name = nameOf(item.text, tokens[++i]);
+                continue;
+            }
+            if (!isWord(item.text, tokens, i, "check") || !isPunct(item.text, tokens, i + 1, '(')) {
+                if (startsColumnConstraint(item.text, tokens, i))
+                    name.clear();
+                continue;
+            }
+            const std::size_t close = pastGroup(item.text, tokens, ++i) - 1;
+            if (close >= tokens.size() || !isPunct(item.text, tokens, close, ')'))
+                break;
+            const int start = tokens[i].end;
+            found.push_back({name, item.text.mid(start, tokens[close].start - start).trimmed()});
+            name.clear();
+        }
+    }
+    return found;
+}
+
 bool TableDefinition::dropConstraint(const QString& name, const QString& primaryKeyName)
 {
     const bool unnamedKey = primaryKeyConstraintName().isEmpty() && name.compare(primaryKeyName, Qt::CaseInsensitive) == 0;

@@ -36,6 +36,13 @@ public:
         QString onUpdate = QStringLiteral("NO ACTION");
     };
 
+    // A CHECK constraint, of the table or of a column.
+    struct CheckConstraint
+    {
+        QString name;      // empty when unnamed
+        QByteArray clause; // the condition as written, without its brackets
+    };
+
     explicit TableDefinition(const QByteArray& createSql);
 
     // CREATE TABLE with the given (quoted) name, the items, and what followed
@@ -57,6 +64,8 @@ public:
     QString primaryKeyConstraintName() const;
     // The key constraints in the order they are written.
     std::vector<KeyConstraint> keyConstraints() const;
+    // The CHECK constraints in the order they are written.
+    std::vector<CheckConstraint> checkConstraints() const;
     // Replaces the column's type, keeping its constraints; a NULL or NOT NULL
     // in typeClause replaces the column's own.
     void setColumnType(const QString& column, const QByteArray& typeClause);

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 QString typeText(const CatalogueColumnRow& column)
@@ -50,26 +52,57 @@ std::vector<IndexShape> indexShapes(const std::vector<CatalogueIndexRow>& rows)
     return shapes;
 }
 
-} // namespace
+QString action(const char* event, const QString& rule)
+{
+    return rule.isEmpty() || rule == QLatin1String("NO ACTION") ? QString() : QStringLiteral(" ON %1 %2").arg(QLatin1String(event), rule);
+}
 
-QString createTableScript(const QString& table, const std::vector<CatalogueColumnRow>& columns,
-                          const std::vector<CatalogueIndexRow>& indexes)
+// One FOREIGN KEY constraint for each run of rows with the same name.
+QStringList foreignKeyDefinitions(const std::vector<CatalogueForeignKeyRow>& rows)
 {
     QStringList definitions;
-    for (const CatalogueColumnRow& column : columns)
+    for (auto first = rows.begin(); first != rows.end();) {
+        const auto last = std::find_if(first, rows.end(), [&](const auto& row) { return row.name != first->name; });
+        QStringList columns;
+        QStringList referenced;
+        for (auto row = first; row != last; ++row) {
+            columns << quotedSqlName(row->column);
+            if (!row->referencedColumn.isEmpty())
+                referenced << quotedSqlName(row->referencedColumn);
+        }
+        const QString referencedList = referenced.size() == columns.size()
+            ? QStringLiteral(" (%1)").arg(referenced.join(QStringLiteral(", "))) : QString();
+        definitions << QStringLiteral("CONSTRAINT %1 FOREIGN KEY (%2) REFERENCES %3%4")
+                               .arg(quotedSqlName(first->name), columns.join(QStringLiteral(", ")),
+                                    quotedSqlName(first->referencedTable), referencedList)
+                + action("UPDATE", first->updateRule) + action("DELETE", first->deleteRule);
+        first = last;
+    }
+    return definitions;
+}
+
+} // namespace
+
+QString createTableScript(const CatalogueTable& table)
+{
+    QStringList definitions;
+    for (const CatalogueColumnRow& column : table.columns)
         definitions << columnDefinition(column);
     QStringList indexStatements;
-    for (const IndexShape& index : indexShapes(indexes)) {
+    for (const IndexShape& index : indexShapes(table.indexes)) {
         const QString keys = index.keys.join(QStringLiteral(", "));
         if (index.primaryKey)
             definitions << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(quotedSqlName(index.name), keys);
         else
             indexStatements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4);")
                                    .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quotedSqlName(index.name),
-                                        quotedSqlName(table), keys);
+                                        quotedSqlName(table.name), keys);
     }
+    definitions << foreignKeyDefinitions(table.foreignKeys);
+    for (const CatalogueCheckRow& check : table.checks)
+        definitions << QStringLiteral("CONSTRAINT %1 CHECK (%2)").arg(quotedSqlName(check.name), check.clause);
     QString script = QStringLiteral("CREATE TABLE %1 (\r\n    %2\r\n);\r\n")
-                         .arg(quotedSqlName(table), definitions.join(QStringLiteral(",\r\n    ")));
+                         .arg(quotedSqlName(table.name), definitions.join(QStringLiteral(",\r\n    ")));
     for (const QString& statement : indexStatements)
         script += statement + QStringLiteral("\r\n");
     return script;

@@ -34,6 +34,8 @@ constexpr char userTablesTemplate[] = "user tables - no USE";
 constexpr char columnsTemplate[] = "get table columns";
 constexpr char identityTemplate[] = "get identity columns";
 constexpr char indexesTemplate[] = "get indexes";
+constexpr char foreignKeysTemplate[] = "get foreign keys";
+constexpr char checksTemplate[] = "get check constraints";
 
 const QString noResultSetMessage = QStringLiteral("Query must return exactly one result set - use Execute");
 
@@ -194,6 +196,21 @@ void TfmeObjectBrowser::createCatalogueTemplates()
                   joinedLines({"SELECT ", " INDEX_NAME,", " PRIMARY_KEY,", " [UNIQUE],", " COLUMN_NAME,",
                                " COLLATION -- 1 = ASC, 2 = DESC", "FROM INFORMATION_SCHEMA.INDEXES",
                                "WHERE TABLE_NAME = '%s'", "ORDER BY INDEX_NAME, ORDINAL_POSITION"}));
+    m_txtSQL->add(QString::fromLatin1(foreignKeysTemplate),
+                  joinedLines({"SELECT ", " rc.CONSTRAINT_NAME,", " fk.COLUMN_NAME,", " rc.UNIQUE_CONSTRAINT_TABLE_NAME,",
+                               " pk.COLUMN_NAME AS UNIQUE_COLUMN_NAME,", " rc.UPDATE_RULE,", " rc.DELETE_RULE",
+                               "FROM INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS rc",
+                               "INNER JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE fk",
+                               "  ON fk.TABLE_NAME = rc.CONSTRAINT_TABLE_NAME AND fk.CONSTRAINT_NAME = rc.CONSTRAINT_NAME",
+                               "LEFT OUTER JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE pk",
+                               "  ON pk.TABLE_NAME = rc.UNIQUE_CONSTRAINT_TABLE_NAME",
+                               "  AND pk.CONSTRAINT_NAME = rc.UNIQUE_CONSTRAINT_NAME",
+                               "  AND pk.ORDINAL_POSITION = fk.ORDINAL_POSITION",
+                               "WHERE rc.CONSTRAINT_TABLE_NAME = '%s'",
+                               "ORDER BY rc.CONSTRAINT_NAME, fk.ORDINAL_POSITION"}));
+    m_txtSQL->add(QString::fromLatin1(checksTemplate),
+                  joinedLines({"SELECT CONSTRAINT_NAME, CHECK_CLAUSE", "FROM INFORMATION_SCHEMA.CHECK_CONSTRAINTS",
+                               "WHERE CONSTRAINT_TABLE_NAME = '%s'"}));
 }
 
 void TfmeObjectBrowser::SetQuery(dal::Command& query)
@@ -280,14 +297,21 @@ QString TfmeObjectBrowser::catalogueSql(const char* title) const
     return sql.replace(QStringLiteral("%s"), quotedTableName(m_selectedTable));
 }
 
+// Keeps the selected table when it is still listed, else selects the first. The properties
+// are stale then: a shown page loads them at once, a hidden one when it is shown.
 void TfmeObjectBrowser::RefreshObjectList()
 {
     if (m_busy || !m_query)
         return;
-    const BusyScope busy(m_busy);
-    clearPropertyPanels();
-    loadObjectList();
-    selectFirstTable();
+    {
+        const BusyScope busy(m_busy);
+        clearPropertyPanels();
+        loadObjectList();
+        selectTable(m_selectedTable);
+    }
+    m_displayedTable.clear();
+    if (isVisible())
+        DisplayObjectProperties();
 }
 
 void TfmeObjectBrowser::clearPropertyPanels()
@@ -325,14 +349,18 @@ void TfmeObjectBrowser::loadObjectList()
     m_query->close();
 }
 
-void TfmeObjectBrowser::selectFirstTable()
+void TfmeObjectBrowser::selectTable(const QString& table)
 {
     QAbstractItemModel* model = m_grdObjectList->model();
     if (!model || model->rowCount() == 0)
         return;
+    const QModelIndexList listed =
+        table.isEmpty() ? QModelIndexList()
+                        : model->match(model->index(0, 0), Qt::DisplayRole, table, 1, Qt::MatchFixedString);
+    const int row = listed.isEmpty() ? 0 : listed.first().row();
     const QSignalBlocker quiet(m_grdObjectList->selectionModel());
-    m_grdObjectList->setCurrentIndex(model->index(0, 0));
-    m_grdObjectList->selectRow(0);
+    m_grdObjectList->setCurrentIndex(model->index(row, 0));
+    m_grdObjectList->selectRow(row);
     m_selectedTable = m_objectListLink->fieldText(QStringLiteral("TABLE_NAME"));
 }
 
@@ -427,6 +455,18 @@ void TfmeObjectBrowser::ScriptAsCreate()
         DisplayObjectProperties();
     if (m_displayedTable.isEmpty() || !m_memColumns.isOpen())
         return;
+    CatalogueTable table{m_displayedTable, readColumnRows(), m_indexRows, {}, {}};
+    const auto text = [this](const char* name) { return m_query->asString(m_query->fieldIndex(QString::fromLatin1(name))); };
+    readCatalogue(foreignKeysTemplate, [&] {
+        table.foreignKeys.push_back({text("CONSTRAINT_NAME"), text("COLUMN_NAME"), text("UNIQUE_CONSTRAINT_TABLE_NAME"),
+                                     text("UNIQUE_COLUMN_NAME"), text("UPDATE_RULE"), text("DELETE_RULE")});
+    });
+    readCatalogue(checksTemplate, [&] { table.checks.push_back({text("CONSTRAINT_NAME"), text("CHECK_CLAUSE")}); });
+    Q_EMIT scriptRequested(createTableScript(table));
+}
+
+std::vector<CatalogueColumnRow> TfmeObjectBrowser::readColumnRows() const
+{
     std::vector<CatalogueColumnRow> columns;
     const auto field = [this](const char* name) { return m_memColumns.fieldIndex(QString::fromLatin1(name)); };
     for (int row = 0; row < m_memColumns.recordCount(); ++row) {
@@ -445,7 +485,17 @@ void TfmeObjectBrowser::ScriptAsCreate()
         }
         columns.push_back(std::move(column));
     }
-    Q_EMIT scriptRequested(createTableScript(m_displayedTable, columns, m_indexRows));
+    return columns;
+}
+
+void TfmeObjectBrowser::readCatalogue(const char* title, const std::function<void()>& readRow)
+{
+    m_query->setSql(catalogueSql(title));
+    if (OpenQuery(true)) {
+        for (; !m_query->eof(); m_query->next())
+            readRow();
+    }
+    m_query->close();
 }
 
 int TfmeObjectBrowser::objectListWidth() const

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "objectbrowser/IndexList.h"
+#include "objectbrowser/TableScript.h"
 #include "resultviews/TVirtualTreeDataLink.h"
 #include "table/TVirtualTable.h"
 
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -79,10 +81,14 @@ private:
     QString catalogueSql(const char* title) const;
     void clearPropertyPanels();
     void loadObjectList();
-    void selectFirstTable();
+    // Focuses and selects the table's row, or the first row when it is not listed.
+    void selectTable(const QString& table);
     void showResultInPanel(const char* title, dal::TVirtualTable& copy, int panel, const char* captionPrefix);
     void showIndexes();
     std::vector<CatalogueIndexRow> readIndexRows();
+    std::vector<CatalogueColumnRow> readColumnRows() const;
+    // Runs the catalogue template for the selected table and calls readRow on each row.
+    void readCatalogue(const char* title, const std::function<void()>& readRow);
     void unbindPanels(bool clearColumns);
 
     dal::Command* m_query = nullptr;

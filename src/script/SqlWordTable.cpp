@@ -48,6 +48,10 @@ constexpr const char* dataTypes[] = {
 constexpr const char* operatorCharacters[] = {
     "(", ")", "[", "]", "/", "-", "^", "+", "=",
 };
+// Words of the dialect the table above lacks, in the groups of their kin.
+constexpr const char* addedKeywords[] = {"GO"};
+constexpr const char* addedFunctions[] = {"NEWID"};
+constexpr const char* addedPredicates[] = {"INNER", "LEFT", "RIGHT", "OUTER"};
 
 struct GroupLook
 {
@@ -83,33 +87,37 @@ char asciiUpper(char c)
 
 SqlWordTable::SqlWordTable()
 {
-    addGroup(SqlWordGroup::Keyword, keywords, std::size(keywords));
-    addGroup(SqlWordGroup::Function, functions, std::size(functions));
-    addGroup(SqlWordGroup::Predicate, predicates, std::size(predicates));
-    addGroup(SqlWordGroup::DataType, dataTypes, std::size(dataTypes));
-    addGroup(SqlWordGroup::OperatorCharacter, operatorCharacters, std::size(operatorCharacters));
-}
-
-void SqlWordTable::addGroup(SqlWordGroup group, const char* const* words, size_t count)
-{
-    const GroupLook look = lookOf(group);
-    for (size_t i = 0; i < count; ++i) {
-        m_entries.push_back({QString::fromLatin1(words[i]), group, look.match, look.foreground,
-                             look.contextNumber, look.style});
-        indexEntry(m_entries.size() - 1);
+    addGroup(m_entries, SqlWordGroup::Keyword, keywords, std::size(keywords));
+    addGroup(m_entries, SqlWordGroup::Function, functions, std::size(functions));
+    addGroup(m_entries, SqlWordGroup::Predicate, predicates, std::size(predicates));
+    addGroup(m_entries, SqlWordGroup::DataType, dataTypes, std::size(dataTypes));
+    addGroup(m_entries, SqlWordGroup::OperatorCharacter, operatorCharacters, std::size(operatorCharacters));
+    addGroup(m_addedEntries, SqlWordGroup::Keyword, addedKeywords, std::size(addedKeywords));
+    addGroup(m_addedEntries, SqlWordGroup::Function, addedFunctions, std::size(addedFunctions));
+    addGroup(m_addedEntries, SqlWordGroup::Predicate, addedPredicates, std::size(addedPredicates));
+    for (const std::vector<SqlWordEntry>* entries : {&m_entries, &m_addedEntries}) {
+        for (const SqlWordEntry& entry : *entries)
+            indexEntry(entry);
     }
 }
 
-void SqlWordTable::indexEntry(size_t index)
+void SqlWordTable::addGroup(std::vector<SqlWordEntry>& entries, SqlWordGroup group, const char* const* words,
+                            size_t count)
 {
-    const SqlWordEntry& entry = m_entries[index];
+    const GroupLook look = lookOf(group);
+    for (size_t i = 0; i < count; ++i)
+        entries.push_back({QString::fromLatin1(words[i]), group, look.match, look.foreground, look.contextNumber, look.style});
+}
+
+void SqlWordTable::indexEntry(const SqlWordEntry& entry)
+{
     const std::string word = entry.word.toStdString();
     if (entry.match == SqlWordMatch::Anywhere) {
         assert(word.size() == 1);
-        m_operatorCharacters.try_emplace(word.front(), index);
+        m_operatorCharacters.try_emplace(word.front(), &entry);
         return;
     }
-    m_wholeWords.try_emplace(word, index);
+    m_wholeWords.try_emplace(word, &entry);
     m_longestWholeWord = std::max(m_longestWholeWord, word.size());
 }
 
@@ -120,11 +128,11 @@ const SqlWordEntry* SqlWordTable::findWholeWord(std::string_view word) const
         return nullptr;
     std::transform(word.begin(), word.end(), upper.begin(), asciiUpper);
     const auto found = m_wholeWords.find(std::string_view(upper.data(), word.size()));
-    return found == m_wholeWords.end() ? nullptr : &m_entries[found->second];
+    return found == m_wholeWords.end() ? nullptr : found->second;
 }
 
 const SqlWordEntry* SqlWordTable::findOperatorCharacter(char character) const
 {
     const auto found = m_operatorCharacters.find(character);
-    return found == m_operatorCharacters.end() ? nullptr : &m_entries[found->second];
+    return found == m_operatorCharacters.end() ? nullptr : found->second;
 }

@@ -26,12 +26,17 @@ struct SqlWordEntry
     SqlStyle style;
 };
 
-// The highlighter's word table: five groups in a fixed order, built once and never changed.
-// Lookups ignore ASCII letter case; where a word stands in two groups the earlier entry wins.
+// The highlighter's word table: five groups in a fixed order, built once and never changed,
+// and after it the words of the dialect that table lacks (GO, NEWID, the words of the joins),
+// each in the group of its kin. Lookups ignore ASCII letter case; where a word stands in two
+// groups the earlier entry wins.
 class SqlWordTable
 {
 public:
     SqlWordTable();
+    // Its lookups point into its own lists.
+    SqlWordTable(const SqlWordTable&) = delete;
+    SqlWordTable& operator=(const SqlWordTable&) = delete;
 
     const std::vector<SqlWordEntry>& entries() const { return m_entries; }
 
@@ -47,11 +52,14 @@ private:
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
 
-    void addGroup(SqlWordGroup group, const char* const* words, size_t count);
-    void indexEntry(size_t index);
+    static void addGroup(std::vector<SqlWordEntry>& entries, SqlWordGroup group, const char* const* words,
+                         size_t count);
+    void indexEntry(const SqlWordEntry& entry);
 
     std::vector<SqlWordEntry> m_entries;
-    std::unordered_map<std::string, size_t, TransparentHash, std::equal_to<>> m_wholeWords;
-    std::unordered_map<char, size_t> m_operatorCharacters;
+    std::vector<SqlWordEntry> m_addedEntries;
+    // Into the two lists above, which never change once built.
+    std::unordered_map<std::string, const SqlWordEntry*, TransparentHash, std::equal_to<>> m_wholeWords;
+    std::unordered_map<char, const SqlWordEntry*> m_operatorCharacters;
     size_t m_longestWholeWord = 0;
 };

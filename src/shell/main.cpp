@@ -3,6 +3,7 @@
 #include "core/TdmCommon.h"
 #include "core/Translation.h"
 #include "search/TfrmFind.h"
+#include "shell/CommandLineHelp.h"
 #include "shell/ProgramIcon.h"
 #include "shell/TInstanceChannel.h"
 #include "shell/TfrmMain.h"
@@ -10,15 +11,27 @@
 
 #include <QApplication>
 
+#include <clocale>
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv)
 {
+    // --help and --version answer on the terminal, without a display.
+    std::setlocale(LC_ALL, "");
+    bindTranslationDomain();
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    if (const QString help = CommandLineHelp::textFor(arguments); !help.isEmpty()) {
+        std::fputs(help.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setDesktopFileName(QLatin1String(ProgramIcon::name));
     QApplication::setWindowIcon(ProgramIcon::icon());
-    bindTranslationDomain();
 
     // A database file opened while Tessaly runs goes to the running copy.
     const QString databaseFile = databaseFileArgument(QCoreApplication::arguments());

@@ -1,5 +1,6 @@
 #include "sqlite/CatalogueRows.h"
 
+#include "dialect/StoredFunctions.h"
 #include "engine/FieldKinds.h"
 #include "sqlite/ConstraintRows.h"
 #include "sqlite/IdentityColumns.h"
@@ -10,11 +11,6 @@ namespace dal {
 namespace {
 
 constexpr int tableNameIndex = 2;
-
-QVariant textOrNull(const SqliteStatement& statement, int column)
-{
-    return statement.isNull(column) ? QVariant() : QVariant(statement.text(column));
-}
 
 CatalogueRows::Row tableStart(const QString& table)
 {
@@ -59,6 +55,9 @@ const char* CatalogueRows::declaration(View view)
                " UNIQUE_CONSTRAINT_SCHEMA nvarchar(128), UNIQUE_CONSTRAINT_NAME nvarchar(128),"
                " UNIQUE_CONSTRAINT_TABLE_NAME nvarchar(128), MATCH_OPTION nvarchar(7), UPDATE_RULE nvarchar(11),"
                " DELETE_RULE nvarchar(11), DESCRIPTION nvarchar(255)";
+    case View::CheckConstraints:
+        return "CONSTRAINT_CATALOG nvarchar(128), CONSTRAINT_SCHEMA nvarchar(128), CONSTRAINT_NAME nvarchar(128),"
+               " CONSTRAINT_TABLE_NAME nvarchar(128), CHECK_CLAUSE ntext";
     case View::ProviderTypes:
         return "TYPE_NAME nvarchar(128), DATA_TYPE smallint, COLUMN_SIZE int, LITERAL_PREFIX nvarchar(128),"
                " LITERAL_SUFFIX nvarchar(128), IS_NULLABLE bit, CASE_SENSITIVE bit, UNSIGNED_ATTRIBUTE bit,"
@@ -74,6 +73,7 @@ int CatalogueRows::tableNameColumn(View view)
     case View::KeyColumnUsage:
         return 5;
     case View::ReferentialConstraints:
+    case View::CheckConstraints:
         return 3;
     case View::ProviderTypes:
         return -1;
@@ -158,6 +158,9 @@ std::vector<CatalogueRows::Row> CatalogueRows::rows(View view, const std::option
         case View::ReferentialConstraints:
             constraints.addReferentialConstraints(name, result);
             break;
+        case View::CheckConstraints:
+            constraints.addCheckConstraints(name, result);
+            break;
         case View::ProviderTypes:
             break;
         }
@@ -197,7 +200,7 @@ void CatalogueRows::addColumns(const QString& table, std::vector<Row>& rows)
         row.push_back(name);
         row.push_back(columns.integer(0) + 1);
         row.push_back(hasDefault ? 1 : 0);
-        row.push_back(hasDefault ? textOrNull(columns, 4) : QVariant());
+        row.push_back(hasDefault ? QVariant(StoredFunctions::written(columns.text(4))) : QVariant());
         row.push_back(notNull ? QStringLiteral("NO") : QStringLiteral("YES"));
         row.push_back(type.dataType.isEmpty() ? QVariant() : QVariant(type.dataType));
         row.push_back(type.maximumLength);

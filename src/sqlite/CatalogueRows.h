@@ -20,7 +20,17 @@ class CatalogueRows
 public:
     using Row = std::vector<QVariant>;
 
-    enum class View { Tables, Columns, Indexes, TableConstraints, KeyColumnUsage, ReferentialConstraints, ProviderTypes };
+    enum class View
+    {
+        Tables,
+        Columns,
+        Indexes,
+        TableConstraints,
+        KeyColumnUsage,
+        ReferentialConstraints,
+        CheckConstraints,
+        ProviderTypes
+    };
 
     CatalogueRows(sqlite3* db, IdentityColumns& identities);
 

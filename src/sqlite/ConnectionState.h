@@ -5,7 +5,9 @@
 #include "sqlite/PreparedInserts.h"
 #include "sqlite/SqliteTableSchema.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 
@@ -29,6 +31,10 @@ public:
     // The stop signal of the command executing on the connection (its progress handler is
     // installed), or nullptr.
     StopSignal* executingStop = nullptr;
+    // What GETDATE() gives in the statement executing, as datetime holds it (milliseconds on
+    // the grid of 1/300 second): taken at its first call, forgotten when the next statement
+    // starts, so that every row and every call of one statement sees the same time.
+    std::optional<std::int64_t> statementTime;
 };
 
 } // namespace dal

@@ -1,5 +1,6 @@
 #include "sqlite/ConstraintRows.h"
 
+#include "dialect/StoredFunctions.h"
 #include "engine/DalError.h"
 #include "sqlite/SqliteStatement.h"
 
@@ -42,17 +43,32 @@ ConstraintRows::ConstraintRows(sqlite3* db)
 {
 }
 
-std::vector<TableDefinition::KeyConstraint> ConstraintRows::definedConstraints(const QString& table)
+std::optional<TableDefinition> ConstraintRows::definition(const QString& table)
 {
     SqliteStatement stored(m_db, "SELECT sql FROM main.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
     stored.bind(1, table);
     if (!stored.step())
-        return {};
+        return std::nullopt;
     try {
-        return TableDefinition(stored.text(0).toUtf8()).keyConstraints();
+        return TableDefinition(stored.text(0).toUtf8());
     } catch (const DalError&) {
-        return {};
+        return std::nullopt;
     }
+}
+
+std::vector<TableDefinition::CheckConstraint> ConstraintRows::checksOf(const QString& table)
+{
+    const std::optional<TableDefinition> defined = definition(table);
+    if (!defined)
+        return {};
+    std::vector<TableDefinition::CheckConstraint> checks = defined->checkConstraints();
+    int number = 0;
+    for (TableDefinition::CheckConstraint& check : checks) {
+        ++number;
+        if (check.name.isEmpty())
+            check.name = QStringLiteral("CK_%1_%2").arg(table).arg(number);
+    }
+    return checks;
 }
 
 QString ConstraintRows::uniqueIndexOver(const QString& table, const std::vector<QString>& columns)
@@ -76,7 +92,10 @@ std::vector<ConstraintRows::NamedConstraint> ConstraintRows::constraintsOf(const
 {
     std::vector<NamedConstraint> named;
     int foreignKeys = 0;
-    for (const TableDefinition::KeyConstraint& constraint : definedConstraints(table)) {
+    const std::optional<TableDefinition> defined = definition(table);
+    if (!defined)
+        return named;
+    for (const TableDefinition::KeyConstraint& constraint : defined->keyConstraints()) {
         QString name = constraint.name;
         if (constraint.type == Type::ForeignKey)
             ++foreignKeys;
@@ -122,14 +141,18 @@ QString ConstraintRows::referencedConstraint(const QString& table, const std::ve
 
 void ConstraintRows::addTableConstraints(const QString& table, std::vector<Row>& rows)
 {
-    for (const NamedConstraint& named : constraintsOf(table)) {
-        Row row = constraintStart(named.name);
+    const auto add = [&](const QString& name, const QString& type) {
+        Row row = constraintStart(name);
         row.push_back(table);
-        row.push_back(typeText(named.constraint.type));
+        row.push_back(type);
         row.push_back(QStringLiteral("NO"));
         row.push_back(QStringLiteral("NO"));
         rows.push_back(std::move(row));
-    }
+    };
+    for (const NamedConstraint& named : constraintsOf(table))
+        add(named.name, typeText(named.constraint.type));
+    for (const TableDefinition::CheckConstraint& check : checksOf(table))
+        add(check.name, QStringLiteral("CHECK"));
 }
 
 void ConstraintRows::addKeyColumnUsage(const QString& table, std::vector<Row>& rows)
@@ -156,6 +179,12 @@ void ConstraintRows::addReferentialConstraints(const QString& table, std::vector
                         referencedConstraint(referenced, named.constraint.referencedColumns), referenced,
                         QStringLiteral("NONE"), named.constraint.onUpdate, named.constraint.onDelete, QVariant()});
     }
+}
+
+void ConstraintRows::addCheckConstraints(const QString& table, std::vector<Row>& rows)
+{
+    for (const TableDefinition::CheckConstraint& check : checksOf(table))
+        rows.push_back({QVariant(), QVariant(), check.name, table, StoredFunctions::written(QString::fromUtf8(check.clause))});
 }
 
 } // namespace dal

@@ -48,6 +48,8 @@ std::optional<View> viewNamed(const char* name)
         return View::KeyColumnUsage;
     if (qstricmp(name, "REFERENTIAL_CONSTRAINTS") == 0)
         return View::ReferentialConstraints;
+    if (qstricmp(name, "CHECK_CONSTRAINTS") == 0)
+        return View::CheckConstraints;
     if (qstricmp(name, "PROVIDER_TYPES") == 0)
         return View::ProviderTypes;
     return std::nullopt;
@@ -212,6 +214,7 @@ void InformationSchema::install(sqlite3* db, IdentityColumns& identities)
                              "CREATE VIRTUAL TABLE INFORMATION_SCHEMA.TABLE_CONSTRAINTS USING tessaly_catalogue;"
                              "CREATE VIRTUAL TABLE INFORMATION_SCHEMA.KEY_COLUMN_USAGE USING tessaly_catalogue;"
                              "CREATE VIRTUAL TABLE INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS USING tessaly_catalogue;"
+                             "CREATE VIRTUAL TABLE INFORMATION_SCHEMA.CHECK_CONSTRAINTS USING tessaly_catalogue;"
                              "CREATE VIRTUAL TABLE INFORMATION_SCHEMA.PROVIDER_TYPES USING tessaly_catalogue;");
 }
 

@@ -196,6 +196,12 @@ bool TMSCompactConnection::isReadOnly() const
     return sqlite3_db_readonly(m_state->db, "main") == 1 || ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0;
 }
 
+qint64 TMSCompactConnection::schemaVersion() const
+{
+    SqliteStatement version(m_state->db, "PRAGMA main.schema_version");
+    return version.step() ? version.integer(0) : 0;
+}
+
 QString TMSCompactConnection::serverVersion() const
 {
     const QString emulated = m_compactVersion == CompactVersion::cv30 ? QStringLiteral("3.0") : QStringLiteral("3.5");

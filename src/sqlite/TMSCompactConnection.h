@@ -77,6 +77,9 @@ public:
     // Whether the open file, or its folder (where the engine keeps its journal), cannot be
     // written: every write would fail.
     bool isReadOnly() const;
+    // SQLite's schema cookie of the open file: it changes with every change of its tables,
+    // indexes or triggers, by any connection.
+    qint64 schemaVersion() const;
 
     // After open(): "3.0 (SQLite 3.53.4)" or "3.5 (SQLite 3.53.4)".
     QString serverVersion() const override;

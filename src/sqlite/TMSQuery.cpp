@@ -320,7 +320,7 @@ void TMSQuery::startStatement(const StatementSplitter::Statement& statement)
 
 void TMSQuery::runProcedure(const CompactStatement& statement, int line)
 {
-    startTimer();
+    startStatement();
     IdentityColumns& identities = *m_connection.state().identities;
     const IdentityColumns::Snapshot identityBefore = identities.snapshot();
     const auto restoreIdentity = qScopeGuard([&] { identities.restore(identityBefore); });
@@ -374,7 +374,7 @@ StatementHandle TMSQuery::prepareStatement(int start)
 bool TMSQuery::runStatement(int start)
 {
     m_statementStart = start;
-    startTimer();
+    startStatement();
     StatementHandle statement = prepareStatement(start);
     if (!statement)
         return false;
@@ -455,9 +455,10 @@ EngineError TMSQuery::statementError(int start, int errorOffset) const
     return EngineErrors::fromConnection(db(), line);
 }
 
-void TMSQuery::startTimer()
+void TMSQuery::startStatement()
 {
     m_stop.startTimer(m_commandTimeout);
+    m_connection.state().statementTime.reset();
 }
 
 int TMSQuery::progress(void* stop)

@@ -144,7 +144,9 @@ private:
     void finishCommand();
     // The engine error for the failure of the statement starting at start.
     EngineError statementError(int start, int errorOffset) const;
-    void startTimer();
+    // A statement of the command starts: its time-out runs from now, and GETDATE() takes a
+    // new time at its first call (ConnectionState::statementTime).
+    void startStatement();
     static int progress(void* stop);
     sqlite3* db() const;
 

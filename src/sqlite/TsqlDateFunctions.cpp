@@ -1,6 +1,7 @@
 #include "sqlite/TsqlDateFunctions.h"
 
 #include "engine/DalError.h"
+#include "sqlite/ConnectionState.h"
 
 #include <QDateTime>
 
@@ -90,7 +91,10 @@ void resultDate(sqlite3_context* context, std::int64_t msecs)
 
 void getDate(sqlite3_context* context, int, sqlite3_value**)
 {
-    resultDate(context, SqlDateTime::fromQDateTime(QDateTime::currentDateTime()));
+    std::optional<std::int64_t>& time = static_cast<ConnectionState*>(sqlite3_user_data(context))->statementTime;
+    if (!time)
+        time = SqlDateTime::roundedToTicks(SqlDateTime::fromQDateTime(QDateTime::currentDateTime()));
+    resultDate(context, *time);
 }
 
 void dateAddFunction(sqlite3_context* context, int, sqlite3_value** argv)
@@ -159,10 +163,10 @@ void dateNameFunction(sqlite3_context* context, int, sqlite3_value** argv)
 
 } // namespace
 
-void TsqlDateFunctions::install(sqlite3* db)
+void TsqlDateFunctions::install(sqlite3* db, ConnectionState* state)
 {
     const int deterministic = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function_v2(db, "getdate", 0, SQLITE_UTF8, nullptr, &getDate, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "getdate", 0, SQLITE_UTF8, state, &getDate, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "dateadd", 3, deterministic, nullptr, &dateAddFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "datediff", 3, deterministic, nullptr, &dateDiffFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "datepart", 2, deterministic, nullptr, &datePartFunction, nullptr, nullptr, nullptr);

@@ -11,6 +11,8 @@ struct sqlite3_value;
 
 namespace dal {
 
+class ConnectionState;
+
 // The T-SQL date functions as SQL functions: GETDATE(), DATEADD(part, n, d),
 // DATEDIFF(part, start, end), DATEPART(part, d), DATENAME(part, d). Date-time
 // results are text in the canonical form "yyyy-MM-dd hh:mm:ss.zzz". Date
@@ -23,7 +25,8 @@ namespace dal {
 class TsqlDateFunctions
 {
 public:
-    static void install(sqlite3* db);
+    // GETDATE() gives one time per statement, the connection state's statementTime.
+    static void install(sqlite3* db, ConnectionState* state);
 
     enum class Part { Year, Quarter, Month, DayOfYear, Day, Week, Weekday, Hour, Minute, Second, Millisecond };
     static std::optional<Part> partFromName(const QString& name);

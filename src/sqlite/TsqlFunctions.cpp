@@ -312,7 +312,7 @@ void TsqlFunctions::install(sqlite3* db, ConnectionState* state)
         sqlite3_create_function_v2(db, entry.name, entry.arguments, flags, state, entry.function, nullptr, nullptr,
                                    nullptr);
     }
-    TsqlDateFunctions::install(db);
+    TsqlDateFunctions::install(db, state);
     TsqlOperators::install(db, state);
 }
 

@@ -1,5 +1,7 @@
 #include "sqlwindow/TSQLCompact30HighlighterU.h"
 
+#include <QGuiApplication>
+
 #include <algorithm>
 
 namespace {
@@ -19,6 +21,7 @@ TSQLCompact30HighlighterU::TSQLCompact30HighlighterU(QObject* owner)
           {false, false, {}, {}},   // Numbers
           {true, false, {}, red},   // Operators
       }
+    , m_colours(QGuiApplication::palette())
 {
 }
 
@@ -60,13 +63,18 @@ QColor TSQLCompact30HighlighterU::defaultColor(int style) const
     const auto sqlStyle = static_cast<SqlStyle>(style);
     for (const SqlWordEntry& entry : m_words.entries()) {
         if (entry.style == sqlStyle)
-            return QColor(QRgb(entry.foreground));
+            return m_colours.ofTable(entry.foreground);
     }
     for (const SqlSpanEntry& entry : m_spans.entries()) {
         if (entry.style == sqlStyle)
-            return QColor(QRgb(entry.foreground));
+            return m_colours.ofTable(entry.foreground);
     }
-    return QsciLexerCustom::defaultColor(style);
+    return m_colours.isDark() ? m_colours.text() : QsciLexerCustom::defaultColor(style);
+}
+
+QColor TSQLCompact30HighlighterU::defaultPaper(int style) const
+{
+    return m_colours.isDark() ? m_colours.paper() : QsciLexerCustom::defaultPaper(style);
 }
 
 // Bypasses QsciLexerCustom::setEditor, which would stop styling the editor attached before.

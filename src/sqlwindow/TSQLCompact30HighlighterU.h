@@ -4,6 +4,7 @@
 #include "script/SqlSpanTable.h"
 #include "script/SqlStyleScanner.h"
 #include "script/SqlWordTable.h"
+#include "sqlwindow/EditorColours.h"
 
 #include <QColor>
 #include <QPointer>
@@ -25,7 +26,8 @@ struct SqlStyleRecord
     bool operator==(const SqlStyleRecord&) const = default;
 };
 
-// Colours the SQL Server Compact dialect in script editors.
+// Colours the SQL Server Compact dialect in script editors, in the colours of the word and
+// span tables on a light palette and in their counterparts on a dark one (EditorColours).
 //
 // One instance serves every editor at once. QScintilla's custom lexer styles only the editor
 // attached last, so this class listens to each attached editor itself and styles the editor
@@ -44,6 +46,7 @@ public:
     const char* language() const override;
     QString description(int style) const override;
     QColor defaultColor(int style) const override;
+    QColor defaultPaper(int style) const override;
 
     void setEditor(QsciScintilla* editor) override;
     // Styles [start, end) of the editor attached last.
@@ -61,4 +64,6 @@ private:
     SqlStyleScanner m_scanner;
     std::vector<QPointer<QsciScintilla>> m_editors;
     SqlStyleRecord m_styleRecords[5];
+    // Taken from the application's palette when the highlighter is made.
+    EditorColours m_colours;
 };

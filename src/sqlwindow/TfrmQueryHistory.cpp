@@ -88,6 +88,9 @@ void TfrmQueryHistory::createControls()
     grdHistory->setHeaderLabels({tr_("Started"), tr_("Seconds"), tr_("Rows"), tr_("Outcome"), tr_("Database"),
                                  tr_("Text")});
     grdHistory->setAccessibleName(tr_("Runs"));
+    // The short columns show their values whole; the texts get the room that is left.
+    for (const int column : {ColStarted, ColDuration, ColRows})
+        grdHistory->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     mmHistoryText = named(new QPlainTextEdit(this), "mmHistoryText");
     mmHistoryText->setReadOnly(true);
     mmHistoryText->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -1,7 +1,6 @@
 #include "sqlwindow/TfrmSQL.h"
 
 #include "controls/DisplayAdaptation.h"
-#include "controls/TColorComboBox.h"
 #include "controls/TfrmMessageBox.h"
 #include "controls/TqorSplitterEx.h"
 #include "core/ConnectionSetup.h"
@@ -23,9 +22,11 @@
 #include "resultviews/TfmeQueryDetails.h"
 #include "resultviews/TfmeQueryDetailsData.h"
 #include "script/ScriptBlock.h"
+#include "script/ScriptInsertion.h"
 #include "search/ResultSetSearch.h"
 #include "sqlite/TMSCompactConnection.h"
 #include "sqlite/TMSQuery.h"
+#include "sqlwindow/EditorColours.h"
 #include "sqlwindow/RunHistory.h"
 #include "sqlwindow/ScriptEditorCommands.h"
 #include "sqlwindow/ScriptEditorKeyFilter.h"
@@ -259,7 +260,13 @@ void TfrmSQL::ApplyEditorOptions()
     }
     m_ui.mmSQLEx->setTabWidth(options.tabSize);
     m_ui.mmSQLEx->setCaretLineVisible(options.highlightRow);
-    m_ui.mmSQLEx->setCaretLineBackgroundColor(colorFromBgr(options.rowColor));
+    const EditorColours colours(m_ui.mmSQLEx->palette());
+    m_ui.mmSQLEx->setCaretLineBackgroundColor(colours.caretLine(options.rowColor));
+    if (colours.isDark()) {
+        m_ui.mmSQLEx->setCaretForegroundColor(colours.caret());
+        m_ui.mmSQLEx->setMarginsBackgroundColor(colours.marginsBackground());
+        m_ui.mmSQLEx->setMarginsForegroundColor(colours.marginsText());
+    }
 }
 
 void TfrmSQL::ApplyLayout()
@@ -330,6 +337,7 @@ void TfrmSQL::actExecuteExecute()
     m_ui.sbMain->setPanelText(StatusPanel::State, tr_("Executing..."));
     refreshRowsPanel();
     m_ui.sbMain->updateWidths();
+    m_schemaBeforeRun = schemaVersion();
     m_execution->start(text);
 }
 
@@ -356,7 +364,20 @@ void TfrmSQL::ExecutionFinished()
     }
     refreshStatusBar();
     m_execution->leaveRunningState();
+    const std::optional<qint64> schemaAfterRun = schemaVersion();
+    if (m_schemaBeforeRun && schemaAfterRun && m_schemaBeforeRun != schemaAfterRun)
+        m_ui.frameObjectBrowser->RefreshObjectList();
     Q_EMIT runFinished(RunHistory::entryOf(run, m_properties.DatabaseFile, *m_resultSets));
+}
+
+// Nothing when the file cannot tell, as when it was removed: the run's errors say why.
+std::optional<qint64> TfrmSQL::schemaVersion() const
+{
+    try {
+        return m_connMainCompact->schemaVersion();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 void TfrmSQL::showErrors(const QStringList& messages)
@@ -579,14 +600,33 @@ void TfrmSQL::pgcSQLChange()
 }
 
 // Puts a script the object browser made into the editor at the caret, as one undoable step.
-void TfrmSQL::insertScript(const QString& script)
+std::pair<long, long> TfrmSQL::insertScript(const QString& script)
 {
     m_ui.pgcSQL->setCurrentWidget(m_ui.tabSQLEditor);
-    m_ui.mmSQLEx->beginUndoAction();
-    m_ui.mmSQLEx->removeSelectedText();
-    m_ui.mmSQLEx->insert(script);
-    m_ui.mmSQLEx->endUndoAction();
-    m_ui.mmSQLEx->setFocus();
+    QsciScintilla& editor = *m_ui.mmSQLEx;
+    editor.beginUndoAction();
+    editor.removeSelectedText();
+    const long caret = editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long line = editor.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, caret);
+    const long lineStart = editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    const long lineEnd = editor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+    const ScriptInsertion insertion(script, editor.text(int(lineStart), int(caret)), editor.text(int(caret), int(lineEnd)),
+                                    editorLineBreak());
+    editor.insert(insertion.inserted());
+    editor.endUndoAction();
+    const auto bytes = [&](qsizetype characters) { return long(insertion.inserted().left(characters).toUtf8().size()); };
+    editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, caret + bytes(insertion.inserted().size()));
+    editor.setFocus();
+    return {caret + bytes(insertion.textStart()), caret + bytes(insertion.textEnd())};
+}
+
+QString TfrmSQL::editorLineBreak() const
+{
+    switch (m_ui.mmSQLEx->eolMode()) {
+    case QsciScintilla::EolWindows: return QStringLiteral("\r\n");
+    case QsciScintilla::EolMac: return QStringLiteral("\r");
+    default: return QStringLiteral("\n");
+    }
 }
 
 TScriptSnapshot TfrmSQL::snapshot() const
@@ -607,19 +647,11 @@ void TfrmSQL::restoreScript(const TScriptSnapshot& snapshot)
 // The text goes in with the editor's line breaks; the caret ends after it.
 void TfrmSQL::insertHistoryText(const QString& text, bool run)
 {
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (m_ui.mmSQLEx->eolMode() == QsciScintilla::EolWindows)
-        lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    const long start = m_ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
-    insertScript(lines);
-    const long end = start + long(lines.toUtf8().size());
-    if (!run) {
-        m_ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, end);
-        return;
+    const auto [start, end] = insertScript(text);
+    if (run) {
+        m_ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_SETSEL, start, end);
+        m_ui.actExecute->trigger();
     }
-    m_ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_SETSEL, start, end);
-    m_ui.actExecute->trigger();
 }
 
 // Steps through the pages of the window, wrapping around at either end.

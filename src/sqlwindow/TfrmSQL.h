@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QAction;
 class ResultSetBinding;
@@ -67,8 +69,8 @@ public:
     TScriptSnapshot snapshot() const;
     // Puts a recovered or reopened script into the editor (see TScriptFileCommands::restore).
     void restoreScript(const TScriptSnapshot& snapshot);
-    // Puts a text from the query history into the editor at the caret; with run, selects it
-    // and runs it.
+    // Puts a text from the query history into the editor at the caret, on lines of its own;
+    // with run, selects it and runs it.
     void insertHistoryText(const QString& text, bool run);
 
     // The save prompt of a changed script; false when the user cancelled, or chose to save
@@ -114,6 +116,9 @@ private:
     void refreshRowsPanel();
     void refreshCaretPanel();
     void showErrors(const QStringList& messages);
+    // The schema version of the window's database; a run that changes it refreshes the
+    // object browser.
+    std::optional<qint64> schemaVersion() const;
     void revealErrorsPanel();
     void keepErrorsPanelHeight(int height);
     void hideErrors();
@@ -139,7 +144,10 @@ private:
     void pgcSQLChange();
     void switchPage(int step);
     void runCloseSequence();
-    void insertScript(const QString& script);
+    // Puts the script in place of the selection on lines of its own (ScriptInsertion), the
+    // caret after it; returns the editor positions where the script's own text starts and ends.
+    std::pair<long, long> insertScript(const QString& script);
+    QString editorLineBreak() const;
     QString textToRun() const;
     int firstLineToRun() const;
 
@@ -152,6 +160,7 @@ private:
     TSQLConnectionProperties m_properties;
     int m_windowId = 0;
     int m_resultSetCount = 0;
+    std::optional<qint64> m_schemaBeforeRun;
     bool m_closed = false;
     bool m_readOnly = false;
 

@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include "cli/TCommandLineRunner.h"
+#include "platform/ProgramVersion.h"
 #include "resultsets/TResultSetDataLink.h"
 #include "sqlite/TMSCompactConnection.h"
 #include "sqlite/TMSQuery.h"
@@ -281,7 +282,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("csv") << "csv" << QString::fromUtf8("Id,Name\r\n1,Bolt\r\n2,Ærø nut\r\n\r\nName\r\nÆrø nut\r\n\r\n");
+        QTest::newRow("csv") << "csv" << QString::fromUtf8("Id,Name\r\n1,Bolt\r\n2,Ærø nut\r\n\r\nName\r\nÆrø nut\r\n");
         QTest::newRow("jsonl") << "jsonl"
                                << QString::fromUtf8("{\"Id\": 1, \"Name\": \"Bolt\"}\n{\"Id\": 2, \"Name\": \"Ærø nut\"}\n"
                                                     "{\"Name\": \"Ærø nut\"}\n");
@@ -304,10 +305,9 @@ private Q_SLOTS:
     void writesALongResultInChunksAsTheWholeResultSetIsWritten_data()
     {
         QTest::addColumn<QString>("format");
-        QTest::addColumn<QByteArray>("separator");
-        QTest::newRow("csv") << "csv" << QByteArray("\r\n");
-        QTest::newRow("json") << "json" << QByteArray("\r\n");
-        QTest::newRow("sql") << "sql" << QByteArray();
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("json") << "json";
+        QTest::newRow("sql") << "sql";
     }
 
     // Rows go out chunk by chunk as they are read, and yet give the bytes of the whole result
@@ -316,7 +316,6 @@ private Q_SLOTS:
     void writesALongResultInChunksAsTheWholeResultSetIsWritten()
     {
         QFETCH(QString, format);
-        QFETCH(QByteArray, separator);
         const QString database = path(QStringLiteral("chunks-%1.sdf").arg(format));
         const QByteArray rows =
             "CREATE TABLE t (id int, price money, stamp datetime, flag bit, note ntext);\n"
@@ -343,7 +342,8 @@ private Q_SLOTS:
         const RunResult result = runCli({QStringLiteral("--format"), format, database}, query.toUtf8());
         QCOMPARE(result.errors, QString());
         QCOMPARE(result.status, 0);
-        QCOMPARE(result.output.toUtf8(), expected + separator);
+        // One result set is a file of its format as it stands.
+        QCOMPARE(result.output.toUtf8(), expected);
     }
 
     void anOutputFileAppearsOnlyWhenTheWholeScriptRan()
@@ -435,6 +435,14 @@ private Q_SLOTS:
         QVERIFY(result.output.startsWith(TCommandLineRunner::usageText()));
         for (const char* topic : {"--create", "--timeout", "TESSALY_PASSWORD", "Level", "SQL error", "Exit status"})
             QVERIFY2(result.output.contains(QLatin1String(topic)), topic);
+    }
+
+    void versionNamesTheProgram()
+    {
+        const RunResult result = runCli({QStringLiteral("--version")});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.errors, QString());
+        QCOMPARE(result.output, QStringLiteral("tessaly-cli %1\n").arg(platform::programVersionText()));
     }
 
     void hidesThePasswordInTheProcessArguments()

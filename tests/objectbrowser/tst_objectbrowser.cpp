@@ -227,6 +227,44 @@ private Q_SLOTS:
         QCOMPARE(columnTexts(panelGrid(2), 0) + columnTexts(panelGrid(2), 1) + columnTexts(panelGrid(2), 2),
                  indexesBefore);
     }
+
+    // Foreign keys written inline and added later, CHECK constraints, and defaults calling the
+    // layer's functions come back as the user wrote them, and the script makes the same table.
+    void scriptAsCreateKeepsConstraintsAndDefaultsAsWritten()
+    {
+        openBrowser(QStringLiteral("CREATE TABLE Customers (Id int NOT NULL CONSTRAINT PK_Customers PRIMARY KEY,"
+                                   " Code nchar(5) UNIQUE);"
+                                   "CREATE TABLE Orders (Id int NOT NULL PRIMARY KEY, Code nchar(5) REFERENCES Customers (Code),"
+                                   " CustomerId int, Qty int CHECK (Qty > 0), Made datetime DEFAULT GETDATE(),"
+                                   " CONSTRAINT CK_Made CHECK (Made <= GETDATE()));"
+                                   "ALTER TABLE Orders ADD CONSTRAINT FK_Orders_Customers FOREIGN KEY (CustomerId)"
+                                   " REFERENCES Customers (Id) ON DELETE CASCADE;"));
+        list().setCurrentIndex(list().model()->index(1, 0));
+        QTRY_COMPARE(m_browser->displayedTable(), QStringLiteral("Orders"));
+        const auto catalogue = [this] {
+            return fixtures::selectRows(*m_connection,
+                                        QStringLiteral("SELECT CONSTRAINT_NAME, UNIQUE_CONSTRAINT_TABLE_NAME, DELETE_RULE"
+                                                       " FROM INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS ORDER BY CONSTRAINT_NAME"))
+                + fixtures::selectRows(*m_connection, QStringLiteral("SELECT CONSTRAINT_NAME, CHECK_CLAUSE"
+                                                                     " FROM INFORMATION_SCHEMA.CHECK_CONSTRAINTS"))
+                + fixtures::selectRows(*m_connection, QStringLiteral("SELECT COLUMN_NAME, COLUMN_DEFAULT FROM"
+                                                                     " INFORMATION_SCHEMA.COLUMNS WHERE COLUMN_HASDEFAULT = 1"));
+        };
+        const QStringList before = catalogue();
+        QCOMPARE(before, (QStringList{"FK_Orders_1|Customers|NO ACTION", "FK_Orders_Customers|Customers|CASCADE",
+                                      "CK_Orders_1|Qty > 0", "CK_Made|Made <= GETDATE()", "Made|GETDATE()"}));
+        QSignalSpy scripts(m_browser.get(), &TfmeObjectBrowser::scriptRequested);
+        m_browser->findChild<QAction*>(QStringLiteral("actScriptAsCreate"))->trigger();
+        QCOMPARE(scripts.count(), 1);
+        const QString script = scripts.at(0).at(0).toString();
+        QVERIFY2(script.contains(QStringLiteral("DEFAULT (GETDATE())")), qPrintable(script));
+
+        execute(QStringLiteral("DROP TABLE Orders;"));
+        execute(script);
+        QCOMPARE(catalogue(), before);
+        QVERIFY_THROWS_EXCEPTION(std::exception, execute(QStringLiteral("INSERT INTO Orders (Id, Qty) VALUES (1, 0);")));
+        QVERIFY_THROWS_EXCEPTION(std::exception, execute(QStringLiteral("INSERT INTO Orders (Id, CustomerId) VALUES (1, 9);")));
+    }
 };
 
 TESSALY_TEST_MAIN(TestObjectBrowser)

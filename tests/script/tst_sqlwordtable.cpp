@@ -56,6 +56,11 @@ private Q_SLOTS:
         QTest::newRow("function") << QByteArray("getdate") << int(SqlStyle::Function);
         QTest::newRow("global variable") << QByteArray("@@identity") << int(SqlStyle::Function);
         QTest::newRow("predicate") << QByteArray("not") << int(SqlStyle::Predicate);
+        QTest::newRow("batch separator") << QByteArray("go") << int(SqlStyle::Keyword);
+        QTest::newRow("NEWID") << QByteArray("NewId") << int(SqlStyle::Function);
+        QTest::newRow("INNER JOIN") << QByteArray("inner") << int(SqlStyle::Predicate);
+        QTest::newRow("LEFT OUTER JOIN") << QByteArray("left") << int(SqlStyle::Predicate);
+        QTest::newRow("OUTER") << QByteArray("OUTER") << int(SqlStyle::Predicate);
         QTest::newRow("data type") << QByteArray("nvarchar") << int(SqlStyle::DataType);
         QTest::newRow("prefix of a predicate") << QByteArray("NOTE") << int(SqlStyle::Default);
         QTest::newRow("keyword prefix") << QByteArray("SELEC") << int(SqlStyle::Default);

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "controls/THelpRouter.h"
+#include "platform/ProgramVersion.h"
 #include "shell/ProgramIcon.h"
 #include "sqlite/TMSCompactConnection.h"
 
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -173,6 +175,43 @@ private Q_SLOTS:
         QVERIFY(!icon.isNull());
         QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
         QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
+    }
+
+    // Both programs answer --help and --version on the terminal, the window never opening;
+    // the manual page names every option tessaly-cli's help names.
+    void theProgramsExplainThemselves()
+    {
+        const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const auto answer = [&](const QString& program, const QString& option) {
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(installed(QStringLiteral("bin/") + program), {option});
+            if (!process.waitForFinished(10000)) {
+                process.kill();
+                process.waitForFinished();
+                return Run{-1, QStringLiteral("%1 %2 did not end").arg(program, option)};
+            }
+            return Run{process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput())};
+        };
+        const QString version = platform::programVersionText();
+        for (const QString& program : {QStringLiteral("tessaly"), QStringLiteral("tessaly-cli")}) {
+            const Run help = answer(program, QStringLiteral("--help"));
+            QVERIFY2(help.exitCode == 0, qPrintable(help.output));
+            QVERIFY2(help.output.startsWith(QStringLiteral("Usage: %1 ").arg(program)), qPrintable(help.output));
+            const Run named = answer(program, QStringLiteral("--version"));
+            QCOMPARE(named.exitCode, 0);
+            QCOMPARE(named.output, QStringLiteral("%1 %2\n").arg(program, version));
+        }
+
+        QFile manual(installed(QStringLiteral("share/man/man1/tessaly-cli.1")));
+        QVERIFY(manual.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(manual.readAll());
+        const QString help = answer(QStringLiteral("tessaly-cli"), QStringLiteral("--help")).output;
+        static const QRegularExpression option(QStringLiteral("--([a-z]+)"));
+        for (const QRegularExpressionMatch& match : option.globalMatch(help)) {
+            const QString written = QStringLiteral("\\-\\-") + match.captured(1);
+            QVERIFY2(page.contains(written), qPrintable(written));
+        }
     }
 
     void stagedInstallLandsUnderDestdir()

@@ -362,7 +362,7 @@ private Q_SLOTS:
     }
 
     // Ctrl+H in the editor, a word typed in the search box, then Enter takes the text to the
-    // caret, Shift+Enter runs it too.
+    // caret, Shift+Enter runs it too; either puts it on lines of its own.
     void theHistoryWindowPutsTheChosenTextIntoTheEditor()
     {
         TdmCommon common;
@@ -415,6 +415,8 @@ private Q_SLOTS:
         QVERIFY(finished.wait(30000) || finished.count() == 1);
         QCOMPARE(finished.at(0).at(0).value<THistoryEntry>().text, QStringLiteral("SELECT 7 AS Seven"));
         QCOMPARE(editor->selectedText(), QStringLiteral("SELECT 7 AS Seven"));
+        // The caret stood after the first text: the second goes on a line of its own.
+        QCOMPARE(editor->text(), QStringLiteral("-- next\nSELECT 7 AS Seven\nSELECT 7 AS Seven"));
     }
 };
 

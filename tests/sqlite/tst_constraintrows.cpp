@@ -34,7 +34,9 @@ private Q_SLOTS:
             "  Code nchar(5) REFERENCES Customers (Code))\nGO\n"
             "ALTER TABLE Orders ADD CONSTRAINT FK_Orders_Customers FOREIGN KEY (CustomerId) REFERENCES Customers (Id)"
             " ON DELETE CASCADE\nGO\n"
-            "CREATE TABLE Lines (Id INTEGER PRIMARY KEY, OrderId int REFERENCES Orders ON UPDATE SET NULL)"));
+            "CREATE TABLE Lines (Id INTEGER PRIMARY KEY, OrderId int REFERENCES Orders ON UPDATE SET NULL)\nGO\n"
+            "CREATE TABLE Stock (Qty int CHECK (Qty >= 0), Made datetime DEFAULT GETDATE(),\n"
+            "  Tag uniqueidentifier DEFAULT (NEWID()), CONSTRAINT CK_Made CHECK (Made <= GETDATE()))"));
         query.execute();
     }
 
@@ -48,7 +50,8 @@ private Q_SLOTS:
             << QStringList{"Customers|PK_Customers|PRIMARY KEY", "Customers|UQ_Place|UNIQUE",
                            "Customers|sqlite_autoindex_Customers_2|UNIQUE", "Lines|FK_Lines_1|FOREIGN KEY",
                            "Lines|PK_Lines|PRIMARY KEY", "Orders|FK_Orders_1|FOREIGN KEY",
-                           "Orders|FK_Orders_Customers|FOREIGN KEY", "Orders|PK_Orders|PRIMARY KEY"};
+                           "Orders|FK_Orders_Customers|FOREIGN KEY", "Orders|PK_Orders|PRIMARY KEY",
+                           "Stock|CK_Made|CHECK", "Stock|CK_Stock_1|CHECK"};
         QTest::newRow("KEY_COLUMN_USAGE of one table")
             << "SELECT CONSTRAINT_NAME, COLUMN_NAME, ORDINAL_POSITION FROM INFORMATION_SCHEMA.KEY_COLUMN_USAGE"
                " WHERE TABLE_NAME = 'customers' ORDER BY CONSTRAINT_NAME, ORDINAL_POSITION"
@@ -59,6 +62,14 @@ private Q_SLOTS:
             << QStringList{"FK_Lines_1|Lines|PK_Orders|Orders|SET NULL|NO ACTION",
                            "FK_Orders_1|Orders|sqlite_autoindex_Customers_2|Customers|NO ACTION|NO ACTION",
                            "FK_Orders_Customers|Orders|PK_Customers|Customers|NO ACTION|CASCADE"};
+        QTest::newRow("CHECK_CONSTRAINTS, the layer's calls as written")
+            << "SELECT CONSTRAINT_NAME, CONSTRAINT_TABLE_NAME, CHECK_CLAUSE FROM INFORMATION_SCHEMA.CHECK_CONSTRAINTS"
+               " WHERE CONSTRAINT_TABLE_NAME = 'stock' ORDER BY CONSTRAINT_NAME"
+            << QStringList{"CK_Made|Stock|Made <= GETDATE()", "CK_Stock_1|Stock|Qty >= 0"};
+        QTest::newRow("COLUMN_DEFAULT, the layer's calls as written")
+            << "SELECT COLUMN_NAME, COLUMN_DEFAULT FROM INFORMATION_SCHEMA.COLUMNS"
+               " WHERE TABLE_NAME = 'Stock' AND COLUMN_HASDEFAULT = 1 ORDER BY ORDINAL_POSITION"
+            << QStringList{"Made|GETDATE()", "Tag|NEWID()"};
         QTest::newRow("INDEXES name keys after their constraints")
             << "SELECT TABLE_NAME, INDEX_NAME, PRIMARY_KEY, COLUMN_NAME FROM INFORMATION_SCHEMA.INDEXES"
                " WHERE PRIMARY_KEY = 1 OR INDEX_NAME = 'UQ_Place' ORDER BY TABLE_NAME, INDEX_NAME, ORDINAL_POSITION"

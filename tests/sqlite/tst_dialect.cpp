@@ -253,6 +253,22 @@ private Q_SLOTS:
         QCOMPARE(select(QStringLiteral("SELECT ") + expression), QStringList{result});
     }
 
+    // GETDATE() is one time for every row and call of a statement, on the grid of 1/300
+    // second that datetime holds; the next statement takes a new one.
+    void getDateIsOneTimePerStatement()
+    {
+        const QStringList rows = select(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                                                       " WHERE i < 200000) SELECT GETDATE(), GETDATE() FROM n"));
+        QCOMPARE(rows.size(), 200000);
+        const QSet<QString> distinct(rows.begin(), rows.end());
+        QCOMPARE(distinct.size(), 1);
+        const QStringList both = rows.first().split(QLatin1Char('|'));
+        QCOMPARE(both.value(0), both.value(1));
+        QVERIFY2(QStringLiteral("037").contains(both.value(0).right(1)), qPrintable(both.value(0)));
+        QTest::qSleep(20);
+        QVERIFY(select(QStringLiteral("SELECT GETDATE()")).first() != both.value(0));
+    }
+
     void selectTop_data()
     {
         QTest::addColumn<QString>("select");

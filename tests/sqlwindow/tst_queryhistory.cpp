@@ -78,6 +78,21 @@ private Q_SLOTS:
         QCOMPARE(listedTexts(dialog).size(), 4);
     }
 
+    // The start, duration and rows columns are as wide as their values.
+    void theShortColumnsShowTheirValuesWhole()
+    {
+        TfrmQueryHistory dialog(m_history, m_shop);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* list = control<QTreeWidget>(dialog, "grdHistory");
+        for (int column = 0; column < 3; ++column) {
+            for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                const QString text = list->topLevelItem(row)->text(column);
+                QVERIFY2(list->columnWidth(column) > list->fontMetrics().horizontalAdvance(text), qPrintable(text));
+            }
+        }
+    }
+
     void typingFiltersTheList()
     {
         TfrmQueryHistory dialog(m_history, QString());

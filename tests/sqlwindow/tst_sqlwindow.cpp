@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 #include "TestFixtures.h"
 
+#include "controls/TCollapsiblePanel.h"
 #include "controls/TProgramPictures.h"
 #include "core/SharedRoutines.h"
 #include "core/TdmCommon.h"
@@ -25,6 +26,8 @@
 #include "sqlwindow/TfrmSQL.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -209,6 +212,93 @@ private Q_SLOTS:
     }
 
     void cleanupTestCase() { m_common.reset(); }
+
+    // On a dark desktop palette the editor and its highlighter start from their dark set: light
+    // text and keywords on dark paper, a dark caret line; a caret line colour the user chose stays.
+    void aDarkPaletteKeepsTheEditorReadable()
+    {
+        const QPalette light = QApplication::palette();
+        const int chosenRow = m_common->options().EditorOptions.rowColor;
+        const auto restore = qScopeGuard([&] {
+            QApplication::setPalette(light);
+            m_common->options().EditorOptions.rowColor = chosenRow;
+        });
+        QPalette dark = light;
+        dark.setColor(QPalette::Base, QColor(0x1E1E1E));
+        dark.setColor(QPalette::Text, QColor(0xDCDCDC));
+        dark.setColor(QPalette::Window, QColor(0x2D2D2D));
+        dark.setColor(QPalette::WindowText, QColor(0xDCDCDC));
+        QApplication::setPalette(dark);
+        MainWindows::close(m_main, *m_common);
+        m_main = MainWindows::open();
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        QsciScintilla* script = editor(window);
+        const auto colour = [script](int message, long style) {
+            const long bgr = script->SendScintilla(message, style);
+            return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+        };
+        const auto lightness = [&](int message, SqlStyle style) { return colour(message, long(style)).lightness(); };
+        QVERIFY(lightness(QsciScintillaBase::SCI_STYLEGETBACK, SqlStyle::Default) < 128);
+        QVERIFY(lightness(QsciScintillaBase::SCI_STYLEGETBACK, SqlStyle::Keyword) < 128);
+        for (SqlStyle style : {SqlStyle::Default, SqlStyle::Keyword, SqlStyle::DataType, SqlStyle::Function,
+                               SqlStyle::Predicate, SqlStyle::String, SqlStyle::Comment})
+            QVERIFY2(lightness(QsciScintillaBase::SCI_STYLEGETFORE, style) >= 128, qPrintable(QString::number(int(style))));
+        QVERIFY(colour(QsciScintillaBase::SCI_GETCARETLINEBACK, 0).lightness() < 128);
+
+        m_common->options().EditorOptions.rowColor = 0x203040;
+        window->ApplyEditorOptions();
+        QCOMPARE(colour(QsciScintillaBase::SCI_GETCARETLINEBACK, 0), QColor(0x40, 0x30, 0x20));
+    }
+
+    // A run that creates or drops tables refreshes the object browser; F5 in its list
+    // refreshes it too, and the focused table's properties show either way.
+    void theObjectBrowserFollowsTheSchemaARunChanges()
+    {
+        const QString file = m_files.scratchPath(QStringLiteral("ddl.sdf"));
+        dal::TMSCompactConnection::createDatabase(file, {});
+        TfrmSQL* window = openWindow(file);
+        QVERIFY(window);
+        auto* count = window->findChild<QLabel*>(QStringLiteral("lblCount"));
+        auto* list = window->findChild<QTableView*>(QStringLiteral("grdObjectList"));
+        auto* columns = window->findChild<TCollapsiblePanel*>(QStringLiteral("pnlResultSet1"));
+        QCOMPARE(count->text(), QStringLiteral("0"));
+
+        run(window, QStringLiteral("CREATE TABLE Alpha (a int, b int)\nGO\nCREATE TABLE Beta (c int)"));
+        QCOMPARE(count->text(), QStringLiteral("2"));
+        showPage(window, 2);
+        QCOMPARE(columns->caption(), QStringLiteral("Columns: 2"));
+
+        showPage(window, 0);
+        run(window, QStringLiteral("SELECT * FROM Alpha"));
+        QCOMPARE(count->text(), QStringLiteral("2"));
+        run(window, QStringLiteral("DROP TABLE Alpha"));
+        QCOMPARE(count->text(), QStringLiteral("1"));
+        showPage(window, 2);
+        QCOMPARE(columns->caption(), QStringLiteral("Columns: 1"));
+
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_F5);
+        QCOMPARE(count->text(), QStringLiteral("1"));
+        QCOMPARE(columns->caption(), QStringLiteral("Columns: 1"));
+        QCOMPARE(list->model()->rowCount(), 1);
+    }
+
+    // "Script as CREATE" puts the script on lines of its own below the text at the caret.
+    void scriptAsCreateGoesOnLinesOfItsOwn()
+    {
+        TfrmSQL* window = openWindow(m_database);
+        QVERIFY(window);
+        editor(window)->setText(QStringLiteral("SELECT 1"));
+        editor(window)->setCursorPosition(0, 8);
+        showPage(window, 2);
+        window->findChild<QAction*>(QStringLiteral("actScriptAsCreate"))->trigger();
+        QCOMPARE(currentPage(window)->objectName(), QStringLiteral("tabSQLEditor"));
+        const QStringList lines = editor(window)->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), QStringLiteral("SELECT 1"));
+        QVERIFY2(lines.value(1).startsWith(QStringLiteral("CREATE TABLE [items]")), qPrintable(lines.value(1)));
+    }
 
     void windowStartsReadyWithItsDesignedControls()
     {
@@ -1044,7 +1134,8 @@ private Q_SLOTS:
         QVERIFY(waitForRunEnd(window));
         window->findChild<QTabWidget*>(QStringLiteral("pgcSQL"))->setCurrentIndex(2);
         auto* list = window->findChild<QTableView*>(QStringLiteral("grdObjectList"));
-        QCOMPARE(fixtures::columnTexts(*list, 0), QStringList{QStringLiteral("items")});
+        // The run changed the schema: the list already follows it.
+        QCOMPARE(fixtures::columnTexts(*list, 0), (QStringList{"items", "made_here"}));
 
         list->setFocus();
         QTRY_VERIFY(list->hasFocus());
