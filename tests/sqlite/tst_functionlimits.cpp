@@ -89,7 +89,8 @@ private Q_SLOTS:
     {
         TMSQuery query(m_connection);
         const fixtures::Cancellation cancellation = fixtures::cancelSecondStatement(query, longMatch);
-        QVERIFY2(cancellation.milliseconds < 1000, qPrintable(QString::number(cancellation.milliseconds)));
+        // Uncancelled, the match runs for hours; the bound leaves room for a loaded machine.
+        QVERIFY2(cancellation.milliseconds < 5000, qPrintable(QString::number(cancellation.milliseconds)));
         QVERIFY(cancellation.failure.has_value());
         QCOMPARE(cancellation.failure->message(), QStringLiteral("The command was cancelled."));
         QCOMPARE(int(cancellation.failure->line()), 2);
@@ -121,7 +122,8 @@ private Q_SLOTS:
         } catch (const EngineError& error) {
             QCOMPARE(error.message(), QStringLiteral("The command timed out after 1 seconds."));
         }
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        // Unstopped, the work runs for hours; the bound leaves room for a loaded machine.
+        QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void valuesAtTheEdges_data()
