@@ -118,8 +118,9 @@ void substring(sqlite3_context* context, int argc, sqlite3_value** argv)
     if (length < 0)
         return sqlite3_result_error(context, "Invalid length parameter passed to the substring function.", -1);
     const qint64 first = std::max<qint64>(start, 1) - 1;
-    const qint64 end = length > std::numeric_limits<qint64>::max() - start ? std::numeric_limits<qint64>::max()
-                                                                            : start + length - 1;
+    qint64 end = 0;
+    if (__builtin_add_overflow(start, length - 1, &end))
+        end = start < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
     if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
         const qint64 size = sqlite3_value_bytes(argv[0]);
         const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv[0]));

@@ -169,6 +169,8 @@ private Q_SLOTS:
                                            << "05 Mar 2024 14:07:09:123";
         QTest::newRow("CONVERT style 13") << "CONVERT(nvarchar(30), CAST('2024-03-05 14:07:09.123' AS datetime), 13)"
                                           << "05 Mar 2024 14:07:09:123";
+        QTest::newRow("SUBSTRING from the lowest start") << "SUBSTRING('abc', -9223372036854775808, 9223372036854775807)" << "";
+        QTest::newRow("SUBSTRING to the end of bigint") << "SUBSTRING('abc', 2, 9223372036854775807)" << "bc";
         QTest::newRow("SUBSTRING of binary counts bytes") << "DATALENGTH(SUBSTRING(0x0A0B0C, 2, 5))" << "2";
     }
 
