@@ -134,7 +134,7 @@ void TfrmNewDatabase::btnOKClick()
 {
     const QString problem = NewDatabaseFile::problemWith(edtFileName->text(), edtPassword->text(), edtConfirmPassword->text());
     if (!problem.isEmpty()) {
-        ShowError(tr_("The database was not created."), problem);
+        ShowWarning(tr_("The database was not created."), problem);
         return;
     }
     const QString fileName = NewDatabaseFile::withDefaultSuffix(edtFileName->text());
