@@ -1,5 +1,6 @@
 #include "connection/TfrmConnectCompact.h"
 
+#include "connection/PasswordEdit.h"
 #include "controls/DisplayAdaptation.h"
 #include "controls/NamedControl.h"
 #include "controls/THelpRouter.h"
@@ -115,9 +116,7 @@ void TfrmConnectCompact::createControls()
     btnBrowse->setToolTip(tr_("Browse for the database file"));
     btnBrowse->setAutoDefault(false);
     btnBrowse->setFixedWidth(browseButtonWidth);
-    edtPassword = named(new QLineEdit(this), "edtPassword");
-    edtPassword->setEchoMode(QLineEdit::Password);
-    edtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
+    edtPassword = PasswordEdit::create(this, "edtPassword");
     rbCompact31 = named(new QRadioButton(QStringLiteral("3.0"), this), "rbCompact31");
     rbCompact31->setChecked(true);
     rbCompact35 = named(new QRadioButton(QStringLiteral("3.5"), this), "rbCompact35");

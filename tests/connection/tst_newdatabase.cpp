@@ -140,6 +140,17 @@ private Q_SLOTS:
         QVERIFY2(history().startsWith(file + QLatin1Char('*')), qPrintable(history()));
     }
 
+    // The mask of the connect dialog's password: each character shows as "*".
+    void passwordsAreMaskedAsInTheConnectDialog()
+    {
+        for (const char* name : {"edtPassword", "edtConfirmPassword"}) {
+            auto* edit = control<QLineEdit>(name);
+            edit->insert(QStringLiteral("pw"));
+            QCOMPARE(edit->echoMode(), QLineEdit::Password);
+            QCOMPARE(edit->displayText(), QStringLiteral("**"));
+        }
+    }
+
     void refusesWhatCannotBeMade_data()
     {
         QTest::addColumn<QString>("name");
