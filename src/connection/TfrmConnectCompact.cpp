@@ -203,7 +203,7 @@ void TfrmConnectCompact::showEvent(QShowEvent* event)
         return;
     loadHistory();
     if (!m_initialFileName.isEmpty())
-        offerFile(std::exchange(m_initialFileName, QString()));
+        offerFileFromOutside(std::exchange(m_initialFileName, QString()));
 }
 
 void TfrmConnectCompact::loadHistory()
@@ -225,9 +225,17 @@ void TfrmConnectCompact::loadHistory()
 void TfrmConnectCompact::OfferFile(const QString& fileName)
 {
     if (isVisible())
-        offerFile(fileName);
+        offerFileFromOutside(fileName);
     else
         setInitialFileName(fileName);
+}
+
+// A file given from outside (the command line, another copy of the program) leaves the
+// password as the one thing to enter: it takes the focus.
+void TfrmConnectCompact::offerFileFromOutside(const QString& fileName)
+{
+    offerFile(fileName);
+    edtPassword->setFocus(Qt::OtherFocusReason);
 }
 
 // Takes a file chosen outside the combo. When the history knows the file, in any letter

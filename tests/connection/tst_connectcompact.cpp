@@ -7,6 +7,7 @@
 #include "core/TdmCommon.h"
 #include "sqlite/TMSCompactConnection.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -325,6 +326,7 @@ private Q_SLOTS:
         QCOMPARE(fileName()->currentIndex(), item);
         QCOMPARE(fileName()->currentText(), text);
         QCOMPARE(shown(), options);
+        QTRY_COMPARE(QApplication::focusWidget(), control<QLineEdit>("edtPassword"));
     }
 
     void failedConnectKeepsTheDialogOpen()
