@@ -1,5 +1,6 @@
 #include "connection/TfrmConnectCompact.h"
 
+#include "connection/PasswordEdit.h"
 #include "controls/DisplayAdaptation.h"
 #include "controls/NamedControl.h"
 #include "controls/THelpRouter.h"
@@ -115,9 +116,7 @@ void TfrmConnectCompact::createControls()
     btnBrowse->setToolTip(tr_("Browse for the database file"));
     btnBrowse->setAutoDefault(false);
     btnBrowse->setFixedWidth(browseButtonWidth);
-    edtPassword = named(new QLineEdit(this), "edtPassword");
-    edtPassword->setEchoMode(QLineEdit::Password);
-    edtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
+    edtPassword = PasswordEdit::create(this, "edtPassword");
     rbCompact31 = named(new QRadioButton(QStringLiteral("3.0"), this), "rbCompact31");
     rbCompact31->setChecked(true);
     rbCompact35 = named(new QRadioButton(QStringLiteral("3.5"), this), "rbCompact35");
@@ -204,7 +203,7 @@ void TfrmConnectCompact::showEvent(QShowEvent* event)
         return;
     loadHistory();
     if (!m_initialFileName.isEmpty())
-        offerFile(std::exchange(m_initialFileName, QString()));
+        offerFileFromOutside(std::exchange(m_initialFileName, QString()));
 }
 
 void TfrmConnectCompact::loadHistory()
@@ -226,9 +225,17 @@ void TfrmConnectCompact::loadHistory()
 void TfrmConnectCompact::OfferFile(const QString& fileName)
 {
     if (isVisible())
-        offerFile(fileName);
+        offerFileFromOutside(fileName);
     else
         setInitialFileName(fileName);
+}
+
+// A file given from outside (the command line, another copy of the program) leaves the
+// password as the one thing to enter: it takes the focus.
+void TfrmConnectCompact::offerFileFromOutside(const QString& fileName)
+{
+    offerFile(fileName);
+    edtPassword->setFocus(Qt::OtherFocusReason);
 }
 
 // Takes a file chosen outside the combo. When the history knows the file, in any letter

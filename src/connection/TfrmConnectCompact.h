@@ -33,10 +33,10 @@ public:
     ~TfrmConnectCompact() override;
 
     // A file to offer instead of the most recent one when the dialog is shown, as if the
-    // user had browsed to it.
+    // user had browsed to it; the password then has the focus.
     void setInitialFileName(const QString& fileName) { m_initialFileName = fileName; }
     // Offers a file as if the user had browsed to it: at once in the shown dialog, else
-    // when it shows.
+    // when it shows; the password then has the focus.
     void OfferFile(const QString& fileName);
     // Replaces the file dialog of "..." (tests, other front ends).
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
@@ -58,6 +58,7 @@ private:
     void fixSize();
     void loadHistory();
     void offerFile(const QString& fileName);
+    void offerFileFromOutside(const QString& fileName);
     void selectItem(int index);
     void edtFileNameEdited(const QString& text);
     void btnBrowseClick();

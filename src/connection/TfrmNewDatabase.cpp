@@ -1,6 +1,7 @@
 #include "connection/TfrmNewDatabase.h"
 
 #include "connection/NewDatabaseFile.h"
+#include "connection/PasswordEdit.h"
 #include "controls/DisplayAdaptation.h"
 #include "controls/NamedControl.h"
 #include "controls/THelpRouter.h"
@@ -45,13 +46,6 @@ QString chooseNewDatabaseFile(QWidget* parent, const QString& preset)
     return dlgSave.selectedFiles().value(0);
 }
 
-QLineEdit* passwordEdit(QWidget* parent, const char* name)
-{
-    auto* edit = named(new QLineEdit(parent), name);
-    edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
-
 // Yes and No with No the default: Enter keeps what Yes would destroy.
 int askYesNo(QWidget* parent, const QString& heading, const QString& text)
 {
@@ -91,8 +85,8 @@ void TfrmNewDatabase::createControls()
     btnBrowse->setToolTip(tr_("Choose the new database file"));
     btnBrowse->setAutoDefault(false);
     btnBrowse->setFixedWidth(32);
-    edtPassword = passwordEdit(this, "edtPassword");
-    edtConfirmPassword = passwordEdit(this, "edtConfirmPassword");
+    edtPassword = PasswordEdit::create(this, "edtPassword");
+    edtConfirmPassword = PasswordEdit::create(this, "edtConfirmPassword");
     btnOK = named(new QPushButton(QStringLiteral("Create"), this), "btnOK");
     btnOK->setDefault(true);
     btnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
@@ -134,7 +128,7 @@ void TfrmNewDatabase::btnOKClick()
 {
     const QString problem = NewDatabaseFile::problemWith(edtFileName->text(), edtPassword->text(), edtConfirmPassword->text());
     if (!problem.isEmpty()) {
-        ShowError(tr_("The database was not created."), problem);
+        ShowWarning(tr_("The database was not created."), problem);
         return;
     }
     const QString fileName = NewDatabaseFile::withDefaultSuffix(edtFileName->text());

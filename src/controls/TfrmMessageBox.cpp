@@ -177,6 +177,12 @@ void TfrmMessageBox::ShowError(const QString& heading, const QString& text)
     exec();
 }
 
+void TfrmMessageBox::ShowWarning(const QString& heading, const QString& text)
+{
+    Setup(TMessageKind::Warning, heading, TMessageButtons::OK, text);
+    exec();
+}
+
 void TfrmMessageBox::ShowInformation(const QString& heading, const QString& text)
 {
     Setup(TMessageKind::Information, heading, TMessageButtons::OK, text);
@@ -219,6 +225,11 @@ void showInFreeBox(Show show)
 void ShowError(const QString& heading, const QString& text)
 {
     showInFreeBox([&](TfrmMessageBox& box) { box.ShowError(heading, text); });
+}
+
+void ShowWarning(const QString& heading, const QString& text)
+{
+    showInFreeBox([&](TfrmMessageBox& box) { box.ShowWarning(heading, text); });
 }
 
 void ShowInformation(const QString& heading, const QString& text)

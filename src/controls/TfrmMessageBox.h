@@ -34,6 +34,7 @@ public:
     void Setup(TMessageKind kind, const QString& heading, TMessageButtons buttons,
                const QString& text);
     void ShowError(const QString& heading, const QString& text);
+    void ShowWarning(const QString& heading, const QString& text);
     void ShowInformation(const QString& heading, const QString& text);
     void ShowEngineError(const dal::EngineError& error);
 
@@ -59,6 +60,10 @@ private:
 // Shows an error in the shared message box (or, before there is one, in a box of
 // its own) and waits until the user closes it.
 void ShowError(const QString& heading, const QString& text);
+
+// Shows a warning with OK in the shared message box, as ShowError does: for a slip the
+// user can mend in the window that asked (a required field left empty), not a failure.
+void ShowWarning(const QString& heading, const QString& text);
 
 // Shows an information with OK in the shared message box, as ShowError does.
 void ShowInformation(const QString& heading, const QString& text);

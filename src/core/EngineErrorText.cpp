@@ -45,9 +45,13 @@ QStringList EngineErrorText::messageLines(const std::exception& error)
 
 QStringList EngineErrorText::errorLines(const dal::EngineError& error)
 {
-    const QByteArray format = tr_("SQL error %d: %s").toUtf8();
     QStringList lines;
     for (const dal::EngineErrorItem& item : error.errors())
-        lines.append(QString::asprintf(format.constData(), item.number, item.message.toUtf8().constData()));
+        lines.append(errorLine(item.number, item.message));
     return lines;
+}
+
+QString EngineErrorText::errorLine(int number, const QString& message)
+{
+    return QString::asprintf(tr_("SQL error %d: %s").toUtf8().constData(), number, message.toUtf8().constData());
 }

@@ -16,8 +16,10 @@ class EngineErrorText
 public:
     // "Level %d, State %d, Line %d" with the severity class, state and line.
     static QString heading(const dal::EngineError& error);
-    // One "SQL error %d: %s" line per individual error, in the engine's order.
+    // One errorLine per individual error, in the engine's order.
     static QStringList errorLines(const dal::EngineError& error);
+    // "SQL error %d: %s" with an error's number and message.
+    static QString errorLine(int number, const QString& message);
     // The heading followed by the error lines: how a failed run reports the error.
     static QStringList lines(const dal::EngineError& error);
     // The message of any failure: a DalError's own message, else the text of what() (UTF-8).

@@ -177,12 +177,16 @@ void TdmCommon::fillErrorList(const std::exception& error)
         m_errorList = {EngineErrorText::messageOf(error)};
 }
 
+// The heading line already states the error's own number and message, so an individual
+// error that repeats both (as the one error of a failed open does) gets no line of its own.
 QStringList TdmCommon::engineErrorList(const dal::EngineError& error)
 {
     const QByteArray heading = tr_("SQL error %d: %s (Severity %d, State %d)").toUtf8();
+    QStringList individualLines = EngineErrorText::errorLines(error);
+    individualLines.removeAll(EngineErrorText::errorLine(error.number(), error.message()));
     return QStringList{QString::asprintf(heading.constData(), error.number(), error.message().toUtf8().constData(),
                                          int(error.severity()), int(error.state()))}
-        + EngineErrorText::errorLines(error);
+        + individualLines;
 }
 
 QStringList TdmCommon::oleDbErrorList(const dal::OleDbError& error)

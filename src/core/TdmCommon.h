@@ -73,8 +73,8 @@ public:
 
     // The error list is refilled from each failure: one line of the message for a plain
     // exception; for an OLE DB error, its result code and message; for an engine error,
-    // the error with its severity and state and then one
-    // line for each of its individual errors.
+    // the error with its severity and state and then one line for each of its individual
+    // errors, except those that repeat the error's own number and message.
     void fillErrorList(const std::exception& error);
     const QStringList& errorList() const { return m_errorList; }
     // The error list's lines, each followed by a line break.

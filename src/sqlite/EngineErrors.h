@@ -11,7 +11,8 @@ namespace dal {
 class EngineErrors
 {
 public:
-    // The connection's last error (extended code and message) at a line of the command.
+    // The connection's last error (extended code and message) at a line of the command; a
+    // database full at its maximum size says so and names the setting of that size.
     static EngineError fromConnection(sqlite3* db, int line);
     // A failure of the layer with a SQLite result code and its own message.
     static EngineError make(int resultCode, const QString& message, int line = 0);

@@ -201,11 +201,14 @@ void TScriptFileCommands::restore(const TScriptSnapshot& snapshot)
     refreshFileName();
 }
 
-// A new or loaded script starts its own undo history.
+// A new or loaded script starts its own undo history, and is shown from its first line and
+// first column, whatever the editor was scrolled to before.
 void TScriptFileCommands::replaceText(const QString& text)
 {
     m_ui.mmSQLEx->setText(text);
     m_ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    m_ui.mmSQLEx->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0);
+    m_ui.mmSQLEx->setFirstVisibleLine(0);
     Q_EMIT scriptReplaced();
 }
 

@@ -62,8 +62,7 @@ TfrmCheckForUpdates::~TfrmCheckForUpdates()
 void TfrmCheckForUpdates::createControls()
 {
     imgUpdate = named(new QLabel(this), "imgUpdate");
-    imgUpdate->setPixmap(DialogImages::headerImage(DialogImages::Header::Update)
-                             .scaled(PictureSize, PictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    showPicture(DialogImages::Header::Update);
     imgUpdate->setFixedSize(PictureSize, PictureSize);
     lblStatus = named(new QLabel(QStringLiteral("..."), this), "lblStatus");
     mmMemo = named(new QPlainTextEdit(this), "mmMemo");
@@ -116,9 +115,16 @@ void TfrmCheckForUpdates::TntFormShow()
     timerUpdate->start();
 }
 
+void TfrmCheckForUpdates::showPicture(DialogImages::Header picture)
+{
+    imgUpdate->setPixmap(DialogImages::headerImage(picture).scaled(PictureSize, PictureSize, Qt::KeepAspectRatio,
+                                                                   Qt::SmoothTransformation));
+}
+
 void TfrmCheckForUpdates::timerUpdateTimer()
 {
     timerUpdate->stop();
+    showPicture(DialogImages::Header::Update);
     btnClose->setEnabled(false);
     btnRetry->setEnabled(false);
     mmMemo->clear();
@@ -165,6 +171,7 @@ void TfrmCheckForUpdates::showStatus()
     case TUpdateOutcome::ConnectionLost:
     case TUpdateOutcome::Refused:
         lblStatus->setText(tr_("Failed with errors"));
+        showPicture(DialogImages::Header::Error);
         btnClose->setEnabled(true);
         btnRetry->setEnabled(true);
         break;

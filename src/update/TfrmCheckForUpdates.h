@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/DialogImages.h"
 #include "desktop/WaitCursor.h"
 #include "update/TUpgradeEvents.h"
 #include "update/TUpgradeSettings.h"
@@ -50,6 +51,8 @@ private:
     void btnRetryClick();
     void addLine(const QString& line);
     void setOutcome(TUpdateOutcome outcome);
+    // The update picture while checking and after success, the error picture after a failure.
+    void showPicture(DialogImages::Header picture);
     void showStatus();
 
     void OnHostUnreachable(const QString& hostName) override;

@@ -7,6 +7,7 @@
 #include "core/TdmCommon.h"
 #include "sqlite/TMSCompactConnection.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -325,6 +326,7 @@ private Q_SLOTS:
         QCOMPARE(fileName()->currentIndex(), item);
         QCOMPARE(fileName()->currentText(), text);
         QCOMPARE(shown(), options);
+        QTRY_COMPARE(QApplication::focusWidget(), control<QLineEdit>("edtPassword"));
     }
 
     void failedConnectKeepsTheDialogOpen()
@@ -351,7 +353,7 @@ private Q_SLOTS:
                  QStringLiteral("Tessaly failed to connect to the database (%1).  Error messages:").arg(missing));
         QCOMPARE(lines.value(1), QString());
         const QStringList errorLines = m_common->errorList();
-        QVERIFY(!errorLines.isEmpty());
+        QCOMPARE(errorLines.size(), 1); // the engine's one error, shown once
         QCOMPARE(lines.mid(2, errorLines.size()), errorLines);
         QVERIFY(lines.mid(2 + errorLines.size()).join(QString()).isEmpty());
 

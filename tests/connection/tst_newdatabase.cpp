@@ -52,12 +52,13 @@ private:
     {
         QString heading;
         QString text;
+        QString caption;
     };
 
     static Shown shownBy(QDialog* box)
     {
         return {box->findChild<QLabel*>(QStringLiteral("lblCaption"))->text(),
-                box->findChild<QTextBrowser*>(QStringLiteral("mmText"))->toPlainText()};
+                box->findChild<QTextBrowser*>(QStringLiteral("mmText"))->toPlainText(), box->windowTitle()};
     }
 
     // Clicks "Create" and answers the first message box that follows with the answer, a
@@ -139,20 +140,35 @@ private Q_SLOTS:
         QVERIFY2(history().startsWith(file + QLatin1Char('*')), qPrintable(history()));
     }
 
+    // The mask of the connect dialog's password: each character shows as "*".
+    void passwordsAreMaskedAsInTheConnectDialog()
+    {
+        for (const char* name : {"edtPassword", "edtConfirmPassword"}) {
+            auto* edit = control<QLineEdit>(name);
+            edit->insert(QStringLiteral("pw"));
+            QCOMPARE(edit->echoMode(), QLineEdit::Password);
+            QCOMPARE(edit->displayText(), QStringLiteral("**"));
+        }
+    }
+
     void refusesWhatCannotBeMade_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no name") << QString() << QString() << QString() << QStringLiteral("Enter the name");
+        QTest::addColumn<QString>("caption"); // a slip in the form warns, a failure is an error
+        QTest::newRow("no name") << QString() << QString() << QString() << QStringLiteral("Enter the name")
+                                 << QStringLiteral("Warning");
         QTest::newRow("passwords differ") << QStringLiteral("a.sdf") << QStringLiteral("secret")
-                                          << QStringLiteral("secreT") << QStringLiteral("The two passwords differ");
+                                          << QStringLiteral("secreT") << QStringLiteral("The two passwords differ")
+                                          << QStringLiteral("Warning");
         QTest::newRow("password not repeated") << QStringLiteral("a.sdf") << QStringLiteral("secret") << QString()
-                                               << QStringLiteral("The two passwords differ");
-        QTest::newRow("a folder") << QStringLiteral(".") << QString() << QString() << QStringLiteral("is a folder");
+                                               << QStringLiteral("The two passwords differ") << QStringLiteral("Warning");
+        QTest::newRow("a folder") << QStringLiteral(".") << QString() << QString() << QStringLiteral("is a folder")
+                                  << QStringLiteral("Warning");
         QTest::newRow("missing folder") << QStringLiteral("no such folder/a.sdf") << QString() << QString()
-                                        << QStringLiteral("does not exist");
+                                        << QStringLiteral("does not exist") << QStringLiteral("Error");
     }
 
     void refusesWhatCannotBeMade()
@@ -161,9 +177,11 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, confirmation);
         QFETCH(QString, expected);
+        QFETCH(QString, caption);
         fillIn(name.isEmpty() ? name : fileIn(name), password, confirmation);
         const auto message = create();
         QCOMPARE(message.first.heading, QStringLiteral("The database was not created."));
+        QCOMPARE(message.first.caption, caption);
         QVERIFY2(message.first.text.contains(expected), qPrintable(message.first.text));
         QVERIFY(m_dialog->isVisible());
         QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList());

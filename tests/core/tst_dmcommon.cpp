@@ -219,6 +219,15 @@ private Q_SLOTS:
         QVERIFY(common.ErrorListText().endsWith(QLatin1String("100%s\n")));
     }
 
+    void engineErrorMessageShowsOnce()
+    {
+        TdmCommon common(m_folder.path());
+        const QString message = QStringLiteral("file is not a database");
+        common.fillErrorList(dal::EngineError(26, message, 11, 1, 0));
+        QCOMPARE(common.errorList(), QStringList{QStringLiteral("SQL error 26: file is not a database (Severity 11, State 1)")});
+        QCOMPARE(common.ErrorListText().count(message), 1);
+    }
+
     void oleDbErrorGivesItsResultCode()
     {
         TdmCommon common(m_folder.path());

@@ -314,13 +314,17 @@ private Q_SLOTS:
                                     0}));
         TfrmMain window;
         int asked = 0;
-        window.windowRestorer().setPasswordAsker([&](const QString&, const QString&, QWidget*) {
+        QStringList reasons;
+        window.windowRestorer().setPasswordAsker([&](const QString&, const QString& reason, QWidget*) {
             ++asked;
+            reasons << reason;
             return asked == 1 ? std::optional(QStringLiteral("wrong")) : std::nullopt;
         });
         window.show();
         QTRY_COMPARE_WITH_TIMEOUT(window.tabCount(), 1, 30000);
         QCOMPARE(asked, 2);
+        for (const QString& reason : reasons) // the engine's one error, said once
+            QVERIFY2(!reason.isEmpty() && !reason.contains(QLatin1Char('\n')), qPrintable(reason));
         QCOMPARE(editorOf(window.ActiveSQLWindow())->text(), QStringLiteral("SELECT 2"));
     }
 

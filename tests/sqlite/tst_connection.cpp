@@ -222,6 +222,9 @@ private Q_SLOTS:
             QFAIL("the database grew past its maximum size");
         } catch (const EngineError& error) {
             QCOMPARE(error.number() & 0xFF, 13);
+            QVERIFY2(error.message().contains(QStringLiteral("reached its maximum size of 1 MB")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("\"Maximum database size\"")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("database or disk is full")), qPrintable(error.message()));
         }
         QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM t")), 1);
     }

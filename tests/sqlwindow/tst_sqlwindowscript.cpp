@@ -607,6 +607,29 @@ private Q_SLOTS:
         QVERIFY(errorsPanel->isHidden());
     }
 
+    // A short script opened after a long one was scrolled right and down shows its text.
+    void anOpenedScriptShowsFromItsFirstLineAndColumn()
+    {
+        TfrmSQL* window = openWindow();
+        QVERIFY(window);
+        const QString longName = scriptPath(QStringLiteral("long.sql"));
+        const QString shortName = scriptPath(QStringLiteral("short.sql"));
+        writeFile(longName, QByteArray("SELECT 1\n").repeated(200) + "SELECT '" + QByteArray(3000, 'x') + "'");
+        writeFile(shortName, "SELECT 2");
+        QsciScintilla* script = editor(window);
+        m_answers = {longName, shortName};
+        action(window, "actLoadFile")->trigger();
+        script->setCursorPosition(200, 3000);
+        script->ensureCursorVisible();
+        QVERIFY(script->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET) > 0);
+        QVERIFY(script->firstVisibleLine() > 0);
+
+        action(window, "actLoadFile")->trigger();
+        QCOMPARE(script->text(), QStringLiteral("SELECT 2"));
+        QCOMPARE(script->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+        QCOMPARE(script->firstVisibleLine(), 0);
+    }
+
     void ctrlSWithoutChangesDoesNothing()
     {
         TfrmSQL* window = openWindow();

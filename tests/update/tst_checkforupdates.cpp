@@ -39,6 +39,14 @@ Control* control(QWidget* window, const char* name)
     return found;
 }
 
+// Whether the window's picture is the given header picture, at the window's picture size.
+bool shows(QWidget* window, DialogImages::Header picture)
+{
+    const QPixmap shown = control<QLabel>(window, "imgUpdate")->pixmap();
+    return shown.toImage() == DialogImages::headerImage(picture).scaled(shown.size(), Qt::KeepAspectRatio,
+                                                                       Qt::SmoothTransformation).toImage();
+}
+
 } // namespace
 
 class TestCheckForUpdates : public QObject
@@ -89,11 +97,13 @@ private Q_SLOTS:
         QCOMPARE(mmMemo->toPlainText(), QStringLiteral("The update information file could not be retrieved."));
         QVERIFY(btnRetry->isEnabled());
         QVERIFY(btnClose->isEnabled());
+        QVERIFY(shows(window.get(), DialogImages::Header::Error));
 
         m_key.serveSigned(server, "/update.inf", informationFile("1.0.0", server.url("/files/setup.exe")));
         QTest::mouseClick(btnRetry, Qt::LeftButton);
         QTRY_COMPARE(lblStatus->text(), QStringLiteral("Completed"));
         QCOMPARE(mmMemo->toPlainText(), QStringLiteral("The version you are using is the latest version."));
+        QVERIFY(shows(window.get(), DialogImages::Header::Update));
         QCOMPARE(server.requested, QStringList({"/update.inf", "/update.inf", "/update.inf.sig"}));
     }
 
