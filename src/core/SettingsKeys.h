@@ -40,6 +40,8 @@ inline constexpr TIntegerSetting EditorTabSize{settingsSection, "EditorTabSize",
 inline constexpr TBooleanSetting EditorHighlightRow{settingsSection, "EditorHighlightRow", true};
 // A colour as 0x00BBGGRR.
 inline constexpr TIntegerSetting EditorRowColor{settingsSection, "EditorRowColor", 0xE6FFFF, 0, 0xFFFFFF};
+// The result pages of a SQL window below its editor, instead of on a page of their own.
+inline constexpr TBooleanSetting ResultsBelowEditor{settingsSection, "ResultsBelowEditor", false};
 inline constexpr TIntegerSetting DisplayMaxText{settingsSection, "DisplayMaxText", 255, 1, 8192};
 inline constexpr TIntegerSetting DisplayMaxBinary{settingsSection, "DisplayMaxBinary", 255, 1, 8192};
 
@@ -58,6 +60,7 @@ inline constexpr TStringSetting ExportFolder{settingsSection, "ExportFolder", ""
 // Pane sizes of the saved layout, in pixels.
 inline constexpr TIntegerSetting EditorHeight01{settingsSection, "Editor_Height_01", 84};
 inline constexpr TIntegerSetting ResultsDataWidth01{settingsSection, "Results_Data_Width_01", 409};
+inline constexpr TIntegerSetting ResultsBelowHeight01{settingsSection, "Results_Below_Height_01", 240};
 inline constexpr TIntegerSetting ObjectBrowserWidth01{settingsSection, "ObjectBrowser_Width_01", 260};
 
 // The update check: the address of the update information file, and the base64 Ed25519

@@ -10,6 +10,7 @@ struct TEditorOptions
     int tabSize = 0;
     bool highlightRow = false;
     int rowColor = 0; // 0x00BBGGRR, see colorFromBgr in TColorComboBox.h
+    bool resultsBelowEditor = false; // the result pages below the editor, not on a page of their own
 };
 
 // The program-wide options: loaded at start, changed by the options dialog.

@@ -8,4 +8,5 @@ struct TFormLayout
     int ErrorsPanelHeight = SettingsKeys::EditorHeight01.defaultValue;
     int ColumnsPanelWidth = SettingsKeys::ResultsDataWidth01.defaultValue;
     int ObjectListWidth = SettingsKeys::ObjectBrowserWidth01.defaultValue;
+    int ResultsBelowHeight = SettingsKeys::ResultsBelowHeight01.defaultValue; // the result pages below the editor
 };

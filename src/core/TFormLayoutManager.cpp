@@ -12,6 +12,7 @@ void TFormLayoutManager::Load()
     m_layout.ErrorsPanelHeight = m_settings.read(SettingsKeys::EditorHeight01);
     m_layout.ColumnsPanelWidth = m_settings.read(SettingsKeys::ResultsDataWidth01);
     m_layout.ObjectListWidth = m_settings.read(SettingsKeys::ObjectBrowserWidth01);
+    m_layout.ResultsBelowHeight = m_settings.read(SettingsKeys::ResultsBelowHeight01);
 }
 
 void TFormLayoutManager::Save()
@@ -19,5 +20,6 @@ void TFormLayoutManager::Save()
     m_settings.write(SettingsKeys::EditorHeight01, m_layout.ErrorsPanelHeight);
     m_settings.write(SettingsKeys::ResultsDataWidth01, m_layout.ColumnsPanelWidth);
     m_settings.write(SettingsKeys::ObjectBrowserWidth01, m_layout.ObjectListWidth);
+    m_settings.write(SettingsKeys::ResultsBelowHeight01, m_layout.ResultsBelowHeight);
     m_settings.flush();
 }

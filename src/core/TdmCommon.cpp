@@ -65,6 +65,7 @@ void TdmCommon::LoadOptions()
     editor.tabSize = m_settings.read(SettingsKeys::EditorTabSize);
     editor.highlightRow = m_settings.read(SettingsKeys::EditorHighlightRow);
     editor.rowColor = m_settings.read(SettingsKeys::EditorRowColor);
+    editor.resultsBelowEditor = m_settings.read(SettingsKeys::ResultsBelowEditor);
     m_options.displayMaxText = m_settings.read(SettingsKeys::DisplayMaxText);
     m_options.displayMaxBinary = m_settings.read(SettingsKeys::DisplayMaxBinary);
     m_options.reopenLastSession = m_settings.read(SettingsKeys::ReopenLastSession);
@@ -92,6 +93,7 @@ void TdmCommon::writeOptionKeys(const TAppOptions& options)
     m_settings.write(SettingsKeys::EditorTabSize, editor.tabSize);
     m_settings.write(SettingsKeys::EditorHighlightRow, editor.highlightRow);
     m_settings.write(SettingsKeys::EditorRowColor, editor.rowColor);
+    m_settings.write(SettingsKeys::ResultsBelowEditor, editor.resultsBelowEditor);
     m_settings.write(SettingsKeys::DisplayMaxText, options.displayMaxText);
     m_settings.write(SettingsKeys::DisplayMaxBinary, options.displayMaxBinary);
     m_settings.write(SettingsKeys::ReopenLastSession, options.reopenLastSession);

@@ -127,6 +127,8 @@ QWidget* TfrmOptions::createEditorPage()
     highlightGroup->addButton(rbHighlightRowTrue);
     highlightGroup->addButton(rbHighlightRowFalse);
     edtRowColor = named(new TColorComboBox(editor), "edtRowColor");
+    cbResultsBelowEditor = named(new QCheckBox(QStringLiteral("Show results below the editor"), editor),
+                                 "cbResultsBelowEditor");
 
     auto* highlightRow = new QHBoxLayout;
     highlightRow->addWidget(rbHighlightRowTrue);
@@ -147,7 +149,8 @@ QWidget* TfrmOptions::createEditorPage()
     grid->addLayout(highlightRow, 4, 1);
     grid->addWidget(labelFor(QStringLiteral("&Color"), edtRowColor, editor), 5, 0);
     grid->addWidget(edtRowColor, 5, 1, Qt::AlignLeft);
-    grid->setRowStretch(6, 1);
+    grid->addWidget(cbResultsBelowEditor, 6, 0, 1, 3, Qt::AlignLeft);
+    grid->setRowStretch(7, 1);
     grid->setColumnStretch(2, 1);
 
     setTabOrder(edtFont, cbFixedPitchOnly);
@@ -156,6 +159,7 @@ QWidget* TfrmOptions::createEditorPage()
     setTabOrder(edtTabSize, rbHighlightRowTrue);
     setTabOrder(rbHighlightRowTrue, rbHighlightRowFalse);
     setTabOrder(rbHighlightRowFalse, edtRowColor);
+    setTabOrder(edtRowColor, cbResultsBelowEditor);
     m_firstControls[0] = edtFont;
     return editor;
 }
@@ -215,7 +219,7 @@ void TfrmOptions::layOutDialog()
     layout->addLayout(buttons);
 
     setTabOrder(lbOptionList, edtFont);
-    setTabOrder(edtRowColor, edtTextWidth);
+    setTabOrder(cbResultsBelowEditor, edtTextWidth);
     setTabOrder(edtBinaryWidth, cbReopenSession);
     setTabOrder(edtHistorySize, btnOK);
     setTabOrder(btnOK, btnCancel);
@@ -245,6 +249,7 @@ void TfrmOptions::loadControls()
     if (editor.highlightRow)
         rbHighlightRowTrue->setChecked(true);
     edtRowColor->setColor(colorFromBgr(editor.rowColor));
+    cbResultsBelowEditor->setChecked(editor.resultsBelowEditor);
     edtTextWidth->setValue(options.displayMaxText);
     edtBinaryWidth->setValue(options.displayMaxBinary);
     cbReopenSession->setChecked(options.reopenLastSession);
@@ -289,6 +294,7 @@ TAppOptions TfrmOptions::optionsFromControls() const
     editor.tabSize = edtTabSize->value();
     editor.highlightRow = rbHighlightRowTrue->isChecked();
     editor.rowColor = bgrFromColor(edtRowColor->color());
+    editor.resultsBelowEditor = cbResultsBelowEditor->isChecked();
     options.displayMaxText = edtTextWidth->value();
     options.displayMaxBinary = edtBinaryWidth->value();
     options.reopenLastSession = cbReopenSession->isChecked();

@@ -60,6 +60,7 @@ private:
     QRadioButton* rbHighlightRowTrue;
     QRadioButton* rbHighlightRowFalse;
     TColorComboBox* edtRowColor;
+    QCheckBox* cbResultsBelowEditor;
     TSpinEdit* edtTextWidth;
     TSpinEdit* edtBinaryWidth;
     QCheckBox* cbReopenSession;

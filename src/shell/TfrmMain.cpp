@@ -163,6 +163,8 @@ void TfrmMain::createActions()
     m_actExit = makeAction(this, "actExit", QStringLiteral("E&xit"), true);
     m_actSaveLayout = makeAction(this, "actSaveLayout", QStringLiteral("&Save current layout"), true);
     m_actOptions = makeAction(this, "actOptions", QStringLiteral("&Options"), true);
+    m_actResultsBelowEditor = makeAction(this, "actResultsBelowEditor", QStringLiteral("&Results below the editor"), true);
+    m_actResultsBelowEditor->setCheckable(true);
     m_actHelp = makeAction(this, "actHelp", QStringLiteral("&Help"), false);
     m_actCheckForUpdates = makeAction(this, "actCheckForUpdates", QStringLiteral("Check for &updates..."), false);
     m_actAbout = makeAction(this, "actAbout", QStringLiteral("&About"), false);
@@ -176,6 +178,7 @@ void TfrmMain::createActions()
     connect(m_actExit, &QAction::triggered, this, &QWidget::close);
     connect(m_actSaveLayout, &QAction::triggered, this, &TfrmMain::actSaveLayoutExecute);
     connect(m_actOptions, &QAction::triggered, this, &TfrmMain::actOptionsExecute);
+    connect(m_actResultsBelowEditor, &QAction::triggered, this, &TfrmMain::actResultsBelowEditorExecute);
     connect(m_actHelp, &QAction::triggered, this, &THelpRouter::showContents);
     connect(m_actCheckForUpdates, &QAction::triggered, this, &TfrmMain::actCheckForUpdatesExecute);
     connect(m_actAbout, &QAction::triggered, this, &TfrmMain::actAboutExecute);
@@ -192,6 +195,10 @@ void TfrmMain::createMenus()
     database->addAction(m_actDisconnectAll);
     database->addSeparator();
     database->addAction(m_actExit);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->addAction(m_actResultsBelowEditor);
+    connect(view, &QMenu::aboutToShow, this, &TfrmMain::showResultsPlacement);
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->addAction(m_actSaveLayout);
@@ -605,6 +612,33 @@ void TfrmMain::actOptionsExecute()
     if (dialog.exec() != QDialog::Accepted)
         return;
     applyHistorySize();
+    applyEditorOptions();
+}
+
+// A choice that cannot be saved is shown in no window, and the action unchecks again.
+void TfrmMain::actResultsBelowEditorExecute(bool checked)
+{
+    TdmCommon& common = *TdmCommon::instance();
+    TEditorOptions& options = common.options().EditorOptions;
+    options.resultsBelowEditor = checked;
+    try {
+        common.SaveOptions();
+    } catch (const TSettingsError& error) {
+        options.resultsBelowEditor = !checked;
+        m_actResultsBelowEditor->setChecked(!checked);
+        ShowError(tr_("The options could not be saved."), EngineErrorText::messageOf(error));
+        return;
+    }
+    applyEditorOptions();
+}
+
+void TfrmMain::showResultsPlacement()
+{
+    m_actResultsBelowEditor->setChecked(TdmCommon::instance()->options().EditorOptions.resultsBelowEditor);
+}
+
+void TfrmMain::applyEditorOptions()
+{
     for (int index = 0; index < m_pgcMain->count(); ++index) {
         if (TfrmSQL* window = SQLWindowOfTab(index))
             window->ApplyEditorOptions();

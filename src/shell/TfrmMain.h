@@ -95,6 +95,11 @@ private:
     void actDisconnectAllExecute();
     void actSaveLayoutExecute();
     void actOptionsExecute();
+    // Keeps the choice in the options and shows every SQL window's result pages accordingly.
+    void actResultsBelowEditorExecute(bool checked);
+    void applyEditorOptions();
+    // Checks the action as the options say, before its menu shows.
+    void showResultsPlacement();
     void actCheckForUpdatesExecute();
     void actAboutExecute();
     void actQueryHistoryExecute();
@@ -122,6 +127,7 @@ private:
     QAction* m_actExit = nullptr;
     QAction* m_actSaveLayout = nullptr;
     QAction* m_actOptions = nullptr;
+    QAction* m_actResultsBelowEditor = nullptr;
     QAction* m_actHelp = nullptr;
     QAction* m_actCheckForUpdates = nullptr;
     QAction* m_actAbout = nullptr;

@@ -34,6 +34,7 @@
 #include "sqlwindow/TExecutionControl.h"
 #include "sqlwindow/TResultPages.h"
 #include "sqlwindow/TResultsMenus.h"
+#include "sqlwindow/TResultsPlacement.h"
 #include "sqlwindow/TSQLCompact30HighlighterU.h"
 #include "sqlwindow/TSQLStatusBar.h"
 #include "sqlwindow/TScriptEditorSearch.h"
@@ -82,12 +83,15 @@ TfrmSQL::TfrmSQL(TSQLCompact30HighlighterU& highlighter, QWidget* parent)
     m_export = new TResultExportJob(this);
     m_resultPages = std::make_unique<TResultPages>(*m_ui.pgcResultSets, *m_ui.frameQueryDetails,
                                                    [this](TfmeQueryDetails& frame) { prepareResultFrame(frame); });
+    m_resultsPlacement = std::make_unique<TResultsPlacement>(*m_ui.pgcSQL, *m_ui.tabResults, *m_ui.pgcResultSets,
+                                                             *m_ui.splitResults);
     wireControls();
     prepareResultFrame(*m_ui.frameQueryDetails);
     m_ui.mmSQLEx->setLexer(&highlighter);
     // Attaching a lexer resets the editor's word characters.
     ScriptEditorCommands::useWordSeparators(*m_ui.mmSQLEx);
     keepErrorsPanelHeight(TFormLayout().ErrorsPanelHeight);
+    keepResultsBelowHeight(TFormLayout().ResultsBelowHeight);
     m_ui.frameObjectBrowser->setObjectListWidth(TFormLayout().ObjectListWidth);
 
     AdaptFonts(this);
@@ -267,12 +271,46 @@ void TfrmSQL::ApplyEditorOptions()
         m_ui.mmSQLEx->setMarginsBackgroundColor(colours.marginsBackground());
         m_ui.mmSQLEx->setMarginsForegroundColor(colours.marginsText());
     }
+    placeResultsBelowEditor(options.resultsBelowEditor);
+}
+
+void TfrmSQL::placeResultsBelowEditor(bool below)
+{
+    m_resultsPlacement->placeBelowEditor(below);
+    keepResultsBelowHeight(m_ui.splitResults->keptPaneSize());
+}
+
+// The result pages keep their height below the editor while the editor and its errors
+// panel keep room for a few lines.
+void TfrmSQL::keepResultsBelowHeight(int height)
+{
+    constexpr int editorWantedHeight = 120;
+    m_ui.splitResults->keepPaneSize(1, height, editorWantedHeight);
+}
+
+void TfrmSQL::bringResultsToFront()
+{
+    m_ui.pgcSQL->setCurrentWidget(m_resultsPlacement->isBelowEditor() ? m_ui.tabSQLEditor : m_ui.tabResults);
+}
+
+bool TfrmSQL::editorActive() const
+{
+    return m_ui.pgcSQL->currentWidget() == m_ui.tabSQLEditor && !resultsActive();
+}
+
+// Below the editor, the result pages are active while the focus is in them.
+bool TfrmSQL::resultsActive() const
+{
+    if (m_resultsPlacement->isBelowEditor())
+        return m_ui.pgcSQL->currentWidget() == m_ui.tabSQLEditor && m_ui.pgcResultSets->isAncestorOf(focusWidget());
+    return m_ui.pgcSQL->currentWidget() == m_ui.tabResults;
 }
 
 void TfrmSQL::ApplyLayout()
 {
     const TFormLayout& layout = TdmCommon::instance()->layout();
     keepErrorsPanelHeight(layout.ErrorsPanelHeight);
+    keepResultsBelowHeight(layout.ResultsBelowHeight);
     m_resultPages->setColumnsWidth(m_resultPages->activeIndex(), layout.ColumnsPanelWidth);
     m_ui.frameObjectBrowser->setObjectListWidth(layout.ObjectListWidth);
 }
@@ -284,6 +322,7 @@ TFormLayout TfrmSQL::GetLayout() const
     if (m_resultPages->activeFrame())
         layout.ColumnsPanelWidth = m_resultPages->columnsWidth(m_resultPages->activeIndex());
     layout.ObjectListWidth = m_ui.frameObjectBrowser->objectListWidth();
+    layout.ResultsBelowHeight = m_ui.splitResults->keptPaneSize();
     return layout;
 }
 
@@ -449,7 +488,7 @@ void TfrmSQL::showArrivedResults()
                                TdmCommon::instance()->layout().ColumnsPanelWidth);
     if (first && m_resultPages->frame(0)->dataFrame()->binding().store()) {
         m_resultPages->showFirstPage();
-        m_ui.pgcSQL->setCurrentWidget(m_ui.tabResults);
+        bringResultsToFront();
     }
     refreshRowsPanel();
     m_ui.sbMain->updateWidths();
@@ -470,7 +509,7 @@ void TfrmSQL::showResults(int droppedResultSets, const QStringList& rowsChanged)
     hideErrors();
     reportInformation(droppedResultSets, rowsChanged);
     if (m_resultSetCount > 0)
-        m_ui.pgcSQL->setCurrentWidget(m_ui.tabResults);
+        bringResultsToFront();
 }
 
 void TfrmSQL::refreshStatusBar()
@@ -503,7 +542,7 @@ void TfrmSQL::refreshCaretPanel()
 
 void TfrmSQL::actFindExecute()
 {
-    if (m_ui.pgcSQL->currentWidget() == m_ui.tabSQLEditor)
+    if (editorActive())
         m_editorSearch->find(this);
     else if (ResultSetBinding* binding = activeBinding())
         binding->find();
@@ -511,7 +550,7 @@ void TfrmSQL::actFindExecute()
 
 void TfrmSQL::repeatLastFind()
 {
-    if (m_ui.pgcSQL->currentWidget() == m_ui.tabSQLEditor)
+    if (editorActive())
         m_editorSearch->repeatFind();
     else if (ResultSetBinding* binding = activeBinding())
         binding->repeatFind();
@@ -519,7 +558,7 @@ void TfrmSQL::repeatLastFind()
 
 void TfrmSQL::copySelection()
 {
-    if (m_ui.pgcSQL->currentWidget() == m_ui.tabSQLEditor)
+    if (editorActive())
         desktop::copyTextWithAnsi(m_ui.mmSQLEx->selectedText());
     else if (ResultSetBinding* binding = activeBinding())
         binding->copy();
@@ -533,9 +572,9 @@ void TfrmSQL::copySelectionWithHeaders()
 
 void TfrmSQL::actSelectAllExecute()
 {
-    if (m_ui.pgcSQL->currentWidget() == m_ui.tabSQLEditor)
+    if (editorActive())
         m_ui.mmSQLEx->selectAll();
-    else if (m_ui.pgcSQL->currentWidget() == m_ui.tabResults && m_resultPages->activeFrame())
+    else if (resultsActive() && m_resultPages->activeFrame())
         m_resultPages->activeFrame()->selectAll();
 }
 
@@ -654,9 +693,12 @@ void TfrmSQL::insertHistoryText(const QString& text, bool run)
     }
 }
 
-// Steps through the pages of the window, wrapping around at either end.
+// Steps through the pages of the window, wrapping around at either end. With the result
+// pages below the editor, the step forward from the editor goes to them first.
 void TfrmSQL::switchPage(int step)
 {
+    if (step > 0 && m_resultsPlacement->isBelowEditor() && editorActive() && m_resultsPlacement->focusResults())
+        return;
     const int count = m_ui.pgcSQL->count();
     m_ui.pgcSQL->setCurrentIndex((m_ui.pgcSQL->currentIndex() + step + count) % count);
 }

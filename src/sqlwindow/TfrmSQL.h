@@ -21,6 +21,7 @@ class TExecutionControl;
 class TResultExportJob;
 class TResultPages;
 class TResultsMenus;
+class TResultsPlacement;
 class TSQLCompact30HighlighterU;
 class TScriptEditorSearch;
 class TScriptFileCommands;
@@ -50,11 +51,12 @@ public:
     // and returns false (the caller discards the window).
     bool Connect(const TSQLConnectionProperties& properties, int windowId);
     int WindowId() const { return m_windowId; }
+    // The editor's font, tabs and caret line, and where the result pages show.
     void ApplyEditorOptions();
-    // Sizes the errors panel, the column-definitions panel of the active result page and
-    // the object list from the current layout.
+    // Sizes the errors panel, the column-definitions panel of the active result page, the
+    // object list and the result pages below the editor from the current layout.
     void ApplyLayout();
-    // The current layout with the three sizes of this window.
+    // The current layout with the four sizes of this window.
     TFormLayout GetLayout() const;
     QAction* actExecute() const { return m_ui.actExecute; }
     // The hint of the window's tab: the database file, and "read-only" when the file or its
@@ -121,6 +123,13 @@ private:
     std::optional<qint64> schemaVersion() const;
     void revealErrorsPanel();
     void keepErrorsPanelHeight(int height);
+    void keepResultsBelowHeight(int height);
+    void placeResultsBelowEditor(bool below);
+    // Shows the result pages: their page, or the editor's while they are below it.
+    void bringResultsToFront();
+    // Whether the editor, or the result pages, are what Find, Copy and Select all act on.
+    bool editorActive() const;
+    bool resultsActive() const;
     void hideErrors();
     void reportInformation(int droppedResultSets, const QStringList& rowsChanged);
     static QStringList rowsChangedLines(const std::vector<int>& rowsChanged);
@@ -172,6 +181,7 @@ private:
     std::unique_ptr<dal::Command> m_qryWorker2;
     std::shared_ptr<TResultSetDataLinkArray> m_resultSets;
     std::unique_ptr<TResultPages> m_resultPages;
+    std::unique_ptr<TResultsPlacement> m_resultsPlacement;
     std::unique_ptr<TExecutionControl> m_execution;
     TResultExportJob* m_export = nullptr;
 };

@@ -140,14 +140,19 @@ void TfrmSQLUi::createToolbar(QWidget* form)
 }
 
 // The editor fills the page; the errors panel below it, with its splitter, stays hidden
-// until a run fails.
+// until a run fails. The outer splitter holds the editor and its errors alone until the
+// result pages are shown below them.
 void TfrmSQLUi::createEditorPage()
 {
     tabSQLEditor = namedWidget("tabSQLEditor");
-    splitErrors = new TqorSplitterEx(Qt::Vertical, tabSQLEditor);
+    splitResults = new TqorSplitterEx(Qt::Vertical, tabSQLEditor);
+    splitResults->setObjectName(QStringLiteral("splitResults"));
+    splitResults->setChildrenCollapsible(false);
+    fillingLayout(tabSQLEditor)->addWidget(splitResults);
+    splitErrors = new TqorSplitterEx(Qt::Vertical, splitResults);
     splitErrors->setObjectName(QStringLiteral("splitErrors"));
     splitErrors->setChildrenCollapsible(false);
-    fillingLayout(tabSQLEditor)->addWidget(splitErrors);
+    splitResults->setStretchFactor(0, 1);
 
     mmSQLEx = new QsciScintilla(splitErrors);
     mmSQLEx->setObjectName(QStringLiteral("mmSQLEx"));

@@ -35,6 +35,7 @@ public:
     QWidget* tabSQLEditor = nullptr;
     QWidget* tabResults = nullptr;
     QWidget* tabObjectBrowser = nullptr;
+    TqorSplitterEx* splitResults = nullptr;
     QsciScintilla* mmSQLEx = nullptr;
     TqorSplitterEx* splitErrors = nullptr;
     QWidget* pnlErrors = nullptr;

@@ -208,6 +208,25 @@ private Q_SLOTS:
         QVERIFY(fileBytes(settingsFile()).contains(key + '=' + QByteArray::number(expected) + '\n'));
     }
 
+    // Off by default: the result pages keep a page of their own unless the user asks. The
+    // check box follows the row colour in the Tab order.
+    void theEditorPageShowsResultsBelowTheEditor()
+    {
+        TfrmOptions dialog(*m_common);
+        showDialog(dialog);
+        auto* below = control<QCheckBox>(dialog, "cbResultsBelowEditor");
+        QCOMPARE(below->text(), QStringLiteral("Show results below the editor"));
+        QVERIFY(below->isVisible());
+        QVERIFY(!below->isChecked());
+        control<TColorComboBox>(dialog, "edtRowColor")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), below);
+        QTest::keyClick(below, Qt::Key_Space);
+        control<QPushButton>(dialog, "btnOK")->click();
+        QVERIFY(m_common->options().EditorOptions.resultsBelowEditor);
+        QVERIFY(fileBytes(settingsFile()).contains("ResultsBelowEditor=TRUE\n"));
+    }
+
     // Off by default, so that the start-up stays as it is unless the user asks.
     void theSessionPageSwitchesReopeningOn()
     {

@@ -11,7 +11,9 @@
 #include "sqlwindow/TfrmSQL.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -49,6 +51,38 @@ class TestMainWindow : public QObject
     }
 
     static QWidget* control(QWidget& window, const char* name) { return window.findChild<QWidget*>(name); }
+
+    static QByteArray settingsBytes()
+    {
+        QFile file(platform::programFolder() + QStringLiteral("settings.ini"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Chooses View > Results below the editor with the keyboard.
+    static void toggleResultsBelowEditor(TfrmMain& window)
+    {
+        // The offscreen platform leaves a closed menu the active window.
+        window.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        QTest::keyClick(&window, Qt::Key_V, Qt::AltModifier);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_R);
+    }
+
+    // The editor and the result pages show together on the editor page, which is the
+    // window's only page besides the object browser.
+    static void verifyResultsBelowEditor(TfrmSQL& sqlWindow)
+    {
+        auto* pages = sqlWindow.findChild<QTabWidget*>(QStringLiteral("pgcSQL"));
+        QCOMPARE(pages->count(), 2);
+        QCOMPARE(pages->currentWidget(), control(sqlWindow, "tabSQLEditor"));
+        QVERIFY(control(sqlWindow, "mmSQLEx")->isVisible());
+        QVERIFY(control(sqlWindow, "frameQueryDetails")->isVisible());
+        const QWidget* results = control(sqlWindow, "pgcResultSets");
+        QCOMPARE(results->parentWidget(), control(sqlWindow, "splitResults"));
+        QVERIFY(results->height() > 0);
+        QVERIFY(control(sqlWindow, "mmSQLEx")->height() > 0);
+    }
     static QAction* action(QWidget& window, const char* name) { return window.findChild<QAction*>(name); }
 
     // Shows the window without its start-up connect dialog, which would otherwise open
@@ -83,6 +117,7 @@ private Q_SLOTS:
         }
         QCOMPARE(captions, (QStringList{
                                "&Database:&Connect...|&New database...|&Disconnect|Disconnect &all|-|E&xit",
+                               "&View:&Results below the editor",
                                "&Tools:&Save current layout|Query &history|-|&Options",
                                "&Help:&Help|-|Check for &updates...|-|&About",
                            }));
@@ -164,6 +199,55 @@ private Q_SLOTS:
     }
 
     // Nothing leaves the machine: the check asks a closed port on the loopback address.
+    void resultsBelowTheEditorShowInEveryWindowAndAreKept()
+    {
+        TdmCommon common;
+        TfrmMain window;
+        showWithoutStartupConnect(window);
+        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("below1.sdf"))));
+        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("below2.sdf"))));
+        startRun(window, 1, QStringLiteral("SELECT 1;"));
+        TfrmSQL* sqlWindow = window.SQLWindowOfTab(1);
+        QTRY_VERIFY(!sqlWindow->isRunning());
+        auto* pages = sqlWindow->findChild<QTabWidget*>(QStringLiteral("pgcSQL"));
+        QCOMPARE(pages->currentWidget(), control(*sqlWindow, "tabResults"));
+        QVERIFY(!action(window, "actResultsBelowEditor")->isChecked());
+
+        toggleResultsBelowEditor(window);
+        QVERIFY(action(window, "actResultsBelowEditor")->isChecked());
+        verifyResultsBelowEditor(*sqlWindow);
+        QVERIFY(settingsBytes().contains("ResultsBelowEditor=TRUE\n"));
+        window.setActiveTab(0);
+        verifyResultsBelowEditor(*window.SQLWindowOfTab(0));
+        QVERIFY(window.OpenSQLWindow(databaseRecord(QStringLiteral("below3.sdf"))));
+        verifyResultsBelowEditor(*window.ActiveSQLWindow());
+
+        // A run with the results below the editor keeps the editor in sight.
+        window.setActiveTab(1);
+        startRun(window, 1, QStringLiteral("SELECT 2;"));
+        QTRY_VERIFY(!sqlWindow->isRunning());
+        verifyResultsBelowEditor(*sqlWindow);
+        // Ctrl+Tab in the editor goes on to the result pages below it.
+        QWidget* editor = control(*sqlWindow, "mmSQLEx");
+        window.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        editor->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(control(*sqlWindow, "pgcResultSets")->isAncestorOf(QApplication::focusWidget()));
+        verifyResultsBelowEditor(*sqlWindow);
+
+        toggleResultsBelowEditor(window);
+        QVERIFY(!action(window, "actResultsBelowEditor")->isChecked());
+        QVERIFY(settingsBytes().contains("ResultsBelowEditor=FALSE\n"));
+        QCOMPARE(pages->count(), 3);
+        QCOMPARE(pages->tabText(1), QStringLiteral("Results"));
+        QCOMPARE(control(*sqlWindow, "pgcResultSets")->parentWidget(), control(*sqlWindow, "tabResults"));
+        pages->setCurrentIndex(1);
+        QVERIFY(control(*sqlWindow, "frameQueryDetails")->isVisible());
+        QVERIFY(!control(*sqlWindow, "mmSQLEx")->isVisible());
+    }
+
     void checkForUpdatesWithoutTabsOpensTheCheckWindow()
     {
         TdmCommon common;

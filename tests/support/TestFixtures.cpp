@@ -113,7 +113,8 @@ bool fileHoldsLayout(const QString& fileName, const TFormLayout& layout)
     const QByteArray bytes = fileBytes(fileName);
     return bytes.contains("Editor_Height_01=" + QByteArray::number(layout.ErrorsPanelHeight) + "\n")
            && bytes.contains("Results_Data_Width_01=" + QByteArray::number(layout.ColumnsPanelWidth) + "\n")
-           && bytes.contains("ObjectBrowser_Width_01=" + QByteArray::number(layout.ObjectListWidth) + "\n");
+           && bytes.contains("ObjectBrowser_Width_01=" + QByteArray::number(layout.ObjectListWidth) + "\n")
+           && bytes.contains("Results_Below_Height_01=" + QByteArray::number(layout.ResultsBelowHeight) + "\n");
 }
 
 bool SettingsFolder::writeSettingsFile(const QByteArray& bytes) const
