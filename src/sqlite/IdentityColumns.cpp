@@ -244,10 +244,12 @@ bool IdentityColumns::isIdentity(const QString& table, const QString& column)
 void IdentityColumns::beforeWrite()
 {
     const qint64 known = m_shapesVersion;
-    const qint64 version = currentSchema();
-    if (version != known)
+    qint64 version = currentSchema();
+    if (version != known) {
         adoptRenamedTables();
-    m_rowVersions.prepare(currentSchema());
+        version = currentSchema();
+    }
+    m_rowVersions.prepare(version);
     catchUpWithOtherWriters();
 }
 
